@@ -1,0 +1,11 @@
+#pragma once
+// The host form class: the toolkit's form, with nothing added.
+#include "platform/Controls.h"
+
+class TForm1 : public platform::TForm {
+public:
+    using platform::TForm::TForm;
+};
+
+// The one host form, created at start-up; nullptr before.
+TForm1* Form1();

@@ -1,0 +1,36 @@
+// cmpqvl12: runs a script and shows the window it describes.
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/cmpqvl12.h"
+#include "platform/Application.h"
+#include "platform/Backend.h"
+#include "platform/qt/QtBackend.h"
+
+namespace {
+
+// Start-up, then the message loop; a start-up failure shows its box and ends with 1.
+int RunProgram(const std::vector<std::string>& args) {
+    try {
+        cmpqvl12::StartProgram(cmpqvl12::ScriptNameFromArguments(args));
+    } catch (const platform::Exception& e) {
+        platform::CurrentBackend()->ShowErrorBox("Application Error", cmpqvl12::StartupFailureText(e));
+        return 1;
+    } catch (const std::exception& e) {
+        platform::CurrentBackend()->ShowErrorBox("Application Error", std::string("Exception\r") + e.what());
+        return 1;
+    }
+    return platform::Application().Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The command line is read before Qt takes the options it knows.
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    platform::qt::InitQtBackend(argc, argv);
+    const int rc = RunProgram(args);
+    platform::qt::ShutdownQtBackend();
+    return rc;
+}

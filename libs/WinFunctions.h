@@ -1,0 +1,14 @@
+#pragma once
+// Windows version facts.
+#include <cstdint>
+#include <string>
+
+namespace WinFunctions {
+
+int32_t WindowsVersionCode();
+std::string WindowsVersionName();
+std::string WindowsVersionText();
+int32_t WindowsBuildNumber();
+std::string WindowsServicePack();
+
+}  // namespace WinFunctions

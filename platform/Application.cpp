@@ -1,0 +1,75 @@
+#include "platform/Application.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Backend.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+
+namespace platform {
+
+namespace {
+
+Backend* backend = nullptr;  // the window system in use, if any
+
+std::string OpenFailureReason(const std::string& native) {
+    if (::access(native.c_str(), F_OK) != 0) return std::strerror(errno);
+    return std::strerror(EACCES);
+}
+
+// An icon file starts with reserved 0, type 1 and at least one image entry.
+bool HasIconHeader(const std::string& data) {
+    if (data.size() < 6) return false;
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(data[i]); };
+    return byte(0) == 0 && byte(1) == 0 && byte(2) == 1 && byte(3) == 0 && (byte(4) | byte(5)) != 0;
+}
+
+}  // namespace
+
+Backend* CurrentBackend() { return backend; }
+void SetBackend(Backend* b) { backend = b; }
+
+void TApplication::LoadIcon(const std::string& path) {
+    const std::string full = ExpandFileName(path);
+    std::string data;
+    try {
+        data = ReadWholeFile(path);
+    } catch (const EInOutError&) {
+        throw EFOpenError(FormatMessage("Cannot open file \"%s\". %s", full, OpenFailureReason(full)));
+    }
+    if (!HasIconHeader(data)) throw EInvalidGraphic("Icon image is not valid");
+    icon_.SetData(std::move(data));
+}
+
+std::string TApplication::ExeName() const { return ExecutablePath(); }
+
+void TApplication::AdoptForm(TForm* form) {
+    if (!mainForm_) mainForm_ = form;
+}
+
+int TApplication::Run() {
+    if (!mainForm_ || !backend) return 0;
+    return backend->RunMessageLoop(*mainForm_);
+}
+
+void TApplication::HandleException(const Exception& e) { ShowMessage(e.Message()); }
+
+void TApplication::Reset() {
+    delete mainForm_;
+    mainForm_ = nullptr;
+    title_.clear();
+    icon_ = TPicture();
+    hintColor_ = clInfoBk;
+    hintHidePause_ = 2500;
+}
+
+TApplication& Application() {
+    static TApplication application;
+    return application;
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+// The application object: title, icon, main form, hint settings, message loop.
+#include <string>
+
+#include "platform/Controls.h"
+
+namespace platform {
+
+class Exception;
+
+class TApplication {
+public:
+    const std::string& Title() const { return title_; }
+    void SetTitle(const std::string& t) { title_ = t; }
+
+    // Loads the icon file; raises EFOpenError or EInvalidGraphic.
+    void LoadIcon(const std::string& path);
+    const TPicture& Icon() const { return icon_; }
+
+    TForm* MainForm() const { return mainForm_; }
+    // The first form created becomes the main form; the application owns it.
+    template <class FormClass> FormClass* CreateForm() {
+        auto* form = new FormClass(nullptr);
+        AdoptForm(form);
+        return form;
+    }
+
+    std::string ExeName() const;  // full path of the running executable
+
+    TColor HintColor() const { return hintColor_; }
+    void SetHintColor(TColor c) { hintColor_ = c; }
+    int HintHidePause() const { return hintHidePause_; }
+    void SetHintHidePause(int ms) { hintHidePause_ = ms; }
+
+    // Shows the main form and runs the message loop until it closes.
+    int Run();
+    // An error inside the message loop: its message in a box, and the program goes on.
+    void HandleException(const Exception& e);
+
+    // Back to the state of program start (tests); destroys the forms.
+    void Reset();
+
+private:
+    void AdoptForm(TForm* form);
+    std::string title_;
+    TPicture icon_;
+    TForm* mainForm_ = nullptr;
+    TColor hintColor_ = clInfoBk;
+    int hintHidePause_ = 2500;
+};
+
+TApplication& Application();
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// What a window-system backend does for the model. The Qt 6 Widgets backend is
+// the one we ship; a test or headless backend answers message boxes itself.
+#include <string>
+
+#include "platform/Controls.h"
+
+namespace platform {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // A modal message box with one OK button; returns when it is closed.
+    virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
+    // The start-up failure box with an error icon.
+    virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
+    // Size in pixels of a text drawn in a font (for label AutoSize).
+    virtual void MeasureText(const TFont& font, const std::string& text, int& width, int& height) = 0;
+    // Opens a popup menu at a screen point; returns when it has closed.
+    virtual void PopupMenu(TPopupMenu& menu, int x, int y) = 0;
+    // Shows the main form and serves events until it closes; returns the exit code.
+    virtual int RunMessageLoop(TForm& mainForm) = 0;
+};
+
+// The backend in use; the model works without one (texts measured by a fixed-width rule).
+Backend* CurrentBackend();
+void SetBackend(Backend* backend);
+
+}  // namespace platform

@@ -1,0 +1,334 @@
+#pragma once
+// The toolkit's component and control classes. Their state is plain C++ and is
+// the truth; a backend peer mirrors it into real widgets and reports user input.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Graphics.h"
+
+namespace platform {
+
+class TControl;
+
+// A backend's mirror of one control. The model calls Sync after every change.
+class ControlPeer {
+public:
+    virtual ~ControlPeer() = default;
+    virtual void Sync() = 0;
+};
+
+using TNotifyEvent = std::function<void()>;
+
+// Owns its components; names are unique per owner without regard to case.
+class TComponent {
+public:
+    explicit TComponent(TComponent* owner);
+    virtual ~TComponent();
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // Raises "''%s'' is not a valid component name" or "A component named %s already exists".
+    void SetName(const std::string& name);
+    TComponent* Owner() const { return owner_; }
+    const std::vector<TComponent*>& Components() const { return components_; }
+    TComponent* FindComponent(const std::string& name) const;
+    virtual std::string ClassName() const { return "TComponent"; }
+
+protected:
+    // Called when the name changes while the text still equals the old name.
+    virtual void NameChanged(const std::string& oldName, const std::string& newName);
+
+private:
+    std::string name_;
+    TComponent* owner_ = nullptr;
+    std::vector<TComponent*> components_;  // owned; deleted with the owner
+};
+
+bool IsValidIdent(const std::string& name);
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+class TWinControl;
+
+class TControl : public TComponent {
+public:
+    using TComponent::TComponent;
+    ~TControl() override;
+    std::string ClassName() const override { return "TControl"; }
+
+    TWinControl* Parent() const { return parent_; }
+    void SetParent(TWinControl* parent);
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+    void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+    void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+    void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+    virtual void SetBounds(int left, int top, int width, int height);
+
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v);
+
+    TColor Color() const { return color_; }
+    void SetColor(TColor c);
+    bool ParentColor() const { return parentColor_; }
+    void SetParentColor(bool v);
+
+    const TFont& Font() const { return font_; }
+    void SetFont(const TFont& f);
+    void SetFontColor(TColor c);
+    void SetFontName(const std::string& name);
+    void SetFontSize(int size);
+    bool ParentFont() const { return parentFont_; }
+    void SetParentFont(bool v);
+
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool v);
+    bool ParentShowHint() const { return parentShowHint_; }
+    void SetParentShowHint(bool v);
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& h);
+
+    TAlign Align() const { return align_; }
+    void SetAlign(TAlign a);
+
+    // The caption or text that the naming rule keeps in step with the name.
+    const std::string& Text() const { return text_; }
+    virtual void SetText(const std::string& t);
+
+    void SendToBack();
+    void BringToFront();
+
+    TNotifyEvent OnClick, OnMouseEnter, OnMouseLeave;
+
+    ControlPeer* Peer() const { return peer_.get(); }
+    void SetPeer(std::unique_ptr<ControlPeer> peer) { peer_ = std::move(peer); }
+
+    // Parent rules: follow the parent's colour, font and hint setting while the flag is on.
+    virtual void ParentChanged();
+
+protected:
+    void Changed();
+    void NameChanged(const std::string& oldName, const std::string& newName) override;
+    virtual void TextChanged() {}
+
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    bool visible_ = true;
+    TColor color_ = clBtnFace;
+    bool parentColor_ = false;
+    TFont font_;
+    bool parentFont_ = true;
+    bool showHint_ = false;
+    bool parentShowHint_ = true;
+    std::string hint_;
+    TAlign align_ = TAlign::alNone;
+    std::string text_;
+    TWinControl* parent_ = nullptr;
+    std::unique_ptr<ControlPeer> peer_;
+};
+
+class TWinControl : public TControl {
+public:
+    using TControl::TControl;
+    std::string ClassName() const override { return "TWinControl"; }
+    // Child controls, back to front.
+    const std::vector<TControl*>& Controls() const { return controls_; }
+    bool Ctl3D() const { return ctl3d_; }
+    void SetCtl3D(bool v);
+    virtual int ClientWidth() const { return width_; }
+    virtual int ClientHeight() const { return height_; }
+    // Lays out aligned children after a size change.
+    void Realign();
+
+private:
+    friend class TControl;
+    std::vector<TControl*> controls_;
+    bool ctl3d_ = true;
+};
+
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum class TBorderStyle { bsNone, bsSingle };
+enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+
+const char* BorderStyleName(TFormBorderStyle s);
+const char* PositionName(TPosition p);
+const char* AlignName(TAlign a);
+const char* PanelBorderStyleName(TBorderStyle s);
+const char* BevelCutName(TBevelCut b);
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner);
+    std::string ClassName() const override { return "TForm"; }
+
+    const std::string& Caption() const { return Text(); }
+    void SetCaption(const std::string& c) { SetText(c); }
+
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    void SetClientWidth(int w);
+    void SetClientHeight(int h);
+    void SetBounds(int left, int top, int width, int height) override;
+
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle s);
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition p);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v);
+    bool AutoScroll() const { return autoScroll_; }
+    void SetAutoScroll(bool v);
+    bool TransparentColor() const { return transparentColor_; }
+    void SetTransparentColor(bool v);
+    TColor TransparentColorValue() const { return transparentColorValue_; }
+    void SetTransparentColorValue(TColor c);
+    bool AlphaBlend() const { return alphaBlend_; }
+    void SetAlphaBlend(bool v);
+    int AlphaBlendValue() const { return alphaBlendValue_; }
+    void SetAlphaBlendValue(int v);
+
+    // Width and height the frame adds around the client area for the current border style.
+    int FrameWidth() const;
+    int FrameHeight() const;
+
+    void Close();
+    bool Closed() const { return closed_; }
+    TNotifyEvent OnResize, OnClose;
+    // The backend reports a new outer size from the window system.
+    void Resized(int width, int height);
+
+private:
+    TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
+    TPosition position_ = TPosition::poDesigned;
+    bool autoSize_ = false;
+    bool autoScroll_ = true;
+    bool transparentColor_ = false;
+    TColor transparentColorValue_ = 0;
+    bool alphaBlend_ = false;
+    int alphaBlendValue_ = 255;
+    bool closed_ = false;
+};
+
+class TLabel : public TControl {
+public:
+    explicit TLabel(TComponent* owner);
+    std::string ClassName() const override { return "TLabel"; }
+    const std::string& Caption() const { return Text(); }
+    void SetCaption(const std::string& c) { SetText(c); }
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v);
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool v);
+    bool ShowAccelChar() const { return true; }
+    // The caption as shown: "&" marks the next character, "&&" shows one "&".
+    std::string DisplayCaption() const;
+    void AdjustSize();
+
+protected:
+    void TextChanged() override { AdjustSize(); }
+
+private:
+    bool autoSize_ = true;
+    bool transparent_ = false;
+};
+
+class TMemo : public TWinControl {
+public:
+    explicit TMemo(TComponent* owner);
+    std::string ClassName() const override { return "TMemo"; }
+    // The memo's lines; the text is the lines joined by line breaks.
+    std::vector<std::string> Lines() const;
+    void AddLine(const std::string& line);
+    void AddLines(const std::vector<std::string>& lines);
+    void Clear();
+    void SetText(const std::string& t) override;
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v);
+
+private:
+    bool wordWrap_ = true;
+};
+
+class TPicture {
+public:
+    bool Empty() const { return data_.empty(); }
+    const std::string& Data() const { return data_; }  // the icon file's bytes
+    void SetData(std::string d) { data_ = std::move(d); }
+
+private:
+    std::string data_;
+};
+
+class TPanel : public TWinControl {
+public:
+    explicit TPanel(TComponent* owner);
+    std::string ClassName() const override { return "TPanel"; }
+    const std::string& Caption() const { return Text(); }
+    void SetCaption(const std::string& c) { SetText(c); }
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle s);
+    TBevelCut BevelOuter() const { return bevelOuter_; }
+    void SetBevelOuter(TBevelCut b);
+
+private:
+    TBorderStyle borderStyle_ = TBorderStyle::bsNone;
+    TBevelCut bevelOuter_ = TBevelCut::bvRaised;
+};
+
+class TImage : public TControl {
+public:
+    explicit TImage(TComponent* owner);
+    std::string ClassName() const override { return "TImage"; }
+    const TPicture& Picture() const { return picture_; }
+    void SetPicture(const TPicture& p);
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool v);
+
+private:
+    TPicture picture_;
+    bool stretch_ = false;
+};
+
+class TMenuItem : public TComponent {
+public:
+    using TComponent::TComponent;
+    std::string ClassName() const override { return "TMenuItem"; }
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& c) { caption_ = c; }
+    void Add(TMenuItem* item) { items_.push_back(item); }
+    const std::vector<TMenuItem*>& Items() const { return items_; }
+    TNotifyEvent OnClick;
+    void Click() { if (OnClick) OnClick(); }
+
+protected:
+    void NameChanged(const std::string& oldName, const std::string& newName) override;
+
+private:
+    std::string caption_;
+    std::vector<TMenuItem*> items_;
+};
+
+class TPopupMenu : public TComponent {
+public:
+    using TComponent::TComponent;
+    std::string ClassName() const override { return "TPopupMenu"; }
+    void Add(TMenuItem* item) { items_.push_back(item); }
+    const std::vector<TMenuItem*>& Items() const { return items_; }
+    // Opens the menu at a screen point and returns when it has closed.
+    void Popup(int x, int y);
+    int LastPopupX() const { return lastX_; }
+    int LastPopupY() const { return lastY_; }
+
+private:
+    std::vector<TMenuItem*> items_;
+    int lastX_ = 0, lastY_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+// Helpers shared by the suites: clean program state, temporary script folders,
+// running the real executables and reading their JSON reports.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// Program state back to program start, with message boxes recorded into `messages`.
+void ResetProgramState();
+std::vector<std::string>& RecordedMessages();
+
+// A fresh temporary folder, removed when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& Path() const { return path_; }
+    // Writes a file (bytes as given) below the folder and returns its full path.
+    std::string Write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string path_;
+};
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a command line in a working folder and collects its output.
+CommandResult RunCommand(const std::string& commandLine, const std::string& workingDir);
+
+// Runs qvlc-inspect with the arguments in the working folder; parses its report.
+struct InspectResult {
+    int exitCode = -1;
+    QJsonObject report;
+    std::string raw;
+};
+InspectResult RunInspect(const std::vector<std::string>& args, const std::string& workingDir);
+
+std::string SourceDir();    // the repository
+std::string BinDir();       // where cmpqvl12 and qvlc-inspect live
+std::string ShellQuote(const std::string& s);
+std::vector<std::string> ToStrings(const QJsonArray& array);
+std::string Str(const QJsonValue& v);
+
+}  // namespace testing_support

@@ -1,0 +1,12 @@
+// Test entry: Qt runs offscreen so real widgets and font metrics are available.
+#include <gtest/gtest.h>
+
+#include "platform/qt/QtBackend.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    platform::qt::InitQtBackend(argc, argv, /*offscreen=*/true);
+    const int rc = RUN_ALL_TESTS();
+    platform::qt::ShutdownQtBackend();
+    return rc;
+}

@@ -1,0 +1,77 @@
+// Line lists and the shared script state.
+#include <gtest/gtest.h>
+
+#include "core/MainCore12.h"
+#include "tests/TestSupport.h"
+
+using namespace MainCore12;
+
+namespace {
+
+std::vector<std::string> T(const TFILELOADED& l) { return LineTexts(l); }
+
+TEST(LineLists, CompactLinesDropsEmptyAndSingleTabEntries) {
+    EXPECT_TRUE(CompactLines({}).empty());
+    EXPECT_TRUE(CompactLines(MakeLines({"", "\t", ""})).empty());
+    EXPECT_EQ(T(CompactLines(MakeLines({"\t\t", " ", "\tx", "", "a"}))),
+              (std::vector<std::string>{"\t\t", " ", "\tx", "a"}));
+}
+
+TEST(LineLists, CompactLinesKeepsOrigins) {
+    TFILELOADED in{Line("", {1, 1}), Line("a", {1, 2})};
+    const auto out = CompactLines(in);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].origin, (LineOrigin{1, 2}));
+}
+
+TEST(LineLists, CutAtDoubleColon) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Main::Tform", "Main"}, {"::Tform", ""}, {"a::b::c", "a"}, {":a", ":a"}, {"a:", "a:"}, {"plain", "plain"}};
+    for (const auto& [in, want] : cases) EXPECT_EQ(CutAtDoubleColon(MakeLines({in}))[0].text, want) << in;
+}
+
+TEST(LineLists, ShiftLinesByOne) {
+    EXPECT_EQ(T(ShiftLines(MakeLines({"a", "b", "c"}), 1)), (std::vector<std::string>{"", "a", "b"}));
+    EXPECT_EQ(T(ShiftLines(MakeLines({"a"}), 0)), (std::vector<std::string>{"a"}));
+}
+
+TEST(LineLists, SliceLines) {
+    const auto five = MakeLines({"0", "1", "2", "3", "4"});
+    EXPECT_EQ(T(SliceLines(five, 2, 4)), (std::vector<std::string>{"2", "3", "4"}));
+    EXPECT_EQ(T(SliceLines(five, 3, 3)), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(T(SliceLines(five, 3, 5)), (std::vector<std::string>{"3", "4"}));
+    EXPECT_EQ(SliceLines(five, 4, 2).size(), 3u);
+}
+
+TEST(SharedState, StartsEmpty) {
+    testing_support::ResetProgramState();
+    EXPECT_EQ(GetScriptNamespace(), "");
+    EXPECT_EQ(GetScriptPath(), "");
+    EXPECT_TRUE(GetLinkedCode().empty());
+    EXPECT_TRUE(GetPublishedVariables().empty());
+}
+
+TEST(SharedState, StoredListsAreValues) {
+    testing_support::ResetProgramState();
+    auto lines = MakeLines({"a"});
+    SetLinkedCode(lines);
+    lines[0].text = "changed";
+    EXPECT_EQ(GetLinkedCode()[0].text, "a");
+}
+
+TEST(RunHelpers, SplitObjectLine) {
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        {"label [Label1]", "label", "Label1"},
+        {"label[Label1]", "label", "Label1"},
+        {"form [Main]", "form", "Main"},
+        {"label [Label1", "label", "Label"},
+        {"nobracket", "nobracket", ""},
+    };
+    for (const auto& [arg, kind, name] : cases) {
+        const auto [k, n] = SplitObjectLine(arg);
+        EXPECT_EQ(k, kind) << arg;
+        EXPECT_EQ(n, name) << arg;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "tools/InspectReport.h"
+
+#include "app/VirtualWindow.h"
+#include "app/cmpqvl12.h"
+#include "core/MainCore12.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "tools/Json.h"
+#include "ui/XEvents.h"
+#include "ui/XStdCtrls12.h"
+
+namespace tools {
+
+namespace {
+
+using platform::TControl;
+
+void WriteLines(JsonWriter& w, const MainCore12::TFILELOADED& lines) {
+    w.BeginArray();
+    for (const auto& l : lines) w.String(l.text);
+    w.EndArray();
+}
+
+void WriteFont(JsonWriter& w, const platform::TFont& f) {
+    w.BeginObject().Key("name").String(f.name).Key("size").Int(f.size).Key("color").Int(f.color).EndObject();
+}
+
+void WriteControl(JsonWriter& w, const TControl& c);
+
+void WriteChildren(JsonWriter& w, const std::vector<TControl*>& controls) {
+    w.BeginArray();
+    for (const TControl* c : controls) WriteControl(w, *c);
+    w.EndArray();
+}
+
+void WriteBounds(JsonWriter& w, const TControl& c) {
+    w.Key("left").Int(c.Left()).Key("top").Int(c.Top()).Key("width").Int(c.Width()).Key("height").Int(c.Height());
+}
+
+void WriteLook(JsonWriter& w, const TControl& c) {
+    w.Key("visible").Bool(c.Visible()).Key("color").Int(c.Color()).Key("font");
+    WriteFont(w, c.Font());
+    w.Key("show_hint").Bool(c.ShowHint()).Key("hint").String(c.Hint());
+}
+
+void WriteControl(JsonWriter& w, const TControl& c) {
+    w.BeginObject().Key("class").String(c.ClassName());
+    if (const auto* label = dynamic_cast<const platform::TLabel*>(&c)) {
+        w.Key("name").String(c.Name()).Key("caption").String(label->Caption());
+        WriteBounds(w, c);
+        WriteLook(w, c);
+        w.Key("transparent").Bool(label->Transparent()).Key("auto_size").Bool(label->AutoSize());
+        w.Key("parent_font").Bool(c.ParentFont()).Key("parent_color").Bool(c.ParentColor());
+    } else if (const auto* memo = dynamic_cast<const platform::TMemo*>(&c)) {
+        w.Key("name").String(c.Name()).Key("lines").StringArray(memo->Lines());
+        w.Key("align").String(platform::AlignName(c.Align()));
+        WriteLook(w, c);
+        w.Key("parent_font").Bool(c.ParentFont()).Key("parent_color").Bool(c.ParentColor());
+        w.Key("word_wrap").Bool(memo->WordWrap());
+        WriteBounds(w, c);
+    } else if (const auto* panel = dynamic_cast<const platform::TPanel*>(&c)) {
+        w.Key("name").String(c.Name());
+        WriteBounds(w, c);
+        w.Key("color").Int(c.Color()).Key("border_style").String(platform::PanelBorderStyleName(panel->BorderStyle()));
+        w.Key("bevel_outer").String(platform::BevelCutName(panel->BevelOuter())).Key("ctl3d").Bool(panel->Ctl3D());
+        w.Key("controls");
+        WriteChildren(w, panel->Controls());
+    } else if (const auto* image = dynamic_cast<const platform::TImage*>(&c)) {
+        WriteBounds(w, c);
+        w.Key("stretch").Bool(image->Stretch());
+    } else {
+        w.Key("name").String(c.Name());
+        WriteBounds(w, c);
+    }
+    w.EndObject();
+}
+
+void WriteWindow(JsonWriter& w, const platform::TForm* form) {
+    if (!form) {
+        w.Null();
+        return;
+    }
+    w.BeginObject();
+    w.Key("name").String(form->Name()).Key("caption").String(form->Caption());
+    WriteBounds(w, *form);
+    w.Key("client_width").Int(form->ClientWidth()).Key("client_height").Int(form->ClientHeight());
+    w.Key("color").Int(form->Color()).Key("ctl3d").Bool(form->Ctl3D());
+    w.Key("border_style").String(platform::BorderStyleName(form->BorderStyle()));
+    w.Key("position").String(platform::PositionName(form->Position()));
+    w.Key("font");
+    WriteFont(w, form->Font());
+    w.Key("auto_size").Bool(form->AutoSize()).Key("auto_scroll").Bool(form->AutoScroll());
+    w.Key("transparent_color").Bool(form->TransparentColor());
+    w.Key("transparent_color_value").Int(form->TransparentColorValue());
+    w.Key("alpha_blend").Bool(form->AlphaBlend()).Key("alpha_blend_value").Int(form->AlphaBlendValue());
+    w.Key("show_hint").Bool(form->ShowHint()).Key("hint").String(form->Hint());
+    w.Key("controls");
+    WriteChildren(w, form->Controls());
+    w.EndObject();
+}
+
+void WriteMenuItems(JsonWriter& w, const std::vector<platform::TMenuItem*>& items) {
+    w.BeginArray();
+    for (const auto* item : items) {
+        w.BeginObject().Key("caption").String(item->Caption()).Key("items");
+        WriteMenuItems(w, item->Items());
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+}  // namespace
+
+RunOutcome InspectRun(const std::string& scriptName) {
+    RunOutcome outcome;
+    platform::SetMessageRecorder(
+        [&outcome](const std::string&, const std::string& text) { outcome.messages.push_back(text); });
+    try {
+        cmpqvl12::StartProgram(scriptName);
+    } catch (const platform::Exception& e) {
+        outcome.error = e;
+        outcome.exitCode = 1;
+    }
+    platform::SetMessageRecorder(nullptr);
+    return outcome;
+}
+
+std::string BuildReport(const RunOutcome& outcome) {
+    using namespace MainCore12;
+    JsonWriter w;
+    w.BeginObject();
+    w.Key("exit_code").Int(outcome.exitCode);
+    w.Key("error");
+    if (outcome.error) {
+        w.BeginObject().Key("type").String(outcome.error->Kind()).Key("message").String(outcome.error->Message());
+        if (outcome.error->HasSource())
+            w.Key("file").String(outcome.error->SourceFile()).Key("line").Int(outcome.error->SourceLine());
+        w.EndObject();
+    } else {
+        w.Null();
+    }
+    w.Key("messages").StringArray(outcome.messages);
+
+    const auto& app = platform::Application();
+    w.Key("application").BeginObject().Key("title").String(app.Title());
+    w.Key("hint_color").Int(app.HintColor()).Key("hint_hide_pause").Int(app.HintHidePause()).EndObject();
+
+    w.Key("script").BeginObject();
+    w.Key("path").String(GetScriptPath()).Key("namespace").String(GetScriptNamespace());
+    w.Key("project_header").String(GetProjectHeader()).Key("ref").String(GetProjectRef());
+    w.Key("version").String(GetProjectVersion()).Key("include_path").String(GetIncludePath());
+    w.EndObject();
+
+    w.Key("linked_code");
+    WriteLines(w, GetLinkedCode());
+    w.Key("native_code");
+    WriteLines(w, GetNativeCode());
+    w.Key("creation_table");
+    WriteLines(w, GetCreationTable());
+
+    w.Key("variables").BeginArray();
+    for (const auto& v : GetPublishedVariables()) w.BeginArray().String(v[0]).String(v[1]).String(v[2]).EndArray();
+    w.EndArray();
+
+    w.Key("window");
+    WriteWindow(w, Form1());
+    w.Key("unparented");
+    WriteChildren(w, XStdCtrls12::GetUnparentedObjects());
+    w.Key("host_menu");
+    if (const auto* menu = XEvents::GetHostMenu()) WriteMenuItems(w, menu->Items());
+    else w.BeginArray().EndArray();
+    w.EndObject();
+    return w.Text() + "\n";
+}
+
+}  // namespace tools
