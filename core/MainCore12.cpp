@@ -22,6 +22,7 @@ struct State {
 };
 
 State state;
+uint64_t publishedGeneration = 0;  // bumped whenever publishedVariables is replaced
 
 }  // namespace
 
@@ -118,7 +119,10 @@ void SetScriptNamespace(const std::string& name) { state.scriptNamespace = name;
 void SetIncludeScriptName(const std::string& name) { state.includeScriptName = name; }
 void SetIncludePath(const std::string& path) { state.includePath = path; }
 
-void ResetMainCore() { state = State(); }
+void ResetMainCore() {
+    state = State();
+    ++publishedGeneration;
+}
 
 // ---- run helpers ----
 
@@ -143,7 +147,12 @@ TFILELOADED CollectObjectLines() {
     return out;
 }
 
-void PublishVariables(const std::vector<TUserVars>& table) { state.publishedVariables = table; }
+void PublishVariables(const std::vector<TUserVars>& table) {
+    state.publishedVariables = table;
+    ++publishedGeneration;
+}
+
+uint64_t PublishedVariablesGeneration() { return publishedGeneration; }
 
 void ShowLines(const TFILELOADED& lines) {
     std::string text;

@@ -85,6 +85,8 @@ bool LocateInclude(const std::string& name);
 std::pair<std::string, std::string> SplitObjectLine(const std::string& argument);
 TFILELOADED CollectObjectLines();
 void PublishVariables(const std::vector<TUserVars>& table);
+// Grows each time the published table is replaced or reset, so readers can keep an index of it.
+uint64_t PublishedVariablesGeneration();
 
 // ---- Evaluation and conversions ----
 Variant EvaluateValue(const std::string& text);
