@@ -36,6 +36,10 @@ private:
 std::string ToText(const Variant& v);
 // The general float form: 15 significant digits, fixed notation for exponents -3..15.
 std::string FloatToText(double value);
+// The toolkit's conversion to a double: a string is read as a number in the user's locale
+// format; a text that is none raises EVariantTypeCastError, one beyond a double's range
+// EVariantOverflowError (both naming the kinds "String" and "Double").
+double ToDouble(const Variant& v);
 // Rounds half to even into a signed 32-bit integer; "Range check error" outside it.
 int32_t ToInteger(const Variant& v);
 // Concatenation of two string values.
