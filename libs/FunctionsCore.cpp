@@ -1,21 +1,426 @@
-// Placeholder bodies until the module is built.
+// The system libraries (date and time, Windows version, hardware, product texts)
+// and the math library. Library and member names are prefix tests of their own
+// length, tried in table order; the first that holds wins.
 #include "libs/FunctionsCore.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+
+#include "core/MainCore12.h"
+#include "libs/HWFunctions.h"
+#include "libs/WinFunctions.h"
+#include "platform/Errors.h"
+#include "platform/Locale.h"
+#include "platform/Text.h"
 
 namespace FunctionsCore {
 
-void EvaluateSystemLibrary(const std::string&, Variant&) {}
-void DateTimeMember(const std::string&, Variant&) {}
-void WinVerMember(const std::string&, Variant&) {}
-void HardwareMember(const std::string&, Variant&) {}
-void ProductInfoMember(const std::string&, Variant&) {}
-void EvaluateMathLibrary(const std::string&, Variant&) {}
-void MathConstant(const std::string&, Variant&) {}
-void TrigonometricFunction(const std::string&, Variant&) {}
-void SquareOrPower(const std::string&, Variant&) {}
-void RootFunction(const std::string&, Variant&) {}
-void LogarithmFunction(const std::string&, Variant&) {}
-long double RaiseToPower(long double, long double) { return {}; }
-long double TextToNumber(const std::string&) { return {}; }
-void ResetRandomGenerator() {}
+namespace {
+
+struct RandomState {
+    uint32_t seed = 0;  // the program-wide generator's seed, 0 at program start
+};
+RandomState randomState;
+
+constexpr const char* InvalidOpText = "Invalid floating point operation";
+constexpr const char* ZeroDivideText = "Floating point division by zero";
+constexpr const char* OverflowText = "Floating point overflow";
+constexpr const char* NotAFloatText = "'%s' is not a valid floating point value";
+
+using Member = void (*)(const std::string& rest, Variant& result);
+
+struct LibraryRow {
+    const char* name;
+    Member member;  // gets the path after the name and the one character that follows it
+};
+
+// The rest of a path after a name and the one character after it, not looked at.
+std::string RestAfter(const std::string& path, const char* name) {
+    return platform::CopyFrom(path, static_cast<long long>(std::strlen(name)) + 2);
+}
+
+// The argument text of a function member: after the name and one character, up to
+// but not including the member's last character («exp(2)», «exp[2]», «exp 2x» all give «2»).
+std::string ArgumentText(const std::string& member, const char* name) {
+    const long long from = static_cast<long long>(std::strlen(name)) + 2;
+    return platform::Copy(member, from, static_cast<long long>(member.size()) - from);
+}
+
+// ---- Date and time, Windows version and product texts ----
+
+bool IsMidnight(const std::tm& t) { return t.tm_hour == 0 && t.tm_min == 0 && t.tm_sec == 0; }
+
+struct TextRow {
+    const char* name;
+    const char* text;
+};
+constexpr TextRow productTexts[] = {
+    {"version", "1.2 preview release"},
+    {"develinfo", "1.2.000.0180 03262008"},
+    {"author", "the QVLC authors"},
+    {"name", "Quorvel Compilator"},
+    {"copyinfo", "Copyright (C) the QVLC authors"},
+};
+
+struct WinVerRow {
+    const char* name;
+    Variant (*value)();
+};
+constexpr WinVerRow winVerRows[] = {
+    {"name", [] { return Variant::FromString(WinFunctions::WindowsVersionName()); }},
+    {"code", [] { return Variant::FromInteger(WinFunctions::WindowsVersionCode()); }},
+    {"build", [] { return Variant::FromInteger(WinFunctions::WindowsBuildNumber()); }},
+    {"info", [] { return Variant::FromString(WinFunctions::WindowsServicePack()); }},
+    {"tostring", [] { return Variant::FromString(WinFunctions::WindowsVersionText()); }},
+};
+
+constexpr LibraryRow systemLibraries[] = {
+    {"datetime", DateTimeMember},
+    {"winver", WinVerMember},
+    {"hardware", HardwareMember},
+    {"qvlc", ProductInfoMember},
+};
+
+constexpr LibraryRow hardwareParts[] = {
+    {"memory", HWFunctions::MemoryStatusMember},
+    {"cpu", HWFunctions::ProcessorInfoMember},
+};
+
+void DispatchPrefix(const LibraryRow* rows, size_t count, const std::string& path, Variant& result) {
+    for (size_t i = 0; i < count; ++i) {
+        if (!platform::StartsWith(path, rows[i].name)) continue;
+        rows[i].member(RestAfter(path, rows[i].name), result);
+        return;
+    }
+}
+
+// ---- Floating point with checks on operands and results ----
+
+[[noreturn]] void RaiseInvalidOp() { throw platform::EInvalidOp(InvalidOpText); }
+[[noreturn]] void RaiseZeroDivide() { throw platform::EZeroDivide(ZeroDivideText); }
+
+// Stores an extended result as a double; a value beyond the double range overflows.
+void StoreFloat(long double value, Variant& result) {
+    if (std::isnan(value)) RaiseInvalidOp();
+    const double stored = static_cast<double>(value);
+    if (std::isinf(stored)) throw platform::EOverflow(OverflowText);
+    result = Variant::FromDouble(stored);
+}
+
+long double Divide(long double dividend, long double divisor) {
+    if (divisor == 0) {
+        if (dividend == 0) RaiseInvalidOp();
+        RaiseZeroDivide();
+    }
+    return dividend / divisor;
+}
+
+// Logarithms: a negative operand is invalid, zero divides by zero.
+long double CheckLogOperand(long double x) {
+    if (x < 0) RaiseInvalidOp();
+    if (x == 0) RaiseZeroDivide();
+    return x;
+}
+long double NaturalLog(long double x) { return std::log(CheckLogOperand(x)); }
+long double Log10(long double x) { return std::log10(CheckLogOperand(x)); }
+long double Log2(long double x) { return std::log2(CheckLogOperand(x)); }
+
+long double SquareRoot(long double x) {
+    if (x < 0) RaiseInvalidOp();
+    return std::sqrt(x);
+}
+
+// Base to a whole power by repeated squaring; a negative power gives the reciprocal.
+long double IntegralPower(long double base, long long exponent) {
+    if (exponent < 0 && base == 0) RaiseZeroDivide();
+    unsigned long long n = static_cast<unsigned long long>(exponent < 0 ? -exponent : exponent);
+    long double power = 1;
+    for (long double square = base; n != 0; n >>= 1) {
+        if (n & 1) power *= square;
+        if (n > 1) square *= square;
+    }
+    return exponent < 0 ? 1 / power : power;
+}
+
+long double ReadNumberArgument(const std::string& argument) { return TextToNumber(argument); }
+
+// The root function reads each part as a value text (a reference or quoted number may stand there).
+long double EvaluateNumberArgument(const std::string& argument) {
+    return TextToNumber(MainCore12::ToText(MainCore12::EvaluateValue(argument)));
+}
+
+// Splits an argument text at its first comma; false when there is none.
+bool SplitAtComma(const std::string& argument, std::string& before, std::string& after) {
+    const auto comma = argument.find(',');
+    if (comma == std::string::npos) return false;
+    before = argument.substr(0, comma);
+    after = argument.substr(comma + 1);
+    return true;
+}
+
+// ---- Random numbers ----
+
+// A draw below n: the next seed times n, upper 32 bits (0 for n = 0).
+int32_t DrawBelow(int32_t bound) {
+    randomState.seed = randomState.seed * 134775813u + 1u;
+    const uint64_t product = static_cast<uint64_t>(randomState.seed) * static_cast<uint32_t>(bound);
+    return static_cast<int32_t>(static_cast<uint32_t>(product >> 32));
+}
+
+void ReseedFromCounter() {
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    randomState.seed = static_cast<uint32_t>(ticks);
+}
+
+// ---- Math members ----
+
+struct ConstantRow {
+    const char* name;
+    void (*apply)(const std::string& member, Variant& result);
+};
+constexpr ConstantRow constantRows[] = {
+    {"random(", [](const std::string& m, Variant& r) {
+         const std::string bound = platform::Copy(m, 8, static_cast<long long>(m.size()) - 8);
+         r = Variant::FromInteger(DrawBelow(MainCore12::TextToInteger(bound)));
+     }},
+    {"randomize", [](const std::string&, Variant&) { ReseedFromCounter(); }},
+    {"random", [](const std::string&, Variant& r) { r = Variant::FromInteger(DrawBelow(1000)); }},
+    {"infinity", [](const std::string&, Variant& r) { r = Variant::FromDouble(std::numeric_limits<double>::infinity()); }},
+    {"!infinity", [](const std::string&, Variant& r) { r = Variant::FromDouble(-std::numeric_limits<double>::infinity()); }},
+    {"neginf", [](const std::string&, Variant& r) { r = Variant::FromDouble(-std::numeric_limits<double>::infinity()); }},
+    {"pi", [](const std::string&, Variant& r) { StoreFloat(std::numbers::pi_v<long double>, r); }},
+    {"e", [](const std::string&, Variant& r) { StoreFloat(std::numbers::e_v<long double>, r); }},
+};
+
+long double HyperbolicSine(long double x) { return x == 0 ? 0 : (std::exp(x) - std::exp(-x)) / 2; }
+long double HyperbolicCosine(long double x) { return x == 0 ? 1 : (std::exp(x) + std::exp(-x)) / 2; }
+// The library's own tanh stays at ±1 where sinh and cosh would both overflow.
+long double HyperbolicTangent(long double x) { return x == 0 ? 0 : std::tanh(x); }
+
+struct TrigonometricRow {
+    const char* name;
+    long double (*apply)(long double x);
+};
+// Each hyperbolic name before the circular name it begins with, "cotgh" before "cotg".
+constexpr TrigonometricRow trigonometricRows[] = {
+    {"sinh", HyperbolicSine},
+    {"cosh", HyperbolicCosine},
+    {"tanh", HyperbolicTangent},
+    {"cotgh", [](long double x) { return Divide(1, HyperbolicTangent(x)); }},
+    {"sin", [](long double x) { return std::sin(x); }},
+    {"cos", [](long double x) { return std::cos(x); }},
+    {"tan", [](long double x) { return std::tan(x); }},
+    {"cotg", [](long double x) { return Divide(1, std::tan(x)); }},
+    {"arcsin", [](long double x) { return std::atan2(x, SquareRoot(1 - x * x)); }},
+    {"arccos", [](long double x) { return std::atan2(SquareRoot(1 - x * x), x); }},
+    {"arctan", [](long double x) { return std::atan(x); }},
+    {"arccotg", [](long double x) { return x == 0 ? std::numbers::pi_v<long double> / 2 : std::atan(1 / x); }},
+};
+
+struct MathRow {
+    const char* name;
+    void (*apply)(const std::string& path, const char* name, Variant& result);
+};
+constexpr MathRow mathRows[] = {
+    {"const", [](const std::string& p, const char* n, Variant& r) { MathConstant(RestAfter(p, n), r); }},
+    {"trigonometric", [](const std::string& p, const char* n, Variant& r) { TrigonometricFunction(RestAfter(p, n), r); }},
+    {"exp", [](const std::string& p, const char* n, Variant& r) { StoreFloat(std::exp(ReadNumberArgument(ArgumentText(p, n))), r); }},
+    {"ln", [](const std::string& p, const char* n, Variant& r) { StoreFloat(NaturalLog(ReadNumberArgument(ArgumentText(p, n))), r); }},
+    {"log", [](const std::string& p, const char* n, Variant& r) { LogarithmFunction(ArgumentText(p, n), r); }},
+    {"sqrt", [](const std::string& p, const char* n, Variant& r) { RootFunction(ArgumentText(p, n), r); }},
+    {"sqr", [](const std::string& p, const char* n, Variant& r) { SquareOrPower(ArgumentText(p, n), r); }},
+};
+
+// ---- Reading numbers ----
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The shape of a decimal number: sign, digits, separator and digits, exponent.
+struct NumberShape {
+    bool valid = false;
+    std::string plain;          // the number with a full stop as separator and no "+" sign
+    long long magnitude = 0;    // roughly the decimal exponent of the value
+    bool zero = true;           // every mantissa digit is 0
+};
+
+NumberShape ReadNumberShape(const std::string& text, char separator) {
+    NumberShape shape;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') shape.plain += '-';
+        ++i;
+    }
+    size_t digits = 0;
+    long long leading = 0, fractionZeros = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
+        shape.plain += text[i];
+        if (text[i] != '0' || !shape.zero) { shape.zero = false; ++leading; }
+    }
+    if (i < text.size() && text[i] == separator) {
+        shape.plain += '.';
+        for (++i; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
+            shape.plain += text[i];
+            if (shape.zero && text[i] == '0') ++fractionZeros;
+            else shape.zero = false;
+        }
+    }
+    if (digits == 0) return shape;
+    long long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        shape.plain += 'e';
+        ++i;
+        bool negative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            negative = text[i] == '-';
+            shape.plain += text[i++];
+        }
+        size_t exponentDigits = 0;
+        for (; i < text.size() && IsDigit(text[i]); ++i, ++exponentDigits) {
+            shape.plain += text[i];
+            if (exponent < 1000000) exponent = exponent * 10 + (text[i] - '0');
+        }
+        if (exponentDigits == 0) return shape;
+        if (negative) exponent = -exponent;
+    }
+    shape.valid = i == text.size();
+    shape.magnitude = (leading > 0 ? leading : -fractionZeros) + exponent;
+    return shape;
+}
+
+std::string TrimBlanks(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+// ---- System libraries ----
+
+void EvaluateSystemLibrary(const std::string& path, Variant& result) {
+    DispatchPrefix(systemLibraries, std::size(systemLibraries), platform::LowerCase(path), result);
+}
+
+void DateTimeMember(const std::string& name, Variant& result) {
+    const std::tm now = platform::LocalNow();
+    if (name == "now") {
+        std::string text = platform::FormatShortDate(now);
+        if (!IsMidnight(now)) text += " " + platform::FormatLongTime(now);
+        result = Variant::FromString(text);
+    } else if (name == "date") {
+        result = Variant::FromString(platform::FormatShortDate(now));
+    } else if (name == "time") {
+        result = Variant::FromString(platform::FormatLongTime(now));
+    }
+}
+
+void WinVerMember(const std::string& name, Variant& result) {
+    for (const WinVerRow& row : winVerRows) {
+        if (name != row.name) continue;
+        result = row.value();
+        return;
+    }
+}
+
+void HardwareMember(const std::string& path, Variant& result) {
+    DispatchPrefix(hardwareParts, std::size(hardwareParts), path, result);
+}
+
+void ProductInfoMember(const std::string& name, Variant& result) {
+    for (const TextRow& row : productTexts) {
+        if (name != row.name) continue;
+        result = Variant::FromString(row.text);
+        return;
+    }
+}
+
+// ---- Math library ----
+
+void EvaluateMathLibrary(const std::string& path, Variant& result) {
+    const std::string lower = platform::LowerCase(path);
+    for (const MathRow& row : mathRows) {
+        if (!platform::StartsWith(lower, row.name)) continue;
+        row.apply(lower, row.name, result);
+        return;
+    }
+}
+
+void MathConstant(const std::string& name, Variant& result) {
+    for (const ConstantRow& row : constantRows) {
+        if (!platform::StartsWith(name, row.name)) continue;
+        row.apply(name, result);
+        return;
+    }
+}
+
+void TrigonometricFunction(const std::string& path, Variant& result) {
+    for (const TrigonometricRow& row : trigonometricRows) {
+        if (!platform::StartsWith(path, row.name)) continue;
+        const long double x = MainCore12::TextToInteger(ArgumentText(path, row.name));
+        StoreFloat(row.apply(x), result);
+        return;
+    }
+}
+
+void SquareOrPower(const std::string& argument, Variant& result) {
+    std::string before, after;
+    if (!SplitAtComma(argument, before, after)) {
+        const long double x = TextToNumber(argument);
+        StoreFloat(x * x, result);
+        return;
+    }
+    const long double base = TextToNumber(before);
+    StoreFloat(RaiseToPower(base, TextToNumber(after)), result);
+}
+
+void RootFunction(const std::string& argument, Variant& result) {
+    std::string before, after;
+    if (!SplitAtComma(argument, before, after)) {
+        StoreFloat(SquareRoot(EvaluateNumberArgument(argument)), result);
+        return;
+    }
+    // The degree is read first.
+    const long double exponent = Divide(1, EvaluateNumberArgument(after));
+    StoreFloat(RaiseToPower(EvaluateNumberArgument(before), exponent), result);
+}
+
+void LogarithmFunction(const std::string& argument, Variant& result) {
+    std::string before, after;
+    if (!SplitAtComma(argument, before, after)) {
+        StoreFloat(Log10(TextToNumber(argument)), result);
+        return;
+    }
+    const long double base = TextToNumber(before);
+    const long double x = TextToNumber(after);
+    const long double numerator = Log2(x);
+    StoreFloat(Divide(numerator, Log2(base)), result);
+}
+
+long double RaiseToPower(long double base, long double exponent) {
+    if (exponent == 0) return 1;
+    if (exponent == std::trunc(exponent) && std::fabs(exponent) <= 2147483647.0L)
+        return IntegralPower(base, static_cast<long long>(exponent));
+    if (base == 0) return 0;
+    return std::exp2(exponent * Log2(base));
+}
+
+long double TextToNumber(const std::string& text) {
+    const NumberShape shape = ReadNumberShape(TrimBlanks(text), platform::CurrentLocale().decimalSeparator);
+    if (!shape.valid) throw platform::EConvertError(platform::FormatMessage(NotAFloatText, text));
+    long double value = 0;
+    const auto read = std::from_chars(shape.plain.data(), shape.plain.data() + shape.plain.size(), value);
+    if (read.ec == std::errc::result_out_of_range) {
+        // Too small a value becomes zero; too large a one is no number for the extended format.
+        if (shape.magnitude > 0) throw platform::EConvertError(platform::FormatMessage(NotAFloatText, text));
+        return shape.plain[0] == '-' ? -0.0L : 0.0L;
+    }
+    return value;
+}
+
+void ResetRandomGenerator() { randomState = RandomState(); }
 
 }  // namespace FunctionsCore

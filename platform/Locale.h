@@ -1,13 +1,14 @@
 #pragma once
 // The user's locale settings: decimal separator, short date and long time formats.
 #include <ctime>
+#include <functional>
 #include <string>
 
 namespace platform {
 
 struct LocaleSettings {
     char decimalSeparator = '.';      // a full stop when the settings give none
-    std::string shortDateFormat;      // e.g. "dd/MM/yyyy" (the toolkit's pattern letters)
+    std::string shortDateFormat;      // e.g. "dd/MM/yyyy": d, M, y runs; "/" stands for dateSeparator; '...' literal
     char dateSeparator = '/';
     char timeSeparator = ':';
     bool hourLeadingZero = true;      // "HH" rather than "H"
@@ -18,11 +19,22 @@ struct LocaleSettings {
 
 // The settings of the user's locale (LC_ALL, LC_NUMERIC/LC_TIME, LANG), read once.
 const LocaleSettings& CurrentLocale();
-// Tests pin a locale; an empty optional-like call with reset=true returns to the user's.
+// Settings from the C library's locale data: the radix character, D_FMT, T_FMT, T_FMT_AMPM,
+// AM_STR and PM_STR (strftime formats turned into the toolkit's patterns).
+LocaleSettings LocaleFromPosixFormats(char decimalSeparator, const std::string& dateFormat,
+                                      const std::string& timeFormat, const std::string& ampmFormat,
+                                      const std::string& am, const std::string& pm);
+// Tests pin a locale; ResetLocaleOverride returns to the user's.
 void OverrideLocale(const LocaleSettings& settings);
 void ResetLocaleOverride();
 
+// The date in the short date pattern, and the long time pattern: hours, minutes and
+// seconds with the time separator, 12-hour locales with their designator.
 std::string FormatShortDate(const std::tm& t);
 std::string FormatLongTime(const std::tm& t);
+
+// The current local date and time. Tests pin the clock; an empty function restores it.
+std::tm LocalNow();
+void InjectClock(std::function<std::tm()> clock);
 
 }  // namespace platform
