@@ -1,20 +1,426 @@
-// Placeholder bodies until the module is built.
+// The load pipeline: read the main script, clean it, splice in the included
+// files one include block at a time, and hand the linked code to the compiler.
 #include "linker/linker12.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "compiler/Rorararede12.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace linker12 {
 
-void RunLoadPipeline(const std::string&) {}
-TFILELOADED DropCommentLines(const TFILELOADED&) { return {}; }
-TFILELOADED StripLeadingBlanks(const TFILELOADED&) { return {}; }
-TFILELOADED CutLineComments(const TFILELOADED&) { return {}; }
-TFILELOADED RemoveBlockComments(const TFILELOADED&) { return {}; }
-void StoreAndDispatch(const TFILELOADED&) {}
-bool HasIncludeBlock(const TFILELOADED&) { return false; }
-void ResolveIncludeBlock(const TFILELOADED&) {}
-void LoadIncludeEntry(const std::string&, int) {}
-TFILELOADED FlattenIncludes() { return {}; }
-TFILELOADED SpliceIncludes(const TFILELOADED&, const TFILELOADED&, long long, long long) { return {}; }
-void RecleanSpliced(const TFILELOADED&) {}
-void ResetLinker() {}
+using MainCore12::Line;
+using MainCore12::LineOrigin;
+
+namespace {
+
+constexpr std::string_view kNamespaceMessage = "Namespace is no same name as filename without extension!";
+constexpr std::string_view kMiscasedBlockMessage =
+    "Include block \"%s\" cannot be resolved: its start line must begin with \"$INCLUDE\" in capitals";
+constexpr std::string_view kUnclosedBlockMessage = "Include block \"%s\" has no closing line \"}\"";
+constexpr std::string_view kCycleMessage = "Include cycle: file \"%s\" is included again from its own lines";
+constexpr std::string_view kRunawayMessage = "Include limit reached: more than %s lines included, the last from file \"%s\"";
+
+constexpr std::string_view kStartMark = "$INCLUDE";
+constexpr std::string_view kInMark = "in \"";
+constexpr int32_t kNoNode = -1;
+constexpr int32_t kMainNode = 0;
+
+// One expansion of a file: the lines a file brought in at one include entry.
+// Following the parents gives the chain of files a line was included through.
+struct Expansion {
+    uint32_t file;   // key of the file's canonical path
+    int32_t parent;  // the expansion the entry line belonged to; kNoNode for the main script
+};
+
+// A line during include resolution, with the expansion it belongs to.
+struct Item {
+    Line line;     // text and origin
+    int32_t node;  // index into State::expansions
+};
+
+struct State {
+    std::vector<TFILELOADED> includedFiles;                 // one list per entry of the block resolved last
+    std::vector<int32_t> includedNodes;                     // the expansion of each entry's lines
+    std::vector<Expansion> expansions;                      // every expansion of this load; 0 is the main script
+    std::unordered_map<std::string, uint32_t> pathKeys;     // path as found -> file key
+    std::unordered_map<std::string, uint32_t> canonicalKeys; // canonical path -> file key
+    size_t includedLines = 0;                               // lines brought in by include blocks so far
+};
+
+State state;
+
+// ---- lines and items alike ----
+
+std::string& TextOf(Line& line) { return line.text; }
+std::string& TextOf(Item& item) { return item.line.text; }
+
+// Keeps the entries for which `keep` holds, calling it once per entry in order.
+template <class List, class Keep>
+void KeepIf(List& list, Keep keep) {
+    size_t out = 0;
+    for (size_t in = 0; in < list.size(); ++in) {
+        if (!keep(TextOf(list[in]))) continue;
+        if (out != in) list[out] = std::move(list[in]);
+        ++out;
+    }
+    list.resize(out);
+}
+
+template <class List>
+void CompactInPlace(List& list) {
+    KeepIf(list, [](const std::string& t) { return !t.empty() && t != "\t"; });
+}
+
+template <class List>
+void DropCommentLinesInPlace(List& list) {
+    KeepIf(list, [](const std::string& t) { return !t.empty() && t[0] != '#' && t != " " && t != "\t"; });
+    CompactInPlace(list);
+}
+
+template <class List>
+void StripLeadingBlanksInPlace(List& list) {
+    for (auto& entry : list) {
+        std::string& t = TextOf(entry);
+        t.erase(0, std::min(t.find_first_not_of(" \t"), t.size()));
+    }
+    CompactInPlace(list);
+}
+
+template <class List>
+void CutLineCommentsInPlace(List& list) {
+    for (auto& entry : list) {
+        std::string& t = TextOf(entry);
+        const auto at = t.find_first_of(";{");
+        if (at != std::string::npos) t.resize(at + 1);
+    }
+    CompactInPlace(list);
+}
+
+// Returns whether the walk ended inside a block comment.
+template <class List>
+bool RemoveBlockCommentsInPlace(List& list) {
+    bool inside = false;
+    KeepIf(list, [&inside](const std::string& t) {
+        if (platform::StartsWith(t, "/*")) {
+            inside = true;
+            return false;
+        }
+        if (platform::StartsWith(t, "*/") || platform::EndsWith(t, "*/")) {
+            inside = false;
+            return false;
+        }
+        if (platform::StartsWith(t, "*")) return false;
+        return !inside;
+    });
+    CompactInPlace(list);
+    return inside;
+}
+
+// The cleaning chain from the indentation step on; returns whether a block comment stayed open.
+template <class List>
+bool CleanFromIndentation(List& list) {
+    StripLeadingBlanksInPlace(list);
+    CutLineCommentsInPlace(list);
+    return RemoveBlockCommentsInPlace(list);
+}
+
+// ---- include blocks ----
+
+bool IsStartLine(const std::string& t) { return platform::StartsWith(t, kStartMark); }
+bool IsAnyCaseStartLine(const std::string& t) { return platform::StartsWithText(t, "$include"); }
+bool IsScriptLineOfInclude(const std::string& t) {
+    return platform::StartsWith(t, "script") || platform::StartsWith(t, "!script");
+}
+
+// The entry text leaves out the line's first character and its last two.
+std::string EntryText(const std::string& line) {
+    return platform::Copy(line, 2, static_cast<long long>(line.size()) - 3);
+}
+
+platform::ELoadError LoadError(std::string_view pattern, const std::string& arg, const LineOrigin& where) {
+    platform::ELoadError error(platform::FormatMessage(std::string(pattern), arg));
+    if (where.file != 0 && where.line != 0) error.SetSource(MainCore12::SourceFileName(where.file), static_cast<int>(where.line));
+    return error;
+}
+
+// Files are told apart by their canonical path, so "a.qvs" and "./a.qvs" are one file.
+uint32_t FileKey(const std::string& path) {
+    const auto known = state.pathKeys.find(path);
+    if (known != state.pathKeys.end()) return known->second;
+    std::string canonical = platform::ExpandFileName(path);
+    if (char* resolved = ::realpath(platform::NativePath(path).c_str(), nullptr)) {
+        canonical = resolved;
+        std::free(resolved);
+    }
+    const auto [at, added] =
+        state.canonicalKeys.emplace(canonical, static_cast<uint32_t>(state.canonicalKeys.size()));
+    state.pathKeys.emplace(path, at->second);
+    return at->second;
+}
+
+bool IsInChain(uint32_t file, int32_t node) {
+    for (; node != kNoNode; node = state.expansions[static_cast<size_t>(node)].parent)
+        if (state.expansions[static_cast<size_t>(node)].file == file) return true;
+    return false;
+}
+
+// Loads entry k. An entry line that names a file it was itself included through
+// would bring in the same entry again on every pass: that is an include cycle.
+void LoadEntry(const std::string& entryText, size_t k, int32_t entryNode, const LineOrigin& where) {
+    const auto mark = entryText.find(kInMark);
+    if (mark == std::string::npos) return;
+    const long long from = static_cast<long long>(mark + kInMark.size()) + 1;
+    const std::string name = platform::Copy(entryText, from, static_cast<long long>(entryText.size()) - from);
+    if (!MainCore12::LocateInclude(name)) return;
+    const std::string path = MainCore12::GetIncludePath();
+    TFILELOADED lines = MainCore12::CompactLines(MainCore12::ReadScriptFile(path));
+    if (entryNode != kNoNode && !lines.empty()) {
+        const uint32_t file = FileKey(path);
+        if (IsInChain(file, entryNode)) throw LoadError(kCycleMessage, path, where);
+        state.includedNodes[k] = static_cast<int32_t>(state.expansions.size());
+        state.expansions.push_back({file, entryNode});
+    }
+    state.includedFiles[k] = std::move(lines);
+}
+
+void StartIncludedFiles(size_t entries) {
+    state.includedFiles.assign(entries, {});
+    state.includedNodes.assign(entries, kNoNode);
+}
+
+std::vector<Item> FlattenItems() {
+    std::vector<Item> out;
+    for (size_t k = 0; k < state.includedFiles.size(); ++k)
+        for (const auto& line : state.includedFiles[k])
+            if (!IsScriptLineOfInclude(line.text)) out.push_back({line, state.includedNodes[k]});
+    return out;
+}
+
+void CountIncludedLines(size_t added) {
+    state.includedLines += added;
+    if (state.includedLines > kMaxIncludedLines)
+        throw platform::ELoadError(platform::FormatMessage(std::string(kRunawayMessage),
+                                                           std::to_string(kMaxIncludedLines),
+                                                           MainCore12::GetIncludePath()));
+}
+
+// ---- the include walk ----
+
+// Include blocks are resolved in one walk over the list instead of one walk per
+// block. A pass of the cleaning chain leaves cleaned lines as they are: they hold
+// no leading blanks, nothing after their first ";" or "{", and never open, close
+// or continue a block comment. So a pass changes only the spliced lines, and the
+// lines after them only when the spliced lines leave a block comment open (then
+// all of them go). The walk is the block search resumed where the last block
+// was: lines before it hold no "}" after a pending start line.
+struct IncludeWalk {
+    std::vector<Item> done;     // lines walked, in order
+    std::vector<Item> rest;     // lines still to walk, last line first
+    std::vector<size_t> starts; // indices in `done` of start lines still waiting for their "}"
+};
+
+TFILELOADED LinesOf(std::vector<Item>& items) {
+    TFILELOADED lines;
+    lines.reserve(items.size());
+    for (auto& item : items) lines.push_back(std::move(item.line));
+    return lines;
+}
+
+// The list as the last pass stored it: walked lines, then the rest in order.
+TFILELOADED CurrentList(const IncludeWalk& walk) {
+    TFILELOADED lines;
+    lines.reserve(walk.done.size() + walk.rest.size());
+    for (const auto& item : walk.done) lines.push_back(item.line);
+    for (auto it = walk.rest.rbegin(); it != walk.rest.rend(); ++it) lines.push_back(it->line);
+    return lines;
+}
+
+// Replaces the block from the last pending start line to the closing line at the
+// front of `rest` by the cleaned included lines, which are walked next.
+void ResolveWalkBlock(IncludeWalk& walk) {
+    const size_t i = walk.starts.back();
+    const size_t entries = walk.done.size() - i - 1;
+    StartIncludedFiles(entries);
+    for (size_t k = 0; k < entries; ++k) {
+        const Item& entry = walk.done[i + 1 + k];
+        LoadEntry(EntryText(entry.line.text), k, entry.node, entry.line.origin);
+    }
+    std::vector<Item> included = FlattenItems();
+    CountIncludedLines(included.size());
+    const bool commentOpen = CleanFromIndentation(included);
+    walk.done.resize(i);
+    walk.starts.pop_back();
+    walk.rest.pop_back();  // the closing line
+    // A block comment left open by the included lines removes everything after them.
+    if (commentOpen) walk.rest.clear();
+    walk.rest.insert(walk.rest.end(), std::make_move_iterator(included.rbegin()),
+                     std::make_move_iterator(included.rend()));
+}
+
+void CheckNoBlockLeft(const IncludeWalk& walk) {
+    if (!walk.starts.empty()) {
+        const Line& start = walk.done[walk.starts.back()].line;
+        throw LoadError(kUnclosedBlockMessage, start.text, start.origin);
+    }
+    for (const auto& item : walk.done)
+        if (IsAnyCaseStartLine(item.line.text)) throw LoadError(kMiscasedBlockMessage, item.line.text, item.line.origin);
+}
+
+void WalkIncludeBlocks(IncludeWalk& walk) {
+    while (!walk.rest.empty()) {
+        const std::string& text = walk.rest.back().line.text;
+        if (!walk.starts.empty() && !text.empty() && text[0] == '}') {
+            ResolveWalkBlock(walk);
+            continue;
+        }
+        if (IsStartLine(text)) walk.starts.push_back(walk.done.size());
+        walk.done.push_back(std::move(walk.rest.back()));
+        walk.rest.pop_back();
+    }
+    CheckNoBlockLeft(walk);
+}
+
+}  // namespace
+
+TFILELOADED ResolveIncludes(const TFILELOADED& list) {
+    state.expansions.assign(1, {FileKey(MainCore12::GetScriptPath()), kNoNode});
+    state.includedLines = 0;
+    IncludeWalk walk;
+    walk.rest.reserve(list.size());
+    for (auto it = list.rbegin(); it != list.rend(); ++it) walk.rest.push_back({*it, kMainNode});
+    try {
+        WalkIncludeBlocks(walk);
+    } catch (const platform::Exception&) {
+        MainCore12::SetLinkedCode(CurrentList(walk));
+        throw;
+    }
+    return LinesOf(walk.done);
+}
+
+// ---- the pipeline ----
+
+void RunLoadPipeline(const std::string& name) {
+    TFILELOADED list = MainCore12::LoadScript(name);
+    if (!MainCore12::CheckNamespace()) {
+        platform::ShowMessage(std::string(kNamespaceMessage));
+        return;
+    }
+    DropCommentLinesInPlace(list);
+    CleanFromIndentation(list);
+    StoreAndDispatch(list);
+}
+
+TFILELOADED DropCommentLines(const TFILELOADED& list) {
+    TFILELOADED out = list;
+    DropCommentLinesInPlace(out);
+    return out;
+}
+
+TFILELOADED StripLeadingBlanks(const TFILELOADED& list) {
+    TFILELOADED out = list;
+    StripLeadingBlanksInPlace(out);
+    return out;
+}
+
+TFILELOADED CutLineComments(const TFILELOADED& list) {
+    TFILELOADED out = list;
+    CutLineCommentsInPlace(out);
+    return out;
+}
+
+TFILELOADED RemoveBlockComments(const TFILELOADED& list) {
+    TFILELOADED out = list;
+    RemoveBlockCommentsInPlace(out);
+    return out;
+}
+
+void StoreAndDispatch(const TFILELOADED& list) {
+    MainCore12::SetLinkedCode(list);
+    if (!HasIncludeBlock(list)) {
+        Rorararede12::CompileLinkedCode(MainCore12::CompactLines(list));
+        return;
+    }
+    const TFILELOADED linked = ResolveIncludes(list);
+    MainCore12::SetLinkedCode(linked);
+    Rorararede12::CompileLinkedCode(MainCore12::CompactLines(linked));
+}
+
+// ---- include resolution, one block ----
+
+bool HasIncludeBlock(const TFILELOADED& list) {
+    for (const auto& line : list)
+        if (IsAnyCaseStartLine(line.text)) return true;
+    return false;
+}
+
+TFILELOADED ResolveIncludeBlock(const TFILELOADED& list) {
+    long long i = 0, j = 0;
+    bool started = false;
+    for (size_t index = 0; index < list.size(); ++index) {
+        const std::string& text = list[index].text;
+        if (IsStartLine(text)) {
+            i = static_cast<long long>(index);
+            started = true;
+        } else if (started && !text.empty() && text[0] == '}') {
+            j = static_cast<long long>(index);
+            break;
+        }
+    }
+    if (!started) {
+        for (const auto& line : list)
+            if (IsAnyCaseStartLine(line.text)) throw LoadError(kMiscasedBlockMessage, line.text, line.origin);
+        return list;
+    }
+    const Line& start = list[static_cast<size_t>(i)];
+    if (j == 0) throw LoadError(kUnclosedBlockMessage, start.text, start.origin);
+    const size_t entries = static_cast<size_t>(j - i - 1);
+    StartIncludedFiles(entries);
+    for (size_t k = 0; k < entries; ++k) LoadIncludeEntry(EntryText(list[static_cast<size_t>(i) + 1 + k].text), static_cast<int>(k));
+    return RecleanSpliced(SpliceIncludes(list, FlattenIncludes(), i, j));
+}
+
+void LoadIncludeEntry(const std::string& entryText, int k) {
+    if (k < 0) return;
+    const size_t index = static_cast<size_t>(k);
+    if (index >= state.includedFiles.size()) {
+        state.includedFiles.resize(index + 1);
+        state.includedNodes.resize(index + 1, kNoNode);
+    }
+    LoadEntry(entryText, index, kNoNode, {});
+}
+
+TFILELOADED FlattenIncludes() {
+    TFILELOADED out;
+    for (const auto& lines : state.includedFiles)
+        for (const auto& line : lines)
+            if (!IsScriptLineOfInclude(line.text)) out.push_back(line);
+    return out;
+}
+
+TFILELOADED SpliceIncludes(const TFILELOADED& list, const TFILELOADED& included, long long i, long long j) {
+    const long long size = static_cast<long long>(list.size());
+    i = std::clamp(i, 0LL, size);
+    j = std::clamp(j, i - 1, size - 1);
+    TFILELOADED out(list.begin(), list.begin() + i);
+    out.insert(out.end(), included.begin(), included.end());
+    out.insert(out.end(), list.begin() + j + 1, list.end());
+    return out;
+}
+
+TFILELOADED RecleanSpliced(const TFILELOADED& list) {
+    TFILELOADED out = MainCore12::CompactLines(list);
+    CleanFromIndentation(out);
+    return out;
+}
+
+const std::vector<TFILELOADED>& GetIncludedFiles() { return state.includedFiles; }
+
+void ResetLinker() { state = State(); }
 
 }  // namespace linker12
