@@ -20,6 +20,14 @@ public:
     virtual void PopupMenu(TPopupMenu& menu, int x, int y) = 0;
     // Shows the main form and serves events until it closes; returns the exit code.
     virtual int RunMessageLoop(TForm& mainForm) = 0;
+    // Makes the widget of a control whose parent already has one (and of its children).
+    virtual void RealizeControl(TControl& control) = 0;
+    // Makes the window of a form with its controls and shows it.
+    virtual void ShowForm(TForm& form) = 0;
+    // Size of the whole desktop in pixels.
+    virtual void DesktopSize(int& width, int& height) = 0;
+    // Whether the mouse pointer is inside the control's area on screen.
+    virtual bool PointerOver(const TControl& control) = 0;
 };
 
 // The backend in use; the model works without one (texts measured by a fixed-width rule).

@@ -1,9 +1,14 @@
 #include "platform/Controls.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/Backend.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -24,6 +29,7 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
 
 TComponent::~TComponent() {
     // Owned components go first, newest first.
+    byName_.clear();
     while (!components_.empty()) {
         TComponent* child = components_.back();
         child->owner_ = nullptr;
@@ -31,6 +37,7 @@ TComponent::~TComponent() {
         delete child;
     }
     if (owner_) {
+        UnindexName();
         auto& siblings = owner_->components_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
@@ -38,9 +45,23 @@ TComponent::~TComponent() {
 
 TComponent* TComponent::FindComponent(const std::string& name) const {
     if (name.empty()) return nullptr;
-    for (TComponent* c : components_)
-        if (SameText(c->name_, name)) return c;
-    return nullptr;
+    const auto it = byName_.find(LowerCase(name));
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+void TComponent::UnindexName() {
+    if (!owner_ || name_.empty()) return;
+    const auto it = owner_->byName_.find(LowerCase(name_));
+    if (it != owner_->byName_.end() && it->second == this) owner_->byName_.erase(it);
+}
+
+void TComponent::IndexName(const std::string& oldName) {
+    if (!owner_) return;
+    if (!oldName.empty()) {
+        const auto it = owner_->byName_.find(LowerCase(oldName));
+        if (it != owner_->byName_.end() && it->second == this) owner_->byName_.erase(it);
+    }
+    if (!name_.empty()) owner_->byName_[LowerCase(name_)] = this;
 }
 
 void TComponent::SetName(const std::string& name) {
@@ -53,6 +74,7 @@ void TComponent::SetName(const std::string& name) {
     }
     const std::string old = name_;
     name_ = name;
+    IndexName(old);
     NameChanged(old, name_);
 }
 
@@ -61,8 +83,22 @@ void TComponent::NameChanged(const std::string&, const std::string&) {}
 // ---- TControl ----
 
 TControl::~TControl() {
-    SetParent(nullptr);
     peer_.reset();
+    if (parent_) {
+        auto& list = parent_->controls_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        parent_ = nullptr;
+    }
+}
+
+bool TControl::PointerInside() const {
+    Backend* b = CurrentBackend();
+    return b && b->PointerOver(*this);
+}
+
+void TControl::NotifyChildren() {
+    if (auto* win = dynamic_cast<TWinControl*>(this))
+        for (TControl* child : win->Controls()) child->ParentChanged();
 }
 
 void TControl::Changed() {
@@ -87,10 +123,13 @@ void TControl::SetParent(TWinControl* parent) {
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
     parent_ = parent;
+    peer_.reset();
     if (parent_) {
         parent_->controls_.push_back(this);
         ParentChanged();
         if (align_ != TAlign::alNone) parent_->Realign();
+        if (parent_->Peer())
+            if (Backend* b = CurrentBackend()) b->RealizeControl(*this);
     }
     Changed();
 }
@@ -98,10 +137,12 @@ void TControl::SetParent(TWinControl* parent) {
 void TControl::ParentChanged() {
     if (!parent_) return;
     if (parentColor_) color_ = parent_->Color();
-    if (parentFont_) font_ = parent_->Font();
+    if (parentFont_ && !(font_ == parent_->Font())) {
+        font_ = parent_->Font();
+        FontChanged();
+    }
     if (parentShowHint_) showHint_ = parent_->ShowHint();
-    if (auto* win = dynamic_cast<TWinControl*>(this))
-        for (TControl* child : win->Controls()) child->ParentChanged();
+    NotifyChildren();
     Changed();
 }
 
@@ -125,8 +166,7 @@ void TControl::SetColor(TColor c) {
     parentColor_ = false;
     if (c == color_) return;
     color_ = c;
-    if (auto* win = dynamic_cast<TWinControl*>(this))
-        for (TControl* child : win->Controls()) child->ParentChanged();
+    NotifyChildren();
     Changed();
 }
 
@@ -139,9 +179,8 @@ void TControl::SetParentColor(bool v) {
 void TControl::SetFont(const TFont& f) {
     parentFont_ = false;
     font_ = f;
-    if (auto* win = dynamic_cast<TWinControl*>(this))
-        for (TControl* child : win->Controls()) child->ParentChanged();
-    if (auto* label = dynamic_cast<TLabel*>(this)) label->AdjustSize();
+    NotifyChildren();
+    FontChanged();
     Changed();
 }
 
@@ -172,8 +211,7 @@ void TControl::SetParentFont(bool v) {
 void TControl::SetShowHint(bool v) {
     parentShowHint_ = false;
     showHint_ = v;
-    if (auto* win = dynamic_cast<TWinControl*>(this))
-        for (TControl* child : win->Controls()) child->ParentChanged();
+    NotifyChildren();
     Changed();
 }
 
@@ -196,6 +234,7 @@ void TControl::SetAlign(TAlign a) {
     Changed();
 }
 
+// NOTE: the parent's peer restacks its children when it syncs.
 void TControl::SendToBack() {
     if (!parent_) return;
     auto& list = parent_->controls_;
@@ -213,6 +252,18 @@ void TControl::BringToFront() {
 }
 
 // ---- TWinControl ----
+
+TWinControl::~TWinControl() {
+    // The children outlive this part of the object for a moment; they must not look back.
+    for (TControl* child : controls_) child->parent_ = nullptr;
+    controls_.clear();
+}
+
+bool TWinControl::HasParentWindow() const { return Parent() && Parent()->HasParentWindow(); }
+
+void TWinControl::HandleNeeded() const {
+    if (!HasParentWindow()) throw EInvalidOperation(FormatMessage("Control '%s' has no parent window", Name()));
+}
 
 void TWinControl::SetCtl3D(bool v) {
     if (v == ctl3d_) return;
@@ -294,6 +345,22 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 
 void TForm::Resized(int width, int height) { SetBounds(left_, top_, width, height); }
 
+void TForm::Moved(int left, int top) {
+    if (left == left_ && top == top_) return;
+    left_ = left;
+    top_ = top;
+}
+
+void TForm::Show() {
+    if (!shown_ && (position_ == TPosition::poDesktopCenter || position_ == TPosition::poScreenCenter)) {
+        int w = 0, h = 0;
+        if (Backend* b = CurrentBackend()) b->DesktopSize(w, h);
+        if (w > 0 && h > 0) SetBounds((w - width_) / 2, (h - height_) / 2, width_, height_);
+    }
+    shown_ = true;
+    if (Backend* b = CurrentBackend()) b->ShowForm(*this);
+}
+
 void TForm::SetBorderStyle(TFormBorderStyle s) {
     if (s == borderStyle_) return;
     // The client area keeps its size; the frame around it changes.
@@ -347,12 +414,15 @@ std::string TLabel::DisplayCaption() const {
 void TLabel::AdjustSize() {
     if (!autoSize_) return;
     int w = 0, h = 0;
+    // An empty caption is measured as one blank, so the label keeps one line's height.
+    const std::string caption = DisplayCaption();
+    const std::string shown = caption.empty() ? std::string(1, ' ') : caption;
     if (Backend* b = CurrentBackend()) {
-        b->MeasureText(font_, DisplayCaption(), w, h);
+        b->MeasureText(font_, shown, w, h);
     } else {
         // Without a window system: a fixed-width estimate of Tahoma 8.
         int lines = 1, longest = 0, current = 0;
-        for (char c : DisplayCaption()) {
+        for (char c : shown) {
             if (c == '\r' || c == '\n') { ++lines; current = 0; continue; }
             longest = std::max(longest, ++current);
         }
@@ -392,6 +462,8 @@ std::vector<std::string> TMemo::Lines() const {
 void TMemo::AddLine(const std::string& line) { AddLines({line}); }
 
 void TMemo::AddLines(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    HandleNeeded();
     std::string text = text_;
     if (!text.empty() && !EndsWith(text, "\r\n")) text += "\r\n";
     for (const auto& line : lines) {
@@ -401,7 +473,48 @@ void TMemo::AddLines(const std::vector<std::string>& lines) {
     SetText(text);
 }
 
-void TMemo::Clear() { SetText(""); }
+void TMemo::Clear() {
+    HandleNeeded();
+    SetText("");
+}
+
+namespace {
+
+std::string OpenFailureReason(const std::string& native) {
+    if (::access(native.c_str(), F_OK) != 0) return std::strerror(errno);
+    return std::strerror(EACCES);
+}
+
+// CR LF, a lone CR and a lone LF each end a line; a final break adds no empty line.
+std::vector<std::string> SplitFileLines(const std::string& data) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (data[i] != '\r' && data[i] != '\n') continue;
+        lines.push_back(data.substr(start, i - start));
+        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < data.size()) lines.push_back(data.substr(start));
+    return lines;
+}
+
+}  // namespace
+
+void TMemo::LoadFromFile(const std::string& path) {
+    // The file is opened before the memo's window is needed.
+    std::string data;
+    try {
+        data = ReadWholeFile(path);
+    } catch (const EInOutError&) {
+        const std::string full = ExpandFileName(path);
+        throw EFOpenError(FormatMessage("Cannot open file \"%s\". %s", full, OpenFailureReason(NativePath(full))));
+    }
+    HandleNeeded();
+    std::string text;
+    for (const auto& line : SplitFileLines(data)) text += line + "\r\n";
+    SetText(text);
+}
 
 void TMemo::SetText(const std::string& t) { TControl::SetText(t); }
 
@@ -421,6 +534,11 @@ void TPanel::SetBorderStyle(TBorderStyle s) {
 }
 
 void TPanel::SetBevelOuter(TBevelCut b) { bevelOuter_ = b; Changed(); }
+
+int TPanel::ClientOffset() const {
+    // A single border takes one pixel on each side of the window; bevels are drawn inside.
+    return borderStyle_ == TBorderStyle::bsSingle ? 1 : 0;
+}
 
 TImage::TImage(TComponent* owner) : TControl(owner) {
     width_ = 105;

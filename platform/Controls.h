@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -18,6 +19,8 @@ public:
     virtual ~ControlPeer() = default;
     virtual void Sync() = 0;
 };
+
+class TComponent;
 
 using TNotifyEvent = std::function<void()>;
 
@@ -42,9 +45,12 @@ protected:
     virtual void NameChanged(const std::string& oldName, const std::string& newName);
 
 private:
+    void IndexName(const std::string& oldName);
+    void UnindexName();
     std::string name_;
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;  // owned; deleted with the owner
+    std::unordered_map<std::string, TComponent*> byName_;  // owned components by lower-cased name
 };
 
 bool IsValidIdent(const std::string& name);
@@ -105,6 +111,12 @@ public:
     void SendToBack();
     void BringToFront();
 
+    // Windowed controls have a window of their own and stand above the graphic
+    // controls (labels, images) that are drawn on their parent's surface.
+    virtual bool IsWindowed() const { return false; }
+    // Whether the mouse pointer is inside the control's area on screen now.
+    bool PointerInside() const;
+
     TNotifyEvent OnClick, OnMouseEnter, OnMouseLeave;
 
     ControlPeer* Peer() const { return peer_.get(); }
@@ -117,6 +129,8 @@ protected:
     void Changed();
     void NameChanged(const std::string& oldName, const std::string& newName) override;
     virtual void TextChanged() {}
+    virtual void FontChanged() {}
+    void NotifyChildren();
 
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true;
@@ -131,12 +145,23 @@ protected:
     std::string text_;
     TWinControl* parent_ = nullptr;
     std::unique_ptr<ControlPeer> peer_;
+
+private:
+    friend class TWinControl;
 };
 
 class TWinControl : public TControl {
 public:
     using TControl::TControl;
+    ~TWinControl() override;
     std::string ClassName() const override { return "TWinControl"; }
+    bool IsWindowed() const override { return true; }
+    // Whether a window can be made for the control: it stands on a form, directly or not.
+    virtual bool HasParentWindow() const;
+    // Raises "Control '%s' has no parent window" when no window can be made.
+    void HandleNeeded() const;
+    // Where the client area starts inside the control (a border takes room).
+    virtual int ClientOffset() const { return 0; }
     // Child controls, back to front.
     const std::vector<TControl*>& Controls() const { return controls_; }
     bool Ctl3D() const { return ctl3d_; }
@@ -198,11 +223,17 @@ public:
     int FrameWidth() const;
     int FrameHeight() const;
 
+    bool HasParentWindow() const override { return true; }
+
+    // Shows the form; a desktop-centred form is placed before it is first shown.
+    void Show();
+    bool Shown() const { return shown_; }
     void Close();
     bool Closed() const { return closed_; }
     TNotifyEvent OnResize, OnClose;
-    // The backend reports a new outer size from the window system.
+    // The backend reports a new outer size and position from the window system.
     void Resized(int width, int height);
+    void Moved(int left, int top);
 
 private:
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
@@ -213,6 +244,7 @@ private:
     TColor transparentColorValue_ = 0;
     bool alphaBlend_ = false;
     int alphaBlendValue_ = 255;
+    bool shown_ = false;
     bool closed_ = false;
 };
 
@@ -233,6 +265,7 @@ public:
 
 protected:
     void TextChanged() override { AdjustSize(); }
+    void FontChanged() override { AdjustSize(); }
 
 private:
     bool autoSize_ = true;
@@ -245,9 +278,13 @@ public:
     std::string ClassName() const override { return "TMemo"; }
     // The memo's lines; the text is the lines joined by line breaks.
     std::vector<std::string> Lines() const;
+    // Changing the lines needs the memo's window ("Control '%s' has no parent window").
     void AddLine(const std::string& line);
     void AddLines(const std::vector<std::string>& lines);
     void Clear();
+    // Replaces the lines by a text file's lines (CR, LF or CR LF end a line);
+    // raises "Cannot open file "%s". %s" when the file cannot be read.
+    void LoadFromFile(const std::string& path);
     void SetText(const std::string& t) override;
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool v);
@@ -276,6 +313,7 @@ public:
     void SetBorderStyle(TBorderStyle s);
     TBevelCut BevelOuter() const { return bevelOuter_; }
     void SetBevelOuter(TBevelCut b);
+    int ClientOffset() const override;
 
 private:
     TBorderStyle borderStyle_ = TBorderStyle::bsNone;

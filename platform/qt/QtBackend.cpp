@@ -1,19 +1,37 @@
 #include "platform/qt/QtBackend.h"
 
 #include <QApplication>
+#include <QBitmap>
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QCursor>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 
+#include <climits>
+#include <exception>
 #include <memory>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
 
 namespace platform::qt {
 
 namespace {
+
+// ---- texts, colours, fonts ----
 
 QString ToQString(const std::string& text) {
     // Texts are 8-bit; valid UTF-8 is shown as such, anything else byte by byte.
@@ -30,56 +48,470 @@ QString ToDisplayText(const std::string& text) {
     return s;
 }
 
+// Tool tips take rich text; ours are plain, with their line breaks kept.
+QString ToToolTip(const std::string& hint) {
+    if (hint.empty()) return {};
+    QString html = ToDisplayText(hint).toHtmlEscaped();
+    html.replace(QChar('\n'), QStringLiteral("<br>"));
+    return QStringLiteral("<p style='white-space:pre'>") + html + QStringLiteral("</p>");
+}
+
 QColor ToQColor(TColor color) {
     const uint32_t rgb = ColorToRGB(color);
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
+// Font sizes are points at 96 pixels per inch, whatever the screen reports.
 QFont ToQFont(const TFont& font) {
     QFont f(ToQString(font.name));
-    f.setPointSize(font.size > 0 ? font.size : 8);
+    const int points = font.size > 0 ? font.size : 8;
+    f.setPixelSize(std::max(1, (points * 96 + 36) / 72));
     return f;
 }
 
-class FormWidget;
-std::unordered_map<const TControl*, QWidget*> widgets;  // model control -> its widget
+// One character of a caption as drawn: "&" marks the next character, "&&" is one "&".
+struct ShownLine {
+    QString text;
+    int underlined = -1;  // index of the accelerator character, -1 for none
+};
 
-class FormWidget : public QWidget {
+std::vector<ShownLine> CaptionLines(const std::string& caption) {
+    const QString text = ToDisplayText(caption);
+    std::vector<ShownLine> lines(1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text[i];
+        if (c == QChar('\n')) {
+            lines.emplace_back();
+            continue;
+        }
+        if (c == QChar('&')) {
+            if (i + 1 >= text.size()) continue;
+            c = text[++i];
+            if (c == QChar('\n')) {
+                lines.emplace_back();
+                continue;
+            }
+            if (c != QChar('&')) lines.back().underlined = static_cast<int>(lines.back().text.size());
+        }
+        lines.back().text += c;
+    }
+    return lines;
+}
+
+// Errors raised inside event handlers are shown, and the program goes on.
+template <class F> void SafeCall(F&& handler) {
+    try {
+        handler();
+    } catch (const Exception& e) {
+        Application().HandleException(e);
+    } catch (const std::exception& e) {
+        ShowMessage(e.what());
+    }
+}
+
+// ---- the icon ----
+
+QPixmap IconPixmap(const std::string& data, QSize wanted) {
+    static std::string cachedData;
+    static QPixmap cached;
+    if (data.empty()) return {};
+    if (data == cachedData && !cached.isNull()) return cached;
+    QByteArray bytes(data.data(), static_cast<qsizetype>(data.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    QImage best;
+    for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
+        if (i > 0 && !reader.jumpToImage(i)) break;
+        const QImage image = reader.read();
+        if (image.isNull()) continue;
+        const bool exact = image.size() == wanted;
+        if (best.isNull() || exact || (best.size() != wanted && image.width() > best.width())) best = image;
+        if (exact) break;
+    }
+    cachedData = data;
+    cached = QPixmap::fromImage(best);
+    return cached;
+}
+
+// ---- peers ----
+
+class QtPeer : public ControlPeer {
 public:
-    explicit FormWidget(TForm& form) : form_(form) {}
+    virtual QWidget* Widget() const = 0;
+};
+
+QWidget* PeerWidget(const TControl& control) {
+    const auto* peer = dynamic_cast<const QtPeer*>(control.Peer());
+    return peer ? peer->Widget() : nullptr;
+}
+
+// Forwards pointer events of a widget to its control's handlers.
+template <class Base> class ModelWidget : public Base {
+public:
+    ModelWidget(TControl& control, QWidget* parent) : Base(parent), control_(control) {}
+
+protected:
+    void enterEvent(QEnterEvent* e) override {
+        Base::enterEvent(e);
+        if (control_.OnMouseEnter) SafeCall(control_.OnMouseEnter);
+    }
+    void leaveEvent(QEvent* e) override {
+        Base::leaveEvent(e);
+        if (control_.OnMouseLeave) SafeCall(control_.OnMouseLeave);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        Base::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton && this->rect().contains(e->position().toPoint()) && control_.OnClick)
+            SafeCall(control_.OnClick);
+    }
+    TControl& control_;
+};
+
+class LabelWidget : public ModelWidget<QWidget> {
+public:
+    LabelWidget(TLabel& label, QWidget* parent) : ModelWidget(label, parent), label_(label) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (!label_.Transparent()) painter.fillRect(rect(), ToQColor(label_.Color()));
+        const QFont font = ToQFont(label_.Font());
+        QFont underlined = font;
+        underlined.setUnderline(true);
+        const QFontMetrics metrics(font);
+        painter.setPen(ToQColor(label_.Font().color));
+        int y = metrics.ascent();
+        for (const ShownLine& line : CaptionLines(label_.Caption())) {
+            DrawLine(painter, line, y, font, underlined, metrics);
+            y += metrics.height();
+        }
+    }
+
+private:
+    static void DrawLine(QPainter& painter, const ShownLine& line, int y, const QFont& font, const QFont& underlined,
+                         const QFontMetrics& metrics) {
+        painter.setFont(font);
+        if (line.underlined < 0) {
+            painter.drawText(QPoint(0, y), line.text);
+            return;
+        }
+        const QString before = line.text.left(line.underlined);
+        const QString mark = line.text.mid(line.underlined, 1);
+        painter.drawText(QPoint(0, y), before);
+        int x = metrics.horizontalAdvance(before);
+        painter.setFont(underlined);
+        painter.drawText(QPoint(x, y), mark);
+        x += metrics.horizontalAdvance(mark);
+        painter.setFont(font);
+        painter.drawText(QPoint(x, y), line.text.mid(line.underlined + 1));
+    }
+    TLabel& label_;
+};
+
+class PanelWidget : public ModelWidget<QWidget> {
+public:
+    PanelWidget(TPanel& panel, QWidget* parent) : ModelWidget(panel, parent), panel_(panel) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), ToQColor(panel_.Color()));
+        QRect r = rect().adjusted(0, 0, -1, -1);
+        if (panel_.BorderStyle() == TBorderStyle::bsSingle) {
+            painter.setPen(panel_.Ctl3D() ? QColor(128, 128, 128) : Qt::black);
+            painter.drawRect(r);
+            r.adjust(1, 1, -1, -1);
+        }
+        if (panel_.BevelOuter() == TBevelCut::bvRaised || panel_.BevelOuter() == TBevelCut::bvLowered) {
+            const bool raised = panel_.BevelOuter() == TBevelCut::bvRaised;
+            painter.setPen(raised ? Qt::white : QColor(128, 128, 128));
+            painter.drawLine(r.topLeft(), r.topRight());
+            painter.drawLine(r.topLeft(), r.bottomLeft());
+            painter.setPen(raised ? QColor(128, 128, 128) : Qt::white);
+            painter.drawLine(r.bottomLeft(), r.bottomRight());
+            painter.drawLine(r.topRight(), r.bottomRight());
+        }
+    }
+
+private:
+    TPanel& panel_;
+};
+
+class ImageWidget : public ModelWidget<QWidget> {
+public:
+    ImageWidget(TImage& image, QWidget* parent) : ModelWidget(image, parent), image_(image) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QPixmap pixmap = IconPixmap(image_.Picture().Data(), QSize(32, 32));
+        if (pixmap.isNull()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (image_.Stretch()) painter.drawPixmap(rect(), pixmap);
+        else painter.drawPixmap(0, 0, pixmap);
+    }
+
+private:
+    TImage& image_;
+};
+
+using MemoWidget = ModelWidget<QPlainTextEdit>;
+
+class FormWidget;
+TForm* runningForm = nullptr;  // the form whose closing ends the message loop
+
+class FormWidget : public ModelWidget<QWidget> {
+public:
+    explicit FormWidget(TForm& form) : ModelWidget(form, nullptr), form_(form) {}
+    void UpdateColorKey();
 
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
-        form_.Resized(width() + form_.FrameWidth(), height() + form_.FrameHeight());
+        SafeCall([this] { form_.Resized(width() + form_.FrameWidth(), height() + form_.FrameHeight()); });
+        ScheduleColorKey();
+    }
+    void moveEvent(QMoveEvent* e) override {
+        QWidget::moveEvent(e);
+        const QRect frame = frameGeometry();
+        form_.Moved(frame.x(), frame.y());
+    }
+    void showEvent(QShowEvent* e) override {
+        QWidget::showEvent(e);
+        ScheduleColorKey();
     }
     void closeEvent(QCloseEvent* e) override {
-        form_.Close();
+        SafeCall([this] { form_.Close(); });
         QWidget::closeEvent(e);
+        if (runningForm == &form_) QCoreApplication::exit(0);
     }
 
 private:
+    void ScheduleColorKey() {
+        if (form_.TransparentColor()) QTimer::singleShot(0, this, [this] { UpdateColorKey(); });
+    }
     TForm& form_;
 };
 
-class FormPeer : public ControlPeer {
+// Colour keying: the pixels of the key colour are cut out of the window's shape.
+// NOTE: a shaped window is the closest we get on an X server without a compositor.
+void FormWidget::UpdateColorKey() {
+    if (!form_.TransparentColor()) {
+        clearMask();
+        return;
+    }
+    if (!isVisible()) return;
+    const QImage image = grab().toImage();
+    const QRgb key = ToQColor(form_.TransparentColorValue()).rgb();
+    setMask(QBitmap::fromImage(image.createMaskFromColor(key, Qt::MaskOutColor)));
+}
+
+// Children of windowed controls: graphic ones (drawn on the parent) below, windowed ones above,
+// each group in the model's back-to-front order.
+void Restack(const TWinControl& parent, std::vector<const TControl*>& lastOrder) {
+    std::vector<const TControl*> order;
+    order.reserve(parent.Controls().size());
+    for (const TControl* c : parent.Controls())
+        if (!c->IsWindowed()) order.push_back(c);
+    for (const TControl* c : parent.Controls())
+        if (c->IsWindowed()) order.push_back(c);
+    if (order == lastOrder) return;
+    for (const TControl* c : order)
+        if (QWidget* w = PeerWidget(*c)) w->raise();
+    lastOrder = std::move(order);
+}
+
+void SyncGeometry(QWidget& widget, const TControl& control) {
+    const int offset = control.Parent() ? control.Parent()->ClientOffset() : 0;
+    const QRect r(control.Left() + offset, control.Top() + offset, control.Width(), control.Height());
+    if (widget.geometry() != r) widget.setGeometry(r);
+}
+
+void SyncHint(QWidget& widget, const TControl& control) {
+    const QString tip = control.ShowHint() ? ToToolTip(control.Hint()) : QString();
+    if (widget.toolTip() != tip) widget.setToolTip(tip);
+    widget.setToolTipDuration(Application().HintHidePause());
+}
+
+// The parts of a control that every peer mirrors.
+void SyncCommon(QWidget& widget, const TControl& control) {
+    SyncGeometry(widget, control);
+    SyncHint(widget, control);
+    if (widget.isVisibleTo(widget.parentWidget()) != control.Visible()) widget.setVisible(control.Visible());
+}
+
+template <class W, class C> class WidgetPeer : public QtPeer {
 public:
-    FormPeer(TForm& form, FormWidget* widget) : form_(form), widget_(widget) {}
+    WidgetPeer(C& control, W* widget) : control_(control), widget_(widget) {}
+    ~WidgetPeer() override { delete widget_.data(); }
+    QWidget* Widget() const override { return widget_.data(); }
+
+protected:
+    C& control_;
+    QPointer<W> widget_;
+};
+
+class LabelPeer : public WidgetPeer<LabelWidget, TLabel> {
+public:
+    using WidgetPeer::WidgetPeer;
     void Sync() override {
-        widget_->setWindowTitle(ToQString(form_.Caption()));
-        QPalette pal = widget_->palette();
-        pal.setColor(QPalette::Window, ToQColor(form_.Color()));
-        widget_->setPalette(pal);
-        widget_->setAutoFillBackground(true);
-        if (widget_->width() != form_.ClientWidth() || widget_->height() != form_.ClientHeight())
-            widget_->resize(form_.ClientWidth(), form_.ClientHeight());
-        if (form_.Closed() && widget_->isVisible()) widget_->close();
+        if (!widget_) return;
+        SyncCommon(*widget_, control_);
+        widget_->update();
+    }
+};
+
+class ImagePeer : public WidgetPeer<ImageWidget, TImage> {
+public:
+    using WidgetPeer::WidgetPeer;
+    void Sync() override {
+        if (!widget_) return;
+        SyncCommon(*widget_, control_);
+        widget_->update();
+    }
+};
+
+class PanelPeer : public WidgetPeer<PanelWidget, TPanel> {
+public:
+    using WidgetPeer::WidgetPeer;
+    void Sync() override {
+        if (!widget_) return;
+        SyncCommon(*widget_, control_);
+        Restack(control_, stacked_);
+        // A border takes room, so the children move with it.
+        for (const TControl* child : control_.Controls())
+            if (QWidget* w = PeerWidget(*child)) SyncGeometry(*w, *child);
+        widget_->update();
     }
 
 private:
-    TForm& form_;
-    FormWidget* widget_;
+    std::vector<const TControl*> stacked_;
 };
+
+class MemoPeer : public WidgetPeer<MemoWidget, TMemo> {
+public:
+    using WidgetPeer::WidgetPeer;
+    void Sync() override {
+        if (!widget_) return;
+        SyncCommon(*widget_, control_);
+        widget_->setFont(ToQFont(control_.Font()));
+        QPalette pal = widget_->palette();
+        pal.setColor(QPalette::Base, ToQColor(control_.Color()));
+        pal.setColor(QPalette::Text, ToQColor(control_.Font().color));
+        widget_->setPalette(pal);
+        widget_->setLineWrapMode(control_.WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        // Only a change of the model's text replaces what the user typed.
+        if (control_.Text() != shownText_) {
+            shownText_ = control_.Text();
+            widget_->setPlainText(ToQString(MemoText()));
+        }
+    }
+
+private:
+    std::string MemoText() const {
+        std::string text;
+        const auto lines = control_.Lines();
+        for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
+        return text;
+    }
+    std::string shownText_ = "\x01";  // never a memo's text, so the first sync fills the widget
+};
+
+class FormPeer;
+std::unordered_set<FormPeer*> formPeers;  // every form with a window, for shutdown
+
+class FormPeer : public WidgetPeer<FormWidget, TForm> {
+public:
+    FormPeer(TForm& form, FormWidget* widget) : WidgetPeer(form, widget) { formPeers.insert(this); }
+    ~FormPeer() override { formPeers.erase(this); }
+    void Sync() override {
+        if (!widget_) return;
+        FormWidget& w = *widget_;
+        w.setWindowTitle(ToQString(control_.Caption()).replace(QChar('\r'), QChar(' ')));
+        QPalette pal = w.palette();
+        pal.setColor(QPalette::Window, ToQColor(control_.Color()));
+        w.setPalette(pal);
+        w.setAutoFillBackground(true);
+        w.setFont(ToQFont(control_.Font()));
+        SyncHint(w, control_);
+        SyncFrame(w);
+        SyncPosition(w);
+        w.setWindowOpacity(control_.AlphaBlend() ? control_.AlphaBlendValue() / 255.0 : 1.0);
+        Restack(control_, stacked_);
+        if (control_.TransparentColor() || colorKeyed_) w.UpdateColorKey();
+        colorKeyed_ = control_.TransparentColor();
+        if (control_.Closed() && w.isVisible()) w.close();
+    }
+
+private:
+    void SyncFrame(FormWidget& w) {
+        const TFormBorderStyle style = control_.BorderStyle();
+        if (!frameSet_ || style != frameStyle_) {
+            const bool visible = w.isVisible();
+            w.setWindowFlags(FlagsFor(style));
+            if (visible) w.show();
+            frameStyle_ = style;
+            frameSet_ = true;
+        }
+        const QSize client(control_.ClientWidth(), control_.ClientHeight());
+        if (IsFixed(style)) {
+            w.setFixedSize(client);
+        } else {
+            w.setMinimumSize(0, 0);
+            w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            if (w.size() != client) w.resize(client);
+        }
+    }
+    // The model's Left and Top are the outer position; Qt moves windows by their frame too.
+    void SyncPosition(FormWidget& w) {
+        const QPoint wanted(control_.Left(), control_.Top());
+        if (wanted == placed_) return;
+        placed_ = wanted;
+        if (w.frameGeometry().topLeft() != wanted) w.move(wanted);
+    }
+    static bool IsFixed(TFormBorderStyle s) {
+        return s == TFormBorderStyle::bsSingle || s == TFormBorderStyle::bsDialog ||
+               s == TFormBorderStyle::bsToolWindow;
+    }
+    static Qt::WindowFlags FlagsFor(TFormBorderStyle s) {
+        const Qt::WindowFlags titled = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        switch (s) {
+            case TFormBorderStyle::bsNone: return Qt::Window | Qt::FramelessWindowHint;
+            case TFormBorderStyle::bsSingle: return Qt::Window | titled | Qt::WindowMinMaxButtonsHint;
+            case TFormBorderStyle::bsDialog: return Qt::Dialog | titled;
+            case TFormBorderStyle::bsToolWindow:
+            case TFormBorderStyle::bsSizeToolWin: return Qt::Tool | titled;
+            default: return Qt::Window;
+        }
+    }
+    std::vector<const TControl*> stacked_;
+    TFormBorderStyle frameStyle_ = TFormBorderStyle::bsSizeable;
+    bool frameSet_ = false;
+    bool colorKeyed_ = false;
+    QPoint placed_{INT_MIN, INT_MIN};
+};
+
+// Makes the widget and peer of one control below a parent widget; children follow.
+void MakePeer(TControl& control, QWidget* parentWidget) {
+    std::unique_ptr<QtPeer> peer;
+    if (auto* label = dynamic_cast<TLabel*>(&control)) {
+        peer = std::make_unique<LabelPeer>(*label, new LabelWidget(*label, parentWidget));
+    } else if (auto* image = dynamic_cast<TImage*>(&control)) {
+        peer = std::make_unique<ImagePeer>(*image, new ImageWidget(*image, parentWidget));
+    } else if (auto* memo = dynamic_cast<TMemo*>(&control)) {
+        peer = std::make_unique<MemoPeer>(*memo, new MemoWidget(*memo, parentWidget));
+    } else if (auto* panel = dynamic_cast<TPanel*>(&control)) {
+        peer = std::make_unique<PanelPeer>(*panel, new PanelWidget(*panel, parentWidget));
+    } else {
+        return;
+    }
+    QWidget* widget = peer->Widget();
+    control.SetPeer(std::move(peer));
+    if (auto* win = dynamic_cast<TWinControl*>(&control))
+        for (TControl* child : win->Controls()) MakePeer(*child, widget);
+    control.Peer()->Sync();
+}
 
 class QtBackend : public Backend {
 public:
@@ -92,10 +524,14 @@ public:
         box.exec();
     }
     void MeasureText(const TFont& font, const std::string& text, int& width, int& height) override {
-        const QFontMetrics metrics(ToQFont(font));
-        const QRect r = metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, ToDisplayText(text));
-        width = r.width();
-        height = std::max(r.height(), metrics.height());
+        if (!(font == measuredFont_) || !metrics_) {
+            metrics_ = std::make_unique<QFontMetrics>(ToQFont(font));
+            measuredFont_ = font;
+        }
+        width = 0;
+        const auto lines = CaptionLines(text);
+        for (const ShownLine& line : lines) width = std::max(width, metrics_->horizontalAdvance(line.text));
+        height = static_cast<int>(lines.size()) * metrics_->height();
     }
     void PopupMenu(TPopupMenu& menu, int x, int y) override {
         QMenu qmenu;
@@ -103,13 +539,42 @@ public:
         qmenu.exec(QPoint(x, y));
     }
     int RunMessageLoop(TForm& form) override {
+        runningForm = &form;
+        form.Show();
+        const int rc = QApplication::exec();
+        runningForm = nullptr;
+        return rc;
+    }
+    void RealizeControl(TControl& control) override {
+        TWinControl* parent = control.Parent();
+        QWidget* parentWidget = parent ? PeerWidget(*parent) : nullptr;
+        if (!parentWidget) return;
+        MakePeer(control, parentWidget);
+        if (parent->Peer()) parent->Peer()->Sync();
+    }
+    void ShowForm(TForm& form) override {
         RealizeForm(form);
-        QWidget* w = widgets[&form];
-        w->show();
-        return QApplication::exec();
+        ApplyHintSettings();
+        if (QWidget* w = PeerWidget(form)) w->show();
+    }
+    void DesktopSize(int& width, int& height) override {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect r = screen ? screen->virtualGeometry() : QRect();
+        width = r.width();
+        height = r.height();
+    }
+    bool PointerOver(const TControl& control) override {
+        QWidget* w = PeerWidget(control);
+        return w && w->isVisible() && w->rect().contains(w->mapFromGlobal(QCursor::pos()));
     }
 
 private:
+    static void ApplyHintSettings() {
+        QPalette pal = QToolTip::palette();
+        pal.setColor(QPalette::ToolTipBase, ToQColor(Application().HintColor()));
+        pal.setColor(QPalette::ToolTipText, Qt::black);
+        QToolTip::setPalette(pal);
+    }
     static void AddItems(QMenu& qmenu, const std::vector<TMenuItem*>& items) {
         for (TMenuItem* item : items) {
             if (!item->Items().empty()) {
@@ -117,47 +582,46 @@ private:
                 continue;
             }
             QAction* action = qmenu.addAction(ToQString(item->Caption()));
-            QObject::connect(action, &QAction::triggered, [item] { item->Click(); });
+            QObject::connect(action, &QAction::triggered, [item] { SafeCall([item] { item->Click(); }); });
         }
     }
+    TFont measuredFont_;
+    std::unique_ptr<QFontMetrics> metrics_;  // of the font measured last
 };
 
-}  // namespace
-
-namespace {
 QApplication* application = nullptr;  // created once; ShutdownQtBackend ends it before exit
-QtBackend backend;
+QtBackend* backend = nullptr;
+
 }  // namespace
 
 void InitQtBackend(int& argc, char** argv, bool offscreen) {
     if (!application) {
         if (offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
         application = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(true);
+        QApplication::setQuitOnLastWindowClosed(false);
+        backend = new QtBackend;
     }
-    SetBackend(&backend);
+    SetBackend(backend);
 }
 
 void ShutdownQtBackend() {
     SetBackend(nullptr);
-    for (auto& [control, widget] : widgets) delete widget;
-    widgets.clear();
+    // Windows go before the application; their peers stay with the model, empty.
+    const std::vector<FormPeer*> peers(formPeers.begin(), formPeers.end());
+    for (FormPeer* peer : peers) delete peer->Widget();
+    delete backend;
+    backend = nullptr;
     delete application;
     application = nullptr;
 }
 
-QWidget* WidgetFor(const TControl& control) {
-    const auto it = widgets.find(&control);
-    return it == widgets.end() ? nullptr : it->second;
-}
+QWidget* WidgetFor(const TControl& control) { return PeerWidget(control); }
 
 void RealizeForm(TForm& form) {
-    if (widgets.count(&form)) return;
+    if (PeerWidget(form)) return;
     auto* widget = new FormWidget(form);
-    widget->setAttribute(Qt::WA_DeleteOnClose, false);
-    widget->move(form.Left(), form.Top());
-    widgets[&form] = widget;
     form.SetPeer(std::make_unique<FormPeer>(form, widget));
+    for (TControl* child : form.Controls()) MakePeer(*child, widget);
     form.Peer()->Sync();
 }
 
