@@ -1,0 +1,436 @@
+// The system libraries: dispatch, date and time, product texts, Windows version and hardware members.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <bitset>
+#include <fstream>
+#include <regex>
+
+#include "core/MainCore12.h"
+#include "libs/FunctionsCore.h"
+#include "libs/HWFunctions.h"
+#include "libs/WinFunctions.h"
+#include "platform/Locale.h"
+#include "platform/SystemInfo.h"
+#include "tests/TestSupport.h"
+
+using namespace MainCore12;
+
+namespace {
+
+std::tm At(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+
+// Day first, full stops, 24-hour time with leading zeros.
+platform::LocaleSettings DayFirstLocale() {
+    platform::LocaleSettings s;
+    s.shortDateFormat = "dd/MM/yyyy";
+    s.dateSeparator = '.';
+    return s;
+}
+
+// Month first, no leading zeros, 12-hour time with the designator after it.
+platform::LocaleSettings TwelveHourLocale() {
+    platform::LocaleSettings s;
+    s.shortDateFormat = "M/d/yyyy";
+    s.hourLeadingZero = false;
+    s.twelveHour = true;
+    s.amDesignator = "AM";
+    s.pmDesignator = "PM";
+    return s;
+}
+
+class SystemLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::ResetProgramState();
+        platform::OverrideLocale(DayFirstLocale());
+        PinClock(At(2008, 3, 26, 14, 5, 9));
+    }
+    void TearDown() override {
+        platform::ResetLocaleOverride();
+        platform::InjectClock({});
+        platform::InjectMemoryStatus({});
+        platform::InjectSystemInfo({});
+        platform::InjectOsVersion({});
+    }
+    static void PinClock(std::tm t) { platform::InjectClock([t] { return t; }); }
+    static std::string Text(const std::string& reference) { return ToText(EvaluateValue(reference)); }
+};
+
+// ---- Dispatch and product texts ----
+
+TEST_F(SystemLibrary, ProductTexts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"$system.qvlc.version", "1.2 preview release"},
+        {"$system.qvlc.develinfo", "1.2.000.0180 03262008"},
+        {"$system.qvlc.name", "Quorvel Compilator"},
+        {"$system.qvlc.author", "the QVLC authors"},
+        {"$system.qvlc.copyinfo", "Copyright (C) the QVLC authors"},
+        {"$libs.qvlc.name", "Quorvel Compilator"},
+        {"$system.qvlc.Version", "1.2 preview release"},
+        {"$system.QVLC.NAME", "Quorvel Compilator"},
+        {"$system.qvlcXname", "Quorvel Compilator"},
+    };
+    for (const auto& [reference, text] : cases) {
+        const Variant v = EvaluateValue(reference);
+        EXPECT_EQ(v.Kind(), VariantKind::String) << reference;
+        EXPECT_EQ(ToText(v), text) << reference;
+    }
+}
+
+TEST_F(SystemLibrary, UnknownLibrariesAndMembersGiveTheEmptyValue) {
+    for (const char* reference :
+         {"$system", "$system.", "$system.qvlc", "$system.qvlc.", "$system.qvlc.versions", "$system.datetime",
+          "$system.datetime.", "$system.datetime.nowx", "$system.memory.phystotal", "$system.hardware.memory",
+          "$system.hardware.disk.size", "$system.winver.names", "$system.winver", "$libs.other.name",
+          "$system.hardware.memory.phystotalx", "$system.hardware.cpu.counts"})
+        EXPECT_TRUE(EvaluateValue(reference).IsEmpty()) << reference;
+}
+
+TEST_F(SystemLibrary, LibraryCallsWriteIntoTheGivenResultOnlyOnAMatch) {
+    Variant result = Variant::FromString("kept");
+    FunctionsCore::EvaluateSystemLibrary("qvlc.nothing", result);
+    EXPECT_EQ(ToText(result), "kept");
+    FunctionsCore::EvaluateSystemLibrary("QVLC.Name", result);
+    EXPECT_EQ(ToText(result), "Quorvel Compilator");
+}
+
+// ---- Date and time ----
+
+TEST_F(SystemLibrary, DateAndTimeInThePinnedLocale) {
+    EXPECT_EQ(Text("$system.datetime.date"), "26.03.2008");
+    EXPECT_EQ(Text("$system.datetime.time"), "14:05:09");
+    EXPECT_EQ(Text("$system.datetime.now"), "26.03.2008 14:05:09");
+    EXPECT_EQ(Text("$libs.datetime.date"), Text("$system.datetime.date"));
+    EXPECT_EQ(Text("$system.DateTime.Now"), "26.03.2008 14:05:09");
+    EXPECT_EQ(Text("$system.datetimeXnow"), "26.03.2008 14:05:09");
+}
+
+TEST_F(SystemLibrary, NowAtMidnightLeavesTheTimeOut) {
+    PinClock(At(2008, 1, 2, 0, 0, 0));
+    EXPECT_EQ(Text("$system.datetime.now"), "02.01.2008");
+    EXPECT_EQ(Text("$system.datetime.time"), "00:00:00");
+    PinClock(At(2008, 1, 2, 0, 0, 1));
+    EXPECT_EQ(Text("$system.datetime.now"), "02.01.2008 00:00:01");
+}
+
+TEST_F(SystemLibrary, TwelveHourLocaleWithDesignator) {
+    platform::OverrideLocale(TwelveHourLocale());
+    struct Case {
+        std::tm at;
+        const char* now;
+    };
+    const Case cases[] = {
+        {At(2008, 3, 26, 14, 5, 9), "3/26/2008 2:05:09 PM"},
+        {At(2008, 3, 26, 0, 30, 0), "3/26/2008 12:30:00 AM"},
+        {At(2008, 3, 26, 12, 0, 0), "3/26/2008 12:00:00 PM"},
+        {At(2008, 11, 5, 9, 59, 59), "11/5/2008 9:59:59 AM"},
+        {At(2008, 11, 5, 0, 0, 0), "11/5/2008"},
+    };
+    for (const auto& c : cases) {
+        PinClock(c.at);
+        EXPECT_EQ(Text("$system.datetime.now"), c.now);
+    }
+    PinClock(At(2008, 3, 26, 23, 0, 7));
+    EXPECT_EQ(Text("$system.datetime.time"), "11:00:07 PM");
+}
+
+TEST_F(SystemLibrary, DesignatorBeforeTheTime) {
+    platform::LocaleSettings s = TwelveHourLocale();
+    s.designatorFirst = true;
+    s.hourLeadingZero = true;
+    s.amDesignator = "vorm.";
+    s.pmDesignator = "nachm.";
+    s.timeSeparator = '.';
+    platform::OverrideLocale(s);
+    EXPECT_EQ(Text("$system.datetime.time"), "nachm. 02.05.09");
+    PinClock(At(2008, 3, 26, 7, 1, 2));
+    EXPECT_EQ(Text("$system.datetime.time"), "vorm. 07.01.02");
+}
+
+TEST_F(SystemLibrary, TimeWithoutTheMemberGivesNothingAndTheClockIsReadOnce) {
+    int reads = 0;
+    platform::InjectClock([&reads] {
+        ++reads;
+        return At(2008, 3, 26, 14, 5, 9);
+    });
+    EvaluateValue("$system.datetime.now");
+    EXPECT_EQ(reads, 1);
+}
+
+// ---- Locale settings from the C library's formats ----
+
+TEST(LocaleSettings, FromPosixFormats) {
+    struct Case {
+        const char *dateFormat, *timeFormat, *ampmFormat, *am, *pm;
+        const char *pattern, *date, *time;
+    };
+    const Case cases[] = {
+        {"%m/%d/%Y", "%r", "%I:%M:%S %p", "AM", "PM", "MM/dd/yyyy", "03/26/2008", "02:05:09 PM"},
+        {"%d.%m.%Y", "%T", "", "", "", "dd/MM/yyyy", "26.03.2008", "14:05:09"},
+        {"%d/%m/%y", "%T", "%l:%M:%S %p", "am", "pm", "dd/MM/yy", "26/03/08", "14:05:09"},
+        {"%Y-%m-%d", "%H:%M:%S", "", "", "", "yyyy/MM/dd", "2008-03-26", "14:05:09"},
+        {"%e/%-m/%y", "%p %l:%M:%S", "", "AM", "PM", "d/M/yy", "26/3/08", "PM 2:05:09"},
+        {"%D", "%k.%M.%S", "", "", "", "MM/dd/yy", "03/26/08", "14.05.09"},
+        {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92", "", "", "",
+         "yyyy'\xE5\xB9\xB4'MM'\xE6\x9C\x88'dd'\xE6\x97\xA5'", "2008\xE5\xB9\xB4" "03\xE6\x9C\x88" "26\xE6\x97\xA5",
+         "14:05:09"},
+    };
+    const std::tm t = At(2008, 3, 26, 14, 5, 9);
+    for (const auto& c : cases) {
+        const auto s = platform::LocaleFromPosixFormats(',', c.dateFormat, c.timeFormat, c.ampmFormat, c.am, c.pm);
+        EXPECT_EQ(s.decimalSeparator, ',');
+        EXPECT_EQ(s.shortDateFormat, c.pattern) << c.dateFormat;
+        platform::OverrideLocale(s);
+        EXPECT_EQ(platform::FormatShortDate(t), c.date) << c.dateFormat;
+        EXPECT_EQ(platform::FormatLongTime(t), c.time) << c.timeFormat;
+    }
+    platform::ResetLocaleOverride();
+}
+
+TEST(LocaleSettings, AnEmptyPatternFallsBackToAFullDate) {
+    platform::LocaleSettings s;  // no pattern, "/" as separator
+    platform::OverrideLocale(s);
+    EXPECT_EQ(platform::FormatShortDate(At(2008, 3, 6, 0, 0, 0)), "2008/03/06");
+    platform::ResetLocaleOverride();
+}
+
+// ---- Memory ----
+
+platform::MemoryStatus DistinctMemory() {
+    platform::MemoryStatus m;
+    m.memoryLoad = 42;
+    m.totalPhys = 2048u << 20;
+    m.availPhys = 1000u << 20;
+    m.totalPageFile = 3000u << 20;
+    m.availPageFile = 2500u << 20;
+    m.totalVirtual = 2047u << 20;
+    m.availVirtual = 1900u << 20;
+    return m;
+}
+
+TEST_F(SystemLibrary, MemoryMembersReadTheirFields) {
+    platform::InjectMemoryStatus(DistinctMemory);
+    const std::pair<const char*, const char*> cases[] = {
+        {"phystotal", "2048 MB"}, {"physnow", "1000 MB"}, {"virtotal", "2047 MB"}, {"virnow", "1900 MB"},
+        {"pftotal", "3000 MB"},   {"pfnow", "2500 MB"},   {"memload", "42"},       {"memlen", "0 MB"},
+    };
+    for (const auto& [name, text] : cases) {
+        const Variant v = EvaluateValue(std::string("$system.hardware.memory.") + name);
+        EXPECT_EQ(v.Kind(), VariantKind::String) << name;
+        EXPECT_EQ(ToText(v), text) << name;
+    }
+    EXPECT_EQ(Text("$libs.hardware.memory.phystotal"), "2048 MB");
+}
+
+TEST_F(SystemLibrary, MegabytesRoundHalfToEven) {
+    const std::pair<uint32_t, const char*> cases[] = {
+        {512u << 20, "512 MB"},
+        {536338555u, "511 MB"},                 // 511.49 MiB
+        {1535u * 1048576u + 524288u, "1536 MB"},  // 1535.5 MiB
+        {1536u * 1048576u + 524288u, "1536 MB"},  // 1536.5 MiB
+        {1537u * 1048576u + 524288u, "1538 MB"},  // 1537.5 MiB
+        {4294967295u, "4096 MB"},
+        {0, "0 MB"},
+        {524287u, "0 MB"},
+    };
+    for (const auto& [bytes, text] : cases) {
+        platform::InjectMemoryStatus([b = bytes] {
+            platform::MemoryStatus m;
+            m.totalPhys = b;
+            return m;
+        });
+        EXPECT_EQ(Text("$system.hardware.memory.phystotal"), text) << bytes;
+    }
+}
+
+TEST_F(SystemLibrary, UnknownMemoryMemberMakesNoQuery) {
+    int queries = 0;
+    platform::InjectMemoryStatus([&queries] {
+        ++queries;
+        return platform::MemoryStatus();
+    });
+    EXPECT_TRUE(EvaluateValue("$system.hardware.memory.phystotalx").IsEmpty());
+    EXPECT_EQ(queries, 0);
+    EvaluateValue("$system.hardware.memory.memload");
+    EXPECT_EQ(queries, 1);
+}
+
+// ---- Processor ----
+
+TEST_F(SystemLibrary, ProcessorMembersReadTheirFieldsAtTheirWidths) {
+    int queries = 0;
+    platform::InjectSystemInfo([&queries] {
+        ++queries;
+        platform::SystemInfo s;
+        s.processorArchitecture = 9;
+        s.reserved = 3;
+        s.pageSize = 4096;
+        s.activeProcessorMask = 0xF;
+        s.numberOfProcessors = 4;
+        s.processorType = 8664;
+        s.processorLevel = 6;
+        s.processorRevision = 0x0F0B;
+        return s;
+    });
+    struct Case {
+        const char* name;
+        VariantKind kind;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"count", VariantKind::LongWord, "4"},   {"type", VariantKind::LongWord, "8664"},
+        {"oemid", VariantKind::LongWord, "196617"}, {"reserved", VariantKind::Word, "3"},
+        {"pagesize", VariantKind::LongWord, "4096"}, {"mask", VariantKind::LongWord, "15"},
+        {"revision", VariantKind::Word, "3851"},  {"level", VariantKind::Word, "6"},
+        {"arch", VariantKind::Word, "9"},
+    };
+    for (const auto& c : cases) {
+        const Variant v = EvaluateValue(std::string("$system.hardware.cpu.") + c.name);
+        EXPECT_EQ(v.Kind(), c.kind) << c.name;
+        EXPECT_EQ(ToText(v), c.text) << c.name;
+    }
+    // The system information is queried even for a name that matches nothing.
+    queries = 0;
+    EXPECT_TRUE(EvaluateValue("$system.hardware.cpu.speed").IsEmpty());
+    EXPECT_EQ(queries, 1);
+}
+
+// ---- Windows version ----
+
+platform::OsVersion Version(uint32_t major, uint32_t minor, uint32_t platformId = 2, uint32_t build = 0,
+                            std::string servicePack = "") {
+    platform::OsVersion v;
+    v.majorVersion = major;
+    v.minorVersion = minor;
+    v.platformId = platformId;
+    v.buildNumber = build;
+    v.servicePack = std::move(servicePack);
+    return v;
+}
+
+void InjectVersion(const platform::OsVersion& v) {
+    platform::InjectOsVersion([v] { return std::optional<platform::OsVersion>(v); });
+}
+
+TEST_F(SystemLibrary, VersionCodesAndNames) {
+    struct Case {
+        uint32_t major, minor, platformId;
+        int32_t code;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, 0, 2, 1, "Microsoft Windows 1.0 Platform"},
+        {1, 4, 2, 1, "Microsoft Windows 1.0 Platform"},
+        {2, 7, 1, 2100, "Microsoft Windows 2.0 Platform"},
+        {3, 51, 2, 3051, "Microsoft Windows NT 3.51"},
+        {3, 10, 1, 3000, "Microsoft Windows 3.0 Platform"},
+        {4, 0, 1, 4000, "Microsoft Windows 95"},
+        {4, 0, 2, 4100, "Microsoft Windows NT 4.0"},
+        {4, 10, 1, 4010, "Microsoft Windows 98"},
+        {4, 90, 1, 4090, "Microsoft Windows Me"},
+        {4, 190, 1, 4190, "Microsoft Windows Me"},
+        {4, 3, 1, 0, "Unknown Microsoft Windows version"},
+        {5, 0, 2, 5000, "Microsoft Windows 2000"},
+        {5, 1, 2, 5100, "Microsoft Windows XP"},
+        {5, 2, 2, 5200, "Microsoft Windows 2003"},
+        {5, 3, 2, 0, "Unknown Microsoft Windows version"},
+        {6, 0, 2, 6000, "Microsoft Windows Vista"},
+        {6, 1, 2, 6000, "Microsoft Windows Vista"},
+        {7, 0, 2, 7000, "Microsoft Windows 7"},
+        {8, 0, 2, 1, "Microsoft Windows 1.0 Platform"},
+        {10, 0, 2, 1, "Microsoft Windows 1.0 Platform"},
+    };
+    for (const auto& c : cases) {
+        InjectVersion(Version(c.major, c.minor, c.platformId));
+        EXPECT_EQ(WinFunctions::WindowsVersionCode(), c.code) << c.major << "." << c.minor;
+        EXPECT_EQ(WinFunctions::WindowsVersionName(), c.name) << c.major << "." << c.minor;
+        const Variant code = EvaluateValue("$system.winver.code");
+        EXPECT_EQ(code.Kind(), VariantKind::Integer);
+        EXPECT_EQ(ToText(code), std::to_string(c.code));
+        EXPECT_EQ(Text("$system.winver.name"), c.name);
+    }
+}
+
+TEST_F(SystemLibrary, VersionTextBuildAndServicePack) {
+    InjectVersion(Version(5, 1, 2, 2600, "Service Pack 3"));
+    EXPECT_EQ(Text("$system.winver.tostring"), "Windows 5.1 (Build 2600 Service Pack 3)");
+    EXPECT_EQ(Text("$system.winver.info"), "Service Pack 3");
+    const Variant build = EvaluateValue("$system.winver.build");
+    EXPECT_EQ(build.Kind(), VariantKind::Integer);
+    EXPECT_EQ(ToText(build), "2600");
+
+    InjectVersion(Version(6, 0, 2, 6000));
+    EXPECT_EQ(Text("$system.winver.tostring"), "Windows 6.0 (Build 6000 )");
+    EXPECT_EQ(Text("$libs.winver.info"), "");
+
+    InjectVersion(Version(5, 1, 2, 2600, std::string("SP2\0junk", 8)));
+    EXPECT_EQ(WinFunctions::WindowsServicePack(), "SP2");
+    InjectVersion(Version(5, 1, 2, 2600, std::string(200, 'x')));
+    EXPECT_EQ(WinFunctions::WindowsServicePack(), std::string(128, 'x'));
+}
+
+TEST_F(SystemLibrary, FailedVersionQuery) {
+    platform::InjectOsVersion([] { return std::nullopt; });
+    EXPECT_EQ(Text("$system.winver.tostring"), "");
+    EXPECT_EQ(Text("$system.winver.info"), "");
+    EXPECT_EQ(Text("$system.winver.code"), "0");
+    EXPECT_EQ(Text("$system.winver.build"), "0");
+    EXPECT_EQ(Text("$system.winver.name"), "Unknown Microsoft Windows version");
+    // Linux keeps no such record: the real query fails the same way.
+    platform::InjectOsVersion({});
+    EXPECT_FALSE(platform::QueryOsVersion().has_value());
+    EXPECT_EQ(Text("$system.winver.tostring"), "");
+}
+
+// ---- The real machine ----
+
+TEST_F(SystemLibrary, RealMemoryFigures) {
+    const std::regex megabytes("[0-9]+ MB");
+    for (const char* name : {"phystotal", "physnow", "virtotal", "virnow", "pftotal", "pfnow"})
+        EXPECT_TRUE(std::regex_match(Text(std::string("$system.hardware.memory.") + name), megabytes)) << name;
+    EXPECT_NE(Text("$system.hardware.memory.phystotal"), "0 MB");
+    const int load = std::stoi(Text("$system.hardware.memory.memload"));
+    EXPECT_GE(load, 0);
+    EXPECT_LE(load, 100);
+    const platform::MemoryStatus m = platform::QueryMemoryStatus();
+    EXPECT_LE(m.availPhys, m.totalPhys);
+    EXPECT_GE(m.totalPageFile, m.totalPhys);
+}
+
+TEST_F(SystemLibrary, RealProcessorFigures) {
+    const platform::SystemInfo s = platform::QuerySystemInfo();
+    EXPECT_EQ(s.numberOfProcessors, static_cast<uint32_t>(sysconf(_SC_NPROCESSORS_ONLN)));
+    EXPECT_EQ(s.pageSize, static_cast<uint32_t>(sysconf(_SC_PAGESIZE)));
+    EXPECT_EQ(std::bitset<32>(s.activeProcessorMask).count(), std::min<size_t>(s.numberOfProcessors, 32));
+    EXPECT_EQ(Text("$system.hardware.cpu.count"), std::to_string(s.numberOfProcessors));
+#if defined(__x86_64__)
+    EXPECT_EQ(Text("$system.hardware.cpu.arch"), "9");
+    EXPECT_EQ(Text("$system.hardware.cpu.type"), "8664");
+    EXPECT_EQ(Text("$system.hardware.cpu.oemid"), "9");
+    // Level and revision come from the family, model and stepping the kernel reports.
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    int family = -1, model = -1, stepping = -1;
+    while (std::getline(cpuinfo, line) && (family < 0 || model < 0 || stepping < 0)) {
+        std::smatch m;
+        if (std::regex_match(line, m, std::regex(R"(cpu family\s*:\s*(\d+))"))) family = std::stoi(m[1]);
+        else if (std::regex_match(line, m, std::regex(R"(model\s*:\s*(\d+))"))) model = std::stoi(m[1]);
+        else if (std::regex_match(line, m, std::regex(R"(stepping\s*:\s*(\d+))"))) stepping = std::stoi(m[1]);
+    }
+    EXPECT_EQ(Text("$system.hardware.cpu.level"), std::to_string(family));
+    EXPECT_EQ(Text("$system.hardware.cpu.revision"), std::to_string(model << 8 | stepping));
+#endif
+}
+
+}  // namespace

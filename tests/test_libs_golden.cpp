@@ -1,0 +1,68 @@
+// Golden scripts of the built-in libraries: each tests/golden/libs/NAME.qvs runs through the real
+// qvlc-inspect, and the window caption, its label captions and any error must read as NAME.expected.
+// "{date}" in an expected file stands for today's date in the user's short date format.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Locale.h"
+#include "tests/TestSupport.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The window caption, each label as "name: caption", and the error, one per line.
+std::string DescribeReport(const QJsonObject& report) {
+    std::ostringstream out;
+    const QJsonObject window = report["window"].toObject();
+    if (!window.isEmpty()) out << "window: " << Str(window["caption"]) << "\n";
+    for (const QJsonValue& control : window["controls"].toArray()) {
+        const QJsonObject c = control.toObject();
+        if (Str(c["class"]) == "TLabel") out << Str(c["name"]) << ": " << Str(c["caption"]) << "\n";
+    }
+    for (const std::string& message : ToStrings(report["messages"].toArray())) out << "message: " << message << "\n";
+    if (report["error"].isObject()) {
+        const QJsonObject error = report["error"].toObject();
+        out << "error: " << Str(error["type"]) << ": " << Str(error["message"]) << "\n";
+    }
+    return out.str();
+}
+
+std::string WithDate(std::string expected, const std::string& date) {
+    for (size_t at; (at = expected.find("{date}")) != std::string::npos;) expected.replace(at, 6, date);
+    return expected;
+}
+
+TEST(LibsGolden, ScriptsShowTheirExpectedLabels) {
+    platform::ResetLocaleOverride();
+    platform::InjectClock({});
+    const auto folder = std::filesystem::path(SourceDir()) / "tests/golden/libs";
+    int scripts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".qvs") continue;
+        ++scripts;
+        SCOPED_TRACE(entry.path().filename().string());
+        TempDir dir;
+        dir.Write("res/icon.ico", ReadText(std::filesystem::path(SourceDir()) / "res/icon.ico"));
+        const std::string script = dir.Write(entry.path().filename().string(), ReadText(entry.path()));
+        auto expected = ReadText(std::filesystem::path(entry.path()).replace_extension(".expected"));
+
+        const std::string before = platform::FormatShortDate(platform::LocalNow());
+        const auto r = RunInspect({"-run", script}, dir.Path());
+        const std::string after = platform::FormatShortDate(platform::LocalNow());
+        const std::string actual = DescribeReport(r.report);
+        // A run across midnight may show either day.
+        if (actual != WithDate(expected, after)) EXPECT_EQ(actual, WithDate(expected, before)) << r.raw;
+    }
+    EXPECT_GT(scripts, 0);
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+// The math library: constants, functions, argument texts, random numbers and floating-point errors.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "core/MainCore12.h"
+#include "libs/FunctionsCore.h"
+#include "platform/Errors.h"
+#include "platform/Locale.h"
+#include "tests/TestSupport.h"
+
+using namespace MainCore12;
+
+namespace {
+
+class MathLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::ResetProgramState();
+        FunctionsCore::ResetRandomGenerator();
+        platform::LocaleSettings pinned;  // a full stop as decimal separator
+        platform::OverrideLocale(pinned);
+    }
+    void TearDown() override {
+        platform::ResetLocaleOverride();
+        FunctionsCore::ResetRandomGenerator();
+    }
+    static std::string Text(const std::string& reference) { return ToText(EvaluateValue(reference)); }
+};
+
+struct TextCase {
+    const char* reference;
+    const char* text;
+};
+
+TEST_F(MathLibrary, ReferenceFormsGiveTheirValues) {
+    const TextCase cases[] = {
+        {"$math.const.pi", "3.14159265358979"},
+        {"$math.const.e", "2.71828182845905"},
+        {"$math.const.infinity", "INF"},
+        {"$math.const.neginf", "-INF"},
+        {"$math.const.!infinity", "-INF"},
+        {"$math.const.random(0)", "0"},
+        {"$math.exp(1)", "2.71828182845905"},
+        {"$math.ln(1)", "0"},
+        {"$math.log(1000)", "3"},
+        {"$math.log(2,8)", "3"},
+        {"$math.sqr(3)", "9"},
+        {"$math.sqr(2,10)", "1024"},
+        {"$math.sqrt(16)", "4"},
+        {"$math.sqrt(27,3)", "3"},
+        {"$math.trigonometric.sin(0)", "0"},
+        {"$math.trigonometric.arccotg(0)", "1.5707963267949"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Text(c.reference), c.text) << c.reference;
+}
+
+TEST_F(MathLibrary, NamesArePrefixesAndArgumentsAreCutByPosition) {
+    const TextCase cases[] = {
+        {"$math.const.pie", "3.14159265358979"},    // "pi" is a prefix test
+        {"$math.const.euler", "2.71828182845905"},  // so is "e"
+        {"$math.EXP(0)", "1"},                      // the path is lower-cased
+        {"$math.exp[2]", "7.38905609893065"},
+        {"$math.exp 2x", "7.38905609893065"},       // the character after the name and the last one are skipped
+        {"$math.sqrt[16]", "4"},                    // "sqrt" is tested before "sqr"
+        {"$math.sqr(16)", "256"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Text(c.reference), c.text) << c.reference;
+}
+
+TEST_F(MathLibrary, PowersRootsAndLogarithms) {
+    const TextCase cases[] = {
+        {"$math.sqr(2,0.5)", "1.4142135623731"},
+        {"$math.sqr(-8,1)", "-8"},
+        {"$math.sqr(0,-0.5)", "0"},
+        {"$math.sqr(0,0)", "1"},
+        {"$math.sqr(2,-2)", "0.25"},
+        {"$math.sqr(-2,3)", "-8"},
+        {"$math.sqr(10,-5000)", "0"},  // too small for a double: zero, no error
+        {"$math.sqr(1e-200)", "0"},
+        {"$math.sqrt(-4,1)", "-4"},
+        {"$math.sqrt(16,0.5)", "256"},
+        {"$math.sqrt(8,-3)", "0.5"},
+        {"$math.log(10)", "1"},
+        {"$math.log(2,1024)", "10"},
+        {"$math.log(10,0.001)", "-3"},
+        {"$math.ln(10)", "2.30258509299405"},
+        {"$math.exp(-20000)", "0"},
+        {"$math.sqr( 1.5 )", "2.25"},
+        {"$math.sqr(+1e1)", "100"},
+        {"$math.sqr(.5)", "0.25"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Text(c.reference), c.text) << c.reference;
+}
+
+TEST_F(MathLibrary, TrigonometricFunctions) {
+    const TextCase cases[] = {
+        {"$math.trigonometric.sinh(0)", "0"},
+        {"$math.trigonometric.sinh(1)", "1.1752011936438"},
+        {"$math.trigonometric.cosh(0)", "1"},
+        {"$math.trigonometric.cosh(1)", "1.54308063481524"},
+        {"$math.trigonometric.tanh(0)", "0"},
+        {"$math.trigonometric.tanh(1)", "0.761594155955765"},
+        {"$math.trigonometric.tanh(20000)", "1"},
+        {"$math.trigonometric.cotgh(1)", "1.31303528549933"},
+        {"$math.trigonometric.sin(1)", "0.841470984807897"},
+        {"$math.trigonometric.cos(1)", "0.54030230586814"},
+        {"$math.trigonometric.tan(1)", "1.5574077246549"},
+        {"$math.trigonometric.cotg(1)", "0.642092615934331"},
+        {"$math.trigonometric.arcsin(1)", "1.5707963267949"},
+        {"$math.trigonometric.arcsin(-1)", "-1.5707963267949"},
+        {"$math.trigonometric.arccos(-1)", "3.14159265358979"},
+        {"$math.trigonometric.arccos(1)", "0"},
+        {"$math.trigonometric.arctan(1)", "0.785398163397448"},
+        {"$math.trigonometric.arccotg(1)", "0.785398163397448"},
+        {"$math.trigonometric.sin[$1]", "0.841470984807897"},  // a hexadecimal integer argument
+    };
+    for (const auto& c : cases) EXPECT_EQ(Text(c.reference), c.text) << c.reference;
+}
+
+TEST_F(MathLibrary, ResultsAreDoublesAndRandomNumbersIntegers) {
+    EXPECT_EQ(EvaluateValue("$math.const.pi").Kind(), VariantKind::Double);
+    EXPECT_EQ(EvaluateValue("$math.sqr(3)").Kind(), VariantKind::Double);
+    EXPECT_EQ(EvaluateValue("$math.const.random").Kind(), VariantKind::Integer);
+    EXPECT_EQ(EvaluateValue("$math.const.random(6)").Kind(), VariantKind::Integer);
+}
+
+TEST_F(MathLibrary, NamesThatMatchNothingGiveTheEmptyValue) {
+    for (const char* reference : {"$math", "$math.", "$math.const", "$math.const.x", "$math.cos(1)",
+                                  "$math.trigonometric.foo(1)", "$math.trigonometric", "$math.power(2)"})
+        EXPECT_TRUE(EvaluateValue(reference).IsEmpty()) << reference;
+    EXPECT_TRUE(EvaluateValue("$math.const.randomize").IsEmpty());
+}
+
+TEST_F(MathLibrary, RootPartsAreValueTextsThroughVariables) {
+    PublishVariables({{"side", "9", "Integer"}, {"quoted", "\"16\"", "String"}, {"three", "3", "Integer"}});
+    EXPECT_EQ(Text("$math.sqrt($side)"), "3");
+    EXPECT_EQ(Text("$math.sqrt($quoted)"), "4");
+    EXPECT_EQ(Text("$math.sqrt(27,$three)"), "3");
+    EXPECT_EQ(Text("$math.sqrt('81')"), "9");
+    // The other functions read their text as a number, so a reference is no number there.
+    try {
+        Text("$math.exp($side)");
+        FAIL() << "no error";
+    } catch (const platform::EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'$side' is not a valid floating point value");
+    }
+}
+
+struct ErrorCase {
+    const char* reference;
+    const char* message;
+};
+
+void ExpectErrors(const std::vector<ErrorCase>& cases, const std::function<void(const std::string&)>& evaluate) {
+    for (const auto& c : cases) {
+        try {
+            evaluate(c.reference);
+            ADD_FAILURE() << c.reference << ": no error";
+        } catch (const platform::Exception& e) {
+            EXPECT_EQ(e.Message(), c.message) << c.reference;
+        }
+    }
+}
+
+TEST_F(MathLibrary, ConversionErrorsNameTheArgumentText) {
+    ExpectErrors(
+        {
+            {"$math.exp(abc)", "'abc' is not a valid floating point value"},
+            {"$math.exp(2)x", "'2)' is not a valid floating point value"},
+            {"$math.log(10,100,5)", "'100,5' is not a valid floating point value"},
+            {"$math.ln()", "'' is not a valid floating point value"},
+            {"$math.exp(1e5000)", "'1e5000' is not a valid floating point value"},
+            {"$math.expo(2)", "'(2' is not a valid floating point value"},  // "o" is the skipped character
+            {"$math.trigonometric.sin(0.5)", "'0.5' is not a valid integer value"},
+            {"$math.trigonometric.sin()", "'' is not a valid integer value"},
+            {"$math.const.random(x)", "'x' is not a valid integer value"},
+            {"$math.sqrt(abc)", "'abc' is not a valid floating point value"},
+        },
+        [](const std::string& r) { EvaluateValue(r); });
+}
+
+TEST_F(MathLibrary, FloatingPointErrors) {
+    const char* invalid = "Invalid floating point operation";
+    const char* zero = "Floating point division by zero";
+    const char* overflow = "Floating point overflow";
+    ExpectErrors(
+        {
+            {"$math.ln(-1)", invalid},
+            {"$math.log(-1)", invalid},
+            {"$math.log(10,-1)", invalid},
+            {"$math.log(-2,8)", invalid},
+            {"$math.sqrt(-4)", invalid},
+            {"$math.trigonometric.arcsin(2)", invalid},
+            {"$math.trigonometric.arccos(-2)", invalid},
+            {"$math.sqr(-8,0.5)", invalid},
+            {"$math.sqrt(-8,2)", invalid},
+            {"$math.log(1,1)", invalid},
+            {"$math.ln(0)", zero},
+            {"$math.log(0)", zero},
+            {"$math.log(10,0)", zero},
+            {"$math.log(0,5)", zero},
+            {"$math.log(1,5)", zero},
+            {"$math.trigonometric.cotg(0)", zero},
+            {"$math.trigonometric.cotgh(0)", zero},
+            {"$math.sqrt(8,0)", zero},
+            {"$math.sqr(0,-1)", zero},
+            {"$math.exp(710)", overflow},
+            {"$math.exp(20000)", overflow},
+            {"$math.sqr(1e200)", overflow},
+            {"$math.sqr(10,400)", overflow},
+            {"$math.sqr(10,400.5)", overflow},
+            {"$math.trigonometric.cosh(800)", overflow},
+            {"$math.trigonometric.sinh(-800)", overflow},
+        },
+        [](const std::string& r) { EvaluateValue(r); });
+}
+
+TEST_F(MathLibrary, ErrorsHaveTheirKinds) {
+    EXPECT_THROW(EvaluateValue("$math.ln(-1)"), platform::EInvalidOp);
+    EXPECT_THROW(EvaluateValue("$math.ln(0)"), platform::EZeroDivide);
+    EXPECT_THROW(EvaluateValue("$math.exp(710)"), platform::EOverflow);
+    EXPECT_THROW(EvaluateValue("$math.exp(x)"), platform::EConvertError);
+    EXPECT_THROW(EvaluateValue("$math.trigonometric.sin(x)"), platform::EConvertError);
+}
+
+TEST_F(MathLibrary, TextToNumberReadsLocaleDecimals) {
+    const std::pair<const char*, long double> good[] = {
+        {"1.5", 1.5L}, {"  -2.25  ", -2.25L}, {"+3", 3}, {"1.", 1}, {".5", 0.5L}, {"1e3", 1000},
+        {"1E+3", 1000}, {"25e-1", 2.5L}, {"007", 7}, {"1e-5000", 0},
+    };
+    for (const auto& [text, value] : good) EXPECT_EQ(FunctionsCore::TextToNumber(text), value) << text;
+    EXPECT_GT(FunctionsCore::TextToNumber("1.18e4932"), 1e4931L);
+    for (const char* bad : {"", " ", "abc", "1e", "e5", ".", "-", "+-1", "1 2", "0x10", "1,5", "inf", "nan",
+                            "1e5000", "1.5.5", "\t1"}) {
+        try {
+            FunctionsCore::TextToNumber(bad);
+            ADD_FAILURE() << "no error for '" << bad << "'";
+        } catch (const platform::EConvertError& e) {
+            EXPECT_EQ(e.Message(), std::string("'") + bad + "' is not a valid floating point value");
+        }
+    }
+}
+
+TEST_F(MathLibrary, TextToNumberFollowsTheLocaleSeparator) {
+    platform::LocaleSettings comma;
+    comma.decimalSeparator = ',';
+    platform::OverrideLocale(comma);
+    EXPECT_EQ(FunctionsCore::TextToNumber("1,5"), 1.5L);
+    EXPECT_THROW(FunctionsCore::TextToNumber("1.5"), platform::EConvertError);
+    EXPECT_EQ(Text("$math.sqr(1,5)"), "1");  // split at the comma first: 1 to the power 5
+    EXPECT_EQ(Text("$math.sqrt(2)"), "1,4142135623731");
+}
+
+TEST_F(MathLibrary, RaiseToPowerRules) {
+    using FunctionsCore::RaiseToPower;
+    EXPECT_EQ(RaiseToPower(0, 0), 1);
+    EXPECT_EQ(RaiseToPower(5, 0), 1);
+    EXPECT_EQ(RaiseToPower(2, 10), 1024);
+    EXPECT_EQ(RaiseToPower(2, -1), 0.5L);
+    EXPECT_EQ(RaiseToPower(-3, 3), -27);
+    EXPECT_EQ(RaiseToPower(0, 0.5L), 0);
+    EXPECT_EQ(RaiseToPower(1, 2147483647.0L), 1);
+    EXPECT_NEAR(static_cast<double>(RaiseToPower(2, 0.5L)), 1.4142135623730951, 1e-15);
+    EXPECT_THROW(RaiseToPower(-2, 0.5L), platform::EInvalidOp);
+    EXPECT_THROW(RaiseToPower(0, -2), platform::EZeroDivide);
+}
+
+// ---- The program-wide random generator ----
+
+std::vector<std::string> Draws(int count, const char* reference) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(ToText(EvaluateValue(reference)));
+    return out;
+}
+
+TEST_F(MathLibrary, FreshProgramDrawsTheSameSequence) {
+    const std::vector<std::string> fresh{"0", "31", "861", "202", "272", "671"};
+    EXPECT_EQ(Draws(6, "$math.const.random"), fresh);
+    FunctionsCore::ResetRandomGenerator();
+    EXPECT_EQ(Draws(6, "$math.const.random(1000)"), fresh);
+    FunctionsCore::ResetRandomGenerator();
+    EXPECT_EQ(Draws(6, "$math.const.random(6)"), (std::vector<std::string>{"0", "0", "5", "1", "1", "4"}));
+}
+
+TEST_F(MathLibrary, ProgramResetRestartsTheSequence) {
+    Draws(3, "$math.const.random");
+    testing_support::ResetProgramState();
+    EXPECT_EQ(Text("$math.const.random"), "0");
+}
+
+TEST_F(MathLibrary, RandomizeChangesWhatFollows) {
+    const std::vector<std::string> fresh{"0", "31", "861", "202", "272", "671"};
+    EXPECT_TRUE(EvaluateValue("$math.const.randomize").IsEmpty());
+    EXPECT_NE(Draws(6, "$math.const.random"), fresh);
+    // Two reseeds a moment apart start two different sequences.
+    FunctionsCore::ResetRandomGenerator();
+    EvaluateValue("$math.const.randomize");
+    const auto first = Draws(6, "$math.const.random");
+    std::set<std::vector<std::string>> seen{first};
+    for (int i = 0; i < 5; ++i) {
+        EvaluateValue("$math.const.randomize");
+        seen.insert(Draws(6, "$math.const.random"));
+    }
+    EXPECT_GT(seen.size(), 1u);
+}
+
+TEST_F(MathLibrary, DrawsStayBelowTheirBound) {
+    EvaluateValue("$math.const.randomize");
+    for (int i = 0; i < 200; ++i) {
+        const int32_t d = EvaluateValue("$math.const.random(7)").AsInteger();
+        EXPECT_GE(d, 0);
+        EXPECT_LT(d, 7);
+    }
+}
+
+}  // namespace
