@@ -122,6 +122,7 @@ void BM_Include(benchmark::State& state) {
         cmpqvl12::ResetProgram();
         MainCore12::SetScriptPath(path);
         MainCore12::SetScriptNamespace(ns);
+        StageHooks::ResetTimes();
         state.ResumeTiming();
         linker12::StoreAndDispatch(cleaned);
     }

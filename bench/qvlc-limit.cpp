@@ -1,7 +1,8 @@
 // qvlc-limit: the near-the-limit measurement. In one process it times reading and splitting a
 // script file, then the load pipeline (read, clean, include) and the compiler on the same file,
 // stopping where the run would start. Peak memory is measured from outside (/usr/bin/time -v).
-//   qvlc-limit [--repeat R] SCRIPT.qvs
+//   qvlc-limit [--repeat R] [--stop-before-compile] SCRIPT.qvs
+// With --stop-before-compile the compiler is not run (to tell the memory of the load from the compile).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -41,7 +42,9 @@ PipelineTimes TimePipeline(const std::string& path) {
     const auto start = Clock::now();
     linker12::RunLoadPipeline(path);
     const StageHooks::StageTimes& t = StageHooks::Times();
-    if (!t.ran) throw std::runtime_error("the pipeline did not reach the run");
+    if (!t.compiled) throw std::runtime_error("the pipeline did not reach the compiler");
+    if (!t.ran) return {Seconds(t.firstLinked - start), Seconds(t.lastLinked - t.firstLinked), 0,
+                        Seconds(t.compileStart - start)};
     return {Seconds(t.firstLinked - start), Seconds(t.lastLinked - t.firstLinked), Seconds(t.runStart - t.compileStart),
             Seconds(t.runStart - start)};
 }
@@ -51,18 +54,20 @@ PipelineTimes TimePipeline(const std::string& path) {
 int main(int argc, char** argv) {
     int repeat = 3;
     std::string path;
+    auto stop = StageHooks::StopPoint::BeforeRun;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--stop-before-compile") stop = StageHooks::StopPoint::BeforeCompile;
         else path = arg;
     }
     if (path.empty()) {
-        std::fprintf(stderr, "usage: qvlc-limit [--repeat R] SCRIPT.qvs\n");
+        std::fprintf(stderr, "usage: qvlc-limit [--repeat R] [--stop-before-compile] SCRIPT.qvs\n");
         return 2;
     }
     std::vector<std::string> messages;
     platform::SetMessageRecorder([&messages](const std::string&, const std::string& text) { messages.push_back(text); });
-    StageHooks::SetStopPoint(StageHooks::StopPoint::BeforeRun);
+    StageHooks::SetStopPoint(stop);
     try {
         std::vector<double> reads;
         size_t lines = 0;

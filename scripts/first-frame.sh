@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Time to the first mapped window, on Xvfb, for cmpqvl12 on a 200-label script with a memo and,
+# in the same run, for Tcl/Tk's wish on the equivalent Tk script and Qt's qml runner on the
+# equivalent QML file. qvlc-xwin waits for the MapNotify event (no polling). Prints the medians
+# of RUNS (default 7) runs per program and the ratios (targets: cmpqvl12 <= wish, <= qml / 2).
+# Usage: scripts/first-frame.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+if [ -z "${DISPLAY:-}" ]; then
+    # qml6-module-qtquick: the QtQuick module itself, which the QML file imports.
+    bash "$root/scripts/deps.sh" tk qml-qt6 qt6-declarative-dev-tools qml6-module-qtquick \
+        qml6-module-qtquick-window qml6-module-qtqml-workerscript >/dev/null
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build"
+fi
+bin=$build/bin
+runs=${RUNS:-7}
+labels=${LABELS:-200}
+qml=$(command -v qml || echo /usr/lib/qt6/bin/qml)
+for tool in "$bin/qvlc-genscript" "$bin/qvlc-xwin" "$bin/cmpqvl12" "$qml" "$(command -v wish)"; do
+    [ -x "$tool" ] || { echo "missing $tool"; exit 1; }
+done
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/qvlc-xdg.XXXXXX)}
+work=$(mktemp -d /tmp/qvlc-firstframe.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+info=$("$bin/qvlc-genscript" --labels "$labels" --name firstframe --tk "$work/firstframe.tcl" \
+       --qml "$work/firstframe.qml" --out "$work")
+script=${info%% *}
+
+# Starts a command, waits for its first mapped window, closes it and waits for the exit.
+# Prints the milliseconds to the mapped window.
+time_to_window() {
+    local fd pid window ms
+    # The program's own output goes to /dev/null (through sh, the same for every program), so the
+    # pipe carries only the launcher's "WINDOW_ID MS" line.
+    exec {fd}< <(exec "$bin/qvlc-xwin" launch --timeout 30000 -- sh -c 'exec "$0" "$@" >/dev/null 2>&1' "$@" \
+                 2>/dev/null)
+    pid=$!
+    if ! read -r -u "$fd" window ms; then
+        exec {fd}<&-; echo "no window from: $*" >&2; return 1
+    fi
+    "$bin/qvlc-xwin" close "$window" || kill "$pid" 2>/dev/null || true
+    # The pipe ends when the launcher and the program have both exited.
+    if ! timeout 10 cat <&"$fd" >/dev/null; then kill "$pid" 2>/dev/null || true; fi
+    exec {fd}<&-
+    wait "$pid" 2>/dev/null || true
+    echo "$ms"
+}
+
+cd "$root"   # cmpqvl12 reads res/icon.ico from the working folder
+programs=(cmpqvl12 wish qml)
+declare -A times
+for ((run = 1; run <= runs; run++)); do
+    # Rotate the order each run so no program always goes first.
+    for ((k = 0; k < ${#programs[@]}; k++)); do
+        p=${programs[$(((k + run) % ${#programs[@]}))]}
+        case $p in
+            cmpqvl12) ms=$(time_to_window "$bin/cmpqvl12" -run "$script") ;;
+            wish) ms=$(time_to_window wish "$work/firstframe.tcl") ;;
+            qml) ms=$(time_to_window "$qml" "$work/firstframe.qml") ;;
+        esac
+        times[$p]="${times[$p]:-} $ms"
+    done
+done
+
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+printf '%-10s %10s   %s\n' program median_ms "runs (ms)"
+declare -A med
+for p in "${programs[@]}"; do
+    med[$p]=$(median "${times[$p]}")
+    printf '%-10s %10s  %s\n' "$p" "${med[$p]}" "${times[$p]}"
+done
+status=0
+report() {  # label, other program, largest ratio allowed
+    local r verdict=met
+    r=$(python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "${med[cmpqvl12]}" "${med[$2]}")
+    python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) <= float(sys.argv[2]) else 1)' "$r" "$3" \
+        || { verdict=MISSED; status=1; }
+    echo "$1 $r   (target <= $3: $verdict)"
+}
+report "cmpqvl12 / wish" wish 1
+report "cmpqvl12 / qml " qml 0.5
+exit $status
