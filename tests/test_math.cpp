@@ -177,6 +177,7 @@ TEST_F(MathLibrary, ConversionErrorsNameTheArgumentText) {
             {"$math.trigonometric.sin()", "'' is not a valid integer value"},
             {"$math.const.random(x)", "'x' is not a valid integer value"},
             {"$math.sqrt(abc)", "'abc' is not a valid floating point value"},
+            {"$math.sqrt()", "'' is not a valid floating point value"},  // the empty value is no number
         },
         [](const std::string& r) { EvaluateValue(r); });
 }
