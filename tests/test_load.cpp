@@ -1,0 +1,438 @@
+// Script files, the load pipeline's cleaning steps and include resolution.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "core/MainCore12.h"
+#include "linker/linker12.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "tests/TestSupport.h"
+
+using namespace MainCore12;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+Texts T(const TFILELOADED& l) { return LineTexts(l); }
+
+// Reads bytes as the main script.
+TFILELOADED ReadMain(const testing_support::TempDir& dir, const std::string& bytes, const std::string& name = "m.qvs") {
+    SetScriptPath(dir.Write(name, bytes));
+    return ReadScriptFile(std::string(ScriptLoadMarker));
+}
+
+// ---- reading ----
+
+TEST(ScriptFiles, LineRules) {
+    struct Case {
+        std::string bytes;
+        Texts lines;
+    };
+    const Case cases[] = {
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\rc", {"abc"}},                  // a lone CR is removed, it ends no line
+        {"", {}},
+        {"\n\n\t\n \n", {" "}},               // empty and one-TAB lines go, one blank stays
+        {"x\ty\t\n", {"x\ty\t"}},
+        {"a\nb\x1a" "c\nd\n", {"a", "b"}},    // Ctrl-Z ends the text
+        {"\x1a" "a\n", {}},
+        {std::string(100000, 'x'), {std::string(100000, 'x')}},
+    };
+    testing_support::TempDir dir;
+    for (const auto& c : cases) {
+        testing_support::ResetProgramState();
+        EXPECT_EQ(T(ReadMain(dir, c.bytes)), c.lines) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST(ScriptFiles, LinesKeepTheirFileAndLineNumber) {
+    testing_support::ResetProgramState();
+    testing_support::TempDir dir;
+    const auto lines = ReadMain(dir, "script m;\n\n\tx\r\n# c\n");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(SourceFileName(lines[0].origin.file), GetScriptPath());
+    EXPECT_EQ(lines[0].origin.line, 1u);
+    EXPECT_EQ(lines[1].origin.line, 3u);
+    EXPECT_EQ(lines[2].origin.line, 4u);
+}
+
+TEST(ScriptFiles, HeaderAndScriptLinesLastOneCounts) {
+    testing_support::ResetProgramState();
+    testing_support::TempDir dir;
+    ReadMain(dir,
+             "#PROJECT REF=\"a\" VERSION=\"1\"\n"
+             "Script first;\n"
+             "/*\n#PROJECT REF=\"b\" VERSION=\"2\"\nSCRIPTS second;\n*/\n"
+             " script indented;\n#project lower\n");
+    EXPECT_EQ(GetProjectHeader(), "#PROJECT REF=\"b\" VERSION=\"2\"");
+    EXPECT_EQ(GetScriptNamespace(), " second");  // the name starts at position 8, whatever the keyword's length
+}
+
+TEST(ScriptFiles, ScriptLineNames) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"script dev;", "dev"}, {"script dev", "de"}, {"SCRIPT dev;", "dev"},
+        {"script dev; rest", "dev; res"}, {"script", ""}, {"script;", ""},
+    };
+    testing_support::TempDir dir;
+    for (const auto& [line, name] : cases) {
+        testing_support::ResetProgramState();
+        ReadMain(dir, line + "\n");
+        EXPECT_EQ(GetScriptNamespace(), name) << line;
+    }
+}
+
+TEST(ScriptFiles, UnreadableMainScripts) {
+    testing_support::ResetProgramState();
+    testing_support::TempDir dir;
+    // Not found: ScriptPath stays empty and reading it fails.
+    EXPECT_THROW(ReadScriptFile(std::string(ScriptLoadMarker)), platform::EInOutError);
+    // A folder is never a script.
+    SetScriptPath(dir.Path());
+    EXPECT_THROW(ReadScriptFile(std::string(ScriptLoadMarker)), platform::EInOutError);
+    // A binary file is refused, naming the file.
+    SetScriptPath(dir.Write("bin.qvs", std::string("MZ\x90\0\x03\0", 6)));
+    try {
+        ReadScriptFile(std::string(ScriptLoadMarker));
+        FAIL() << "no error";
+    } catch (const platform::ELoadError& e) {
+        EXPECT_NE(e.Message().find(GetScriptPath()), std::string::npos) << e.Message();
+    }
+}
+
+TEST(ScriptFiles, IncludeModeFollowsTheNamespace) {
+    testing_support::ResetProgramState();
+    testing_support::TempDir dir;
+    SetScriptNamespace("dev");
+    const auto same = dir.Write("same.qvs", "#PROJECT REF=\"x\"\nscript dev;\n# note\n\n  a;\n#b\n");
+    const auto other = dir.Write("other.qvs", "script other;\nb;\n");
+    const auto none = dir.Write("none.qvs", "c;\n");
+    EXPECT_EQ(T(ReadScriptFile(none)), Texts{});  // no file declared the namespace yet
+    EXPECT_EQ(T(ReadScriptFile(same)), (Texts{"script dev;", "  a;"}));
+    EXPECT_EQ(T(ReadScriptFile(none)), Texts{"c;"});  // judged by the name the previous file left
+    EXPECT_EQ(T(ReadScriptFile(other)), Texts{});
+    EXPECT_EQ(GetIncludeScriptName(), "other");
+    EXPECT_EQ(GetProjectHeader(), "");
+}
+
+// ---- header fields ----
+
+TEST(ScriptFiles, ProjectRefAndVersion) {
+    struct Case {
+        std::string header, ref, version;
+    };
+    const Case cases[] = {
+        {"#PROJECT REF=\"qv-01\" VERSION=\"1.2.3\"", "qv-01", "1.2.3"},
+        {"#PROJECT REF=\"qv-01\" VER=\"1.2.3\"", "qv-01", "1.2.3"},
+        {"#PROJECT REF=\"qv-01\"", "qv-01", ""},
+        {"", "", ""},
+        {"#PROJECT", "", ""},
+        {"#PROJECT ", "", ""},
+        {"#PROJECT R", "", ""},
+        {"#PROJECT REF", "", ""},
+        {"#PROJECT REF=", "", ""},
+        {"#PROJECT REF=\"", "", ""},
+        {"#PROJECT NAME=\"x\" VERSION=\"2\"", "", "2"},
+        {"#PROJECT REF=\"a\" VERSION=", "a", ""},
+        {"#PROJECT REF=\"a\" VERSION=\"", "a", ""},
+        {"#PROJECTREF=\"a\"=VER", "", ""},
+        {"#PROJECT ==VER", "", ""},
+        {"#PROJECT ==VER=", "", ""},
+        {"#PROJECT ==VERSION=\"9\"", "", "ON=\"9"},  // two "=" met before VERSION: the scan stops after "VER"
+    };
+    for (const auto& c : cases) {
+        testing_support::ResetProgramState();
+        SetProjectHeader(c.header);
+        EXPECT_EQ(GetProjectRef(), c.ref) << c.header;
+        EXPECT_EQ(GetProjectVersion(), c.version) << c.header;
+    }
+}
+
+// ---- lookup and namespace ----
+
+TEST(ScriptFiles, NamespaceRuleIgnoresCaseAndFolders) {
+    struct Case {
+        std::string path, name;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"DEV.QVS", "dev", true},        {"samples\\Dev.Qvs", "DEV", true}, {"/x/y/dev.qvs", "dev", true},
+        {"C:dev.qvs", "dev", true},      {"dev.qvs", "de", false},          {"dev.qvs.bak", "dev", false},
+        {"dev.txt", "dev", false},       {"", "", false},                   {"x\\.qvs", "", true},
+    };
+    for (const auto& c : cases) {
+        testing_support::ResetProgramState();
+        SetScriptPath(c.path);
+        SetScriptNamespace(c.name);
+        EXPECT_EQ(CheckNamespace(), c.holds) << c.path << " " << c.name;
+    }
+}
+
+TEST(ScriptFiles, LocateScriptLooksNextToTheExecutableFirst) {
+    testing_support::ResetProgramState();
+    const std::string name = "load-test-" + std::to_string(::getpid()) + ".qvs";
+    const std::string inSamples = platform::ExecutableFolder() + "samples/" + name;
+    std::ofstream(inSamples) << "script x;\n";
+    LocateScript("samples\\" + name);
+    std::filesystem::remove(inSamples);
+    EXPECT_EQ(GetScriptPath(), platform::ExecutableFolder() + "samples\\" + name);
+    EXPECT_TRUE(testing_support::RecordedMessages().empty());
+}
+
+TEST(ScriptFiles, LocateScriptAsWrittenOrNotFound) {
+    testing_support::ResetProgramState();
+    testing_support::TempDir dir;
+    const auto path = dir.Write("abs.qvs", "x\n");
+    LocateScript(path);
+    EXPECT_EQ(GetScriptPath(), path);
+    LocateScript(dir.Path());  // a folder is not a script
+    LocateScript("");
+    EXPECT_EQ(GetScriptPath(), path);  // keeps its value
+    EXPECT_EQ(testing_support::RecordedMessages(),
+              (Texts{"File " + dir.Path() + " was no found!", "File  was no found!"}));
+}
+
+TEST(ScriptFiles, LocateIncludePrefersTheMainScriptsFolder) {
+    testing_support::ResetProgramState();
+    testing_support::TempDir dir;
+    SetScriptPath(dir.Write("main.qvs", ""));
+    const auto lib = dir.Write("lib.qvs", "");
+    const auto sub = dir.Write("sub/lib.qvs", "");
+    EXPECT_TRUE(LocateInclude("lib.qvs"));
+    EXPECT_EQ(GetIncludePath(), lib);
+    EXPECT_TRUE(LocateInclude(sub));  // as written
+    EXPECT_EQ(GetIncludePath(), sub);
+    EXPECT_FALSE(LocateInclude("missing.qvs"));
+    EXPECT_FALSE(LocateInclude(""));
+    EXPECT_FALSE(LocateInclude("sub"));
+    EXPECT_EQ(GetIncludePath(), sub);
+}
+
+// ---- cleaning steps ----
+
+TEST(LoadPipeline, CleaningSteps) {
+    using Step = TFILELOADED (*)(const TFILELOADED&);
+    struct Case {
+        Step step;
+        Texts in, out;
+    };
+    const Case cases[] = {
+        {linker12::DropCommentLines, {"#x", "", " ", "\t", "  #y", "a", "  ", "\t\t"}, {"  #y", "a", "  ", "\t\t"}},
+        {linker12::StripLeadingBlanks, {" \t a b ", "\t", "  ", "x"}, {"a b ", "x"}},
+        {linker12::CutLineComments, {"x = 1; rest; more", "$VAR { x", "plain", ";", "{;"}, {"x = 1;", "$VAR {", "plain", ";", "{"}},
+        {linker12::RemoveBlockComments, {"a", "/* one */", "b", "c */", "d"}, {"a", "d"}},
+        {linker12::RemoveBlockComments, {"/*", "x", "y; */", "z"}, {"z"}},
+        {linker12::RemoveBlockComments, {"code */", "* star", "*/", "e"}, {"e"}},
+        {linker12::RemoveBlockComments, {"/*", "a", "*/ b", "c"}, {"c"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(T(c.step(MakeLines(c.in))), c.out) << testing::PrintToString(c.in);
+}
+
+TEST(LoadPipeline, StepsKeepOrigins) {
+    TFILELOADED in{Line("  a; b", {3, 7}), Line("", {3, 8}), Line("\tc", {3, 9})};
+    const auto out = linker12::CutLineComments(linker12::StripLeadingBlanks(in));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].origin, (LineOrigin{3, 7}));
+    EXPECT_EQ(out[1].origin, (LineOrigin{3, 9}));
+}
+
+TEST(LoadPipeline, NamespaceMismatchStopsTheLoad) {
+    testing_support::ResetProgramState();
+    testing_support::TempDir dir;
+    linker12::RunLoadPipeline(dir.Write("dev.qvs", "script other;\n$VAR {\n}\n"));
+    EXPECT_EQ(testing_support::RecordedMessages(), Texts{"Namespace is no same name as filename without extension!"});
+    EXPECT_TRUE(GetLinkedCode().empty());
+}
+
+TEST(LoadPipeline, MissingScriptShowsMessageThenFails) {
+    testing_support::ResetProgramState();
+    EXPECT_THROW(linker12::RunLoadPipeline("no-such-script.qvs"), platform::EInOutError);
+    EXPECT_EQ(testing_support::RecordedMessages(), Texts{"File no-such-script.qvs was no found!"});
+    EXPECT_EQ(GetScriptPath(), "");
+}
+
+// ---- include resolution ----
+
+// A folder of script files; the main script is main.qvs with namespace "main".
+struct Project {
+    testing_support::TempDir dir;
+    std::string Add(const std::string& name, const Texts& lines) const {
+        std::string bytes;
+        for (const auto& l : lines) bytes += l + "\n";
+        return dir.Write(name, bytes);
+    }
+    // The main script read and cleaned as the pipeline does before the first pass.
+    TFILELOADED Cleaned(const Texts& mainLines) const {
+        testing_support::ResetProgramState();
+        SetScriptPath(Add("main.qvs", mainLines));
+        auto list = ReadScriptFile(std::string(ScriptLoadMarker));
+        SetScriptNamespace("main");  // also when the case's main script has no script line
+        return linker12::RemoveBlockComments(
+            linker12::CutLineComments(linker12::StripLeadingBlanks(linker12::DropCommentLines(list))));
+    }
+    Texts Resolve(const Texts& mainLines) const { return T(linker12::ResolveIncludes(Cleaned(mainLines))); }
+};
+
+TEST(Includes, BlocksAreReplacedByTheIncludedLines) {
+    Project p;
+    p.Add("a.qvs", {"script main;", "#PROJECT x", "  a1; remark", "!script x;", "Script main;", "a2 {"});
+    p.Add("b.qvs", {"script main;", "b1;"});
+    p.Add("other.qvs", {"script other;", "o1;"});
+    struct Case {
+        Texts main, linked;
+    };
+    const Case cases[] = {
+        {{"script main;", "$INCLUDE {", "(in \"a.qvs\");", "(in \"b.qvs\");", "}", "end;"},
+         {"script main;", "a1;", "Script main;", "a2 {", "b1;", "end;"}},
+        {{"x;", "$INCLUDE {", "}", "y;"}, {"x;", "y;"}},
+        {{"$INCLUDE {", "(in \"missing.qvs\");", "(in \"other.qvs\");", "(no mark);", "(in \"\");", "}"}, {}},
+        {{"$INCLUDE {", "(in \"b.qvs\");", "}", "mid;", "$INCLUDE {", "(in \"missing.qvs\");", "}", "$INCLUDE {",
+          "x in \"b.qvs\" ;", "}"},
+         {"b1;", "mid;", "b1;"}},
+        // Two start lines before one closing line: the second starts the block, the
+        // first is met again with the next closing line.
+        {{"$INCLUDE {", "$INCLUDE {", "(in \"b.qvs\");", "}", "(in \"a.qvs\");", "}", "z;"},
+         {"a1;", "Script main;", "a2 {", "z;"}},
+        {{"$INCLUDE {", "(in \"b.qvs\");", "$INCLUDE {", "(in \"b.qvs\");", "}", "(in \"a.qvs\");", "}", "z;"},
+         {"b1;", "a1;", "Script main;", "a2 {", "z;"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(p.Resolve(c.main), c.linked) << testing::PrintToString(c.main);
+}
+
+TEST(Includes, OpenBlockCommentInIncludedFileRemovesTheRest) {
+    Project p;
+    p.Add("open.qvs", {"script main;", "o1;", "/* never closed"});
+    EXPECT_EQ(p.Resolve({"a;", "$INCLUDE {", "(in \"open.qvs\");", "}", "b;", "c */", "d;"}), (Texts{"a;", "o1;"}));
+}
+
+TEST(Includes, IncludedLinesKeepTheirOrigins) {
+    Project p;
+    const auto lib = p.Add("lib.qvs", {"script main;", "", "  x; remark"});
+    const auto linked = linker12::ResolveIncludes(p.Cleaned({"script main;", "$INCLUDE {", "(in \"lib.qvs\");", "}"}));
+    ASSERT_EQ(linked.size(), 2u);
+    EXPECT_EQ(DescribeOrigin(linked[0].origin), GetScriptPath() + ":1");
+    EXPECT_EQ(DescribeOrigin(linked[1].origin), lib + ":3");
+}
+
+TEST(Includes, SameFileInSeveralPlacesIsNoCycle) {
+    Project p;
+    p.Add("leaf.qvs", {"script main;", "leaf;"});
+    p.Add("mid.qvs", {"script main;", "$INCLUDE {", "(in \"leaf.qvs\");", "(in \"leaf.qvs\");", "}"});
+    EXPECT_EQ(p.Resolve({"$INCLUDE {", "(in \"mid.qvs\");", "(in \"leaf.qvs\");", "}", "$INCLUDE {", "(in \"mid.qvs\");", "}"}),
+              (Texts{"leaf;", "leaf;", "leaf;", "leaf;", "leaf;"}));
+}
+
+TEST(Includes, CyclesEndTheLoadNamingTheFile) {
+    struct Case {
+        std::vector<std::pair<std::string, Texts>> files;
+        std::string cycleFile;
+    };
+    const Case cases[] = {
+        {{{"self.qvs", {"script main;", "$INCLUDE {", "(in \"self.qvs\");", "}"}}}, "self.qvs"},
+        {{{"self.qvs", {"script main;", "$INCLUDE {", "(in \"self.qvs\");", "(in \"self.qvs\");", "}"}}}, "self.qvs"},
+        {{{"a.qvs", {"script main;", "$INCLUDE {", "(in \"b.qvs\");", "}"}},
+          {"b.qvs", {"script main;", "$INCLUDE {", "(in \"a.qvs\");", "}"}}},
+         "a.qvs"},
+        {{{"back.qvs", {"script main;", "$INCLUDE {", "(in \"main.qvs\");", "}"}}}, "main.qvs"},
+    };
+    for (const auto& c : cases) {
+        Project p;
+        for (const auto& [name, lines] : c.files) p.Add(name, lines);
+        const std::string first = c.files[0].first;
+        try {
+            p.Resolve({"script main;", "$INCLUDE {", "(in \"" + first + "\");", "}"});
+            ADD_FAILURE() << "no error for " << first;
+        } catch (const platform::ELoadError& e) {
+            EXPECT_EQ(e.Message(), "Include cycle: file \"" + p.dir.Path() + "/" + c.cycleFile +
+                                       "\" is included again from its own lines");
+            EXPECT_TRUE(e.HasSource());
+        }
+    }
+}
+
+TEST(Includes, UnlocatableBlocksEndTheLoad) {
+    const std::pair<Texts, std::string> cases[] = {
+        {{"a;", "$include {", "(in \"x.qvs\");", "}"},
+         "Include block \"$include {\" cannot be resolved: its start line must begin with \"$INCLUDE\" in capitals"},
+        {{"a;", "$INCLUDE {", "(in \"x.qvs\");"}, "Include block \"$INCLUDE {\" has no closing line \"}\""},
+    };
+    for (const auto& [main, message] : cases) {
+        Project p;
+        const auto cleaned = p.Cleaned(main);
+        try {
+            linker12::ResolveIncludes(cleaned);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::ELoadError& e) {
+            EXPECT_EQ(e.Message(), message);
+            EXPECT_EQ(e.SourceFile(), GetScriptPath());
+            EXPECT_EQ(e.SourceLine(), 2);
+        }
+        // The linked code holds the list of the last pass.
+        EXPECT_EQ(T(GetLinkedCode()), T(cleaned));
+        EXPECT_THROW(linker12::ResolveIncludeBlock(cleaned), platform::ELoadError);
+    }
+}
+
+TEST(Includes, LinkedCodeOfTheLastPassSurvivesAnError) {
+    Project p;
+    p.Add("ok.qvs", {"script main;", "ok;"});
+    p.Add("bin.qvs", {std::string("\0", 1)});
+    try {
+        p.Resolve({"$INCLUDE {", "(in \"ok.qvs\");", "}", "$INCLUDE {", "(in \"bin.qvs\");", "}"});
+        FAIL() << "no error";
+    } catch (const platform::ELoadError&) {
+    }
+    EXPECT_EQ(T(GetLinkedCode()), (Texts{"ok;", "$INCLUDE {", "(in \"bin.qvs\");", "}"}));
+}
+
+// The one-walk resolution gives what resolving one block per pass gives, on
+// random projects of acyclic files (a file includes only files after it).
+TEST(Includes, OneWalkMatchesOnePassPerBlock) {
+    const Texts vocabulary = {"$INCLUDE {", "$INCLUDE {", "}", "}", "  x; remark", "y {", "/* c", "c */",
+                              "*", "\tz;", "$include", "(in \"f1.qvs\");", "(in \"f2.qvs\");", "(in \"f3.qvs\");",
+                              "q", "(in \"nope.qvs\");", "w */ v"};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto randomLines = [&](size_t count, int minFile) {
+        Texts lines;
+        for (size_t i = 0; i < count; ++i) {
+            std::string l = vocabulary[next(static_cast<uint32_t>(vocabulary.size()))];
+            if (l.find("(in \"f") == 0 && l[6] - '0' <= minFile) l = "plain;";
+            lines.push_back(l);
+        }
+        return lines;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Project p;
+        for (int f = 1; f <= 3; ++f) {
+            Texts lines = randomLines(next(8), f);
+            lines.insert(lines.begin(), "script main;");
+            p.Add("f" + std::to_string(f) + ".qvs", lines);
+        }
+        const auto cleaned = p.Cleaned(randomLines(4 + next(16), 0));
+        std::string walkResult, passResult;
+        try {
+            walkResult = testing::PrintToString(T(linker12::ResolveIncludes(cleaned)));
+        } catch (const platform::ELoadError& e) {
+            walkResult = e.Message() + testing::PrintToString(T(GetLinkedCode()));
+        }
+        TFILELOADED list = cleaned;
+        try {
+            while (linker12::HasIncludeBlock(list)) list = linker12::ResolveIncludeBlock(list);
+            passResult = testing::PrintToString(T(list));
+        } catch (const platform::ELoadError& e) {
+            passResult = e.Message() + testing::PrintToString(T(list));
+        }
+        ASSERT_EQ(walkResult, passResult) << "round " << round;
+    }
+}
+
+}  // namespace
