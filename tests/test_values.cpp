@@ -243,9 +243,9 @@ TEST_F(Evaluation, ScriptAndApplicationFacts) {
 }
 
 TEST_F(Evaluation, ProjectHeaderFacts) {
-    EXPECT_EQ(Eval("$script.ref"), GetProjectRef());
-    EXPECT_EQ(Eval("$script.cmp.version"), GetProjectVersion());
-    EXPECT_EQ(Eval("$script.cmpxversion"), GetProjectVersion());
+    EXPECT_EQ(ToText(EvaluateValue("$script.ref")), "demo-ref");
+    EXPECT_EQ(ToText(EvaluateValue("$script.cmp.version")), "1.2.3");
+    EXPECT_EQ(ToText(EvaluateValue("$script.cmpxversion")), "1.2.3");
     EXPECT_TRUE(EvaluateValue("$script.cmp.ref").IsEmpty());
 }
 

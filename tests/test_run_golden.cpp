@@ -1,0 +1,64 @@
+// Golden scripts of the run: each tests/golden/run/NAME.qvs runs through the real qvlc-inspect, and
+// the exit code, error, messages, application settings, published variables and the main window's
+// colour and 3-D look must read as NAME.expected.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/TestSupport.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string DescribeReport(const QJsonObject& report) {
+    std::ostringstream out;
+    out << "exit: " << report["exit_code"].toInt() << "\n";
+    if (report["error"].isObject()) {
+        const QJsonObject error = report["error"].toObject();
+        out << "error: " << Str(error["type"]) << ": " << Str(error["message"]) << "\n";
+        if (error.contains("line"))
+            out << "error at: " << std::filesystem::path(Str(error["file"])).filename().string() << ":"
+                << error["line"].toInt() << "\n";
+    }
+    for (const std::string& message : ToStrings(report["messages"].toArray())) out << "message: " << message << "\n";
+    const QJsonObject app = report["application"].toObject();
+    out << "title: " << Str(app["title"]) << "\n";
+    out << "hint_color: " << app["hint_color"].toInt() << "\n";
+    out << "hint_hide_pause: " << app["hint_hide_pause"].toInt() << "\n";
+    for (const QJsonValue& v : report["variables"].toArray()) {
+        const auto record = ToStrings(v.toArray());
+        out << "var: " << record.at(0) << " | " << record.at(1) << " | " << record.at(2) << "\n";
+    }
+    const QJsonObject window = report["window"].toObject();
+    out << "window: color=" << window["color"].toInt() << " ctl3d=" << (window["ctl3d"].toBool() ? "true" : "false")
+        << "\n";
+    return out.str();
+}
+
+TEST(RunGolden, ScriptsReportTheirExpectedRun) {
+    const auto folder = std::filesystem::path(SourceDir()) / "tests/golden/run";
+    int scripts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".qvs") continue;
+        ++scripts;
+        SCOPED_TRACE(entry.path().filename().string());
+        TempDir dir;
+        dir.Write("res/icon.ico", ReadText(std::filesystem::path(SourceDir()) / "res/icon.ico"));
+        const std::string script = dir.Write(entry.path().filename().string(), ReadText(entry.path()));
+        const auto expected = ReadText(std::filesystem::path(entry.path()).replace_extension(".expected"));
+        const auto r = RunInspect({"-run", script}, dir.Path());
+        EXPECT_EQ(DescribeReport(r.report), expected) << r.raw;
+        EXPECT_EQ(r.exitCode, r.report["exit_code"].toInt());
+    }
+    EXPECT_GT(scripts, 0);
+}
+
+}  // namespace
