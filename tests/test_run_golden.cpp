@@ -1,6 +1,6 @@
 // Golden scripts of the run: each tests/golden/run/NAME.qvs runs through the real qvlc-inspect, and
 // the exit code, error, messages, application settings, published variables and the main window's
-// colour and 3-D look must read as NAME.expected.
+// colour, 3-D look, name, caption and script objects must read as NAME.expected.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,6 +40,19 @@ std::string DescribeReport(const QJsonObject& report) {
     const QJsonObject window = report["window"].toObject();
     out << "window: color=" << window["color"].toInt() << " ctl3d=" << (window["ctl3d"].toBool() ? "true" : "false")
         << "\n";
+    if (Str(window["name"]) != "Form1") {
+        out << "window name: " << Str(window["name"]) << "\n";
+        out << "window caption: " << Str(window["caption"]) << "\n";
+    }
+    const auto describeControls = [&out](const char* where, const QJsonArray& controls) {
+        for (const QJsonValue& value : controls) {
+            const QJsonObject c = value.toObject();
+            if (Str(c["class"]) == "TLabel" || Str(c["class"]) == "TMemo")
+                out << where << ": " << Str(c["class"]) << " " << Str(c["name"]) << " " << Str(c["caption"]) << "\n";
+        }
+    };
+    describeControls("control", window["controls"].toArray());
+    describeControls("unparented", report["unparented"].toArray());
     return out.str();
 }
 
