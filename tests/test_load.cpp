@@ -391,33 +391,41 @@ TEST(Includes, LinkedCodeOfTheLastPassSurvivesAnError) {
 }
 
 // The one-walk resolution gives what resolving one block per pass gives, on
-// random projects of acyclic files (a file includes only files after it).
+// random projects of acyclic files (a file includes only files after it), with
+// stray start and closing lines, open comments and lines to clean among them.
 TEST(Includes, OneWalkMatchesOnePassPerBlock) {
-    const Texts vocabulary = {"$INCLUDE {", "$INCLUDE {", "}", "}", "  x; remark", "y {", "/* c", "c */",
-                              "*", "\tz;", "$include", "(in \"f1.qvs\");", "(in \"f2.qvs\");", "(in \"f3.qvs\");",
-                              "q", "(in \"nope.qvs\");", "w */ v"};
+    const Texts noise = {"  x; remark", "y {", "/* c", "c */", "*", "\tz;", "q", "w */ v", "(in \"nope.qvs\");",
+                         "}", "$INCLUDE {", "$include", "  (in \"f3.qvs\"); stray"};
     uint32_t seed = 12345;
     auto next = [&seed](uint32_t n) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
-    auto randomLines = [&](size_t count, int minFile) {
+    auto randomLines = [&](size_t count, int file) {
         Texts lines;
         for (size_t i = 0; i < count; ++i) {
-            std::string l = vocabulary[next(static_cast<uint32_t>(vocabulary.size()))];
-            if (l.find("(in \"f") == 0 && l[6] - '0' <= minFile) l = "plain;";
-            lines.push_back(l);
+            if (next(3) == 0) {
+                lines.push_back("$INCLUDE {");
+                for (uint32_t e = next(4); e > 0; --e) {
+                    const int target = file + 1 + static_cast<int>(next(3));
+                    lines.push_back(target <= 3 ? "  (in \"f" + std::to_string(target) + ".qvs\");" : "(in \"none\");");
+                }
+                lines.push_back("}");
+            } else {
+                const std::string& l = noise[next(static_cast<uint32_t>(noise.size()))];
+                lines.push_back(l.find("f3") != std::string::npos && file >= 3 ? "plain;" : l);
+            }
         }
         return lines;
     };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 400; ++round) {
         Project p;
         for (int f = 1; f <= 3; ++f) {
-            Texts lines = randomLines(next(8), f);
-            lines.insert(lines.begin(), "script main;");
+            Texts lines = randomLines(next(6), f);
+            lines.insert(lines.begin(), {"script main;", "from f" + std::to_string(f) + ";"});
             p.Add("f" + std::to_string(f) + ".qvs", lines);
         }
-        const auto cleaned = p.Cleaned(randomLines(4 + next(16), 0));
+        const auto cleaned = p.Cleaned(randomLines(2 + next(10), 0));
         std::string walkResult, passResult;
         try {
             walkResult = testing::PrintToString(T(linker12::ResolveIncludes(cleaned)));
