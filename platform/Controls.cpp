@@ -363,10 +363,10 @@ void TForm::Show() {
 
 void TForm::SetBorderStyle(TFormBorderStyle s) {
     if (s == borderStyle_) return;
-    // The client area keeps its size; the frame around it changes.
-    const int cw = ClientWidth(), ch = ClientHeight();
+    // The window is made again with its outer size; the client area gets what the new frame leaves.
     borderStyle_ = s;
-    SetBounds(left_, top_, cw + FrameWidth(), ch + FrameHeight());
+    Realign();
+    if (OnResize) OnResize();
     Changed();
 }
 
