@@ -41,14 +41,16 @@ std::vector<std::string> ReadRawLines(const std::string& path) {
 }
 
 // Lines of a file with their origins; `keep` decides which raw lines are collected.
+// Empty and one-TAB lines are left out on the way, as CompactLines would.
 template <class Keep>
 TFILELOADED CollectLines(const std::string& path, std::vector<std::string>& raw, Keep keep) {
     const uint32_t file = RegisterSourceFile(path);
     TFILELOADED lines;
     lines.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
-        if (keep(raw[i])) lines.emplace_back(std::move(raw[i]), LineOrigin{file, static_cast<uint32_t>(i + 1)});
-    return CompactLines(lines);
+        if (!raw[i].empty() && raw[i] != "\t" && keep(raw[i]))
+            lines.emplace_back(std::move(raw[i]), LineOrigin{file, static_cast<uint32_t>(i + 1)});
+    return lines;
 }
 
 TFILELOADED ReadMainScript() {
