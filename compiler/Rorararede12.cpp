@@ -304,6 +304,7 @@ TFILELOADED FilterDeclaredObjects(const TFILELOADED& framedObjects, const TFILEL
         ends.insert("OBJ" + upper + " END");
     }
     TFILELOADED kept;
+    kept.reserve(framedObjects.size());
     bool inside = false;
     for (const Line& line : framedObjects) {
         const bool marker = platform::StartsWith(line.text, "OBJ");

@@ -102,10 +102,11 @@ TEST(Compiler, TheLinkedCodeGivenIsNotChanged) {
     EXPECT_EQ(T(linked), T(copy));
 }
 
-TEST(Compiler, CompileLinkedCodeReplacesTheCreationTable) {
+TEST(Compiler, CompileLinkedCodeHandsTheNativeCodeToTheRun) {
     testing_support::ResetProgramState();
     SetCreationTable(MakeLines({"Old::Tlabel"}));
     CompileLinkedCode(WorkedExample());
+    EXPECT_EQ(T(GetNativeCode()), ReadGoldenLines(GoldenDir() / "worked_example.native"));
     EXPECT_EQ(T(GetCreationTable()), (Texts{"Main::Tform", "Label1::Tlabel"}));
     CompileLinkedCode(MakeLines({"script x;"}));
     EXPECT_TRUE(GetCreationTable().empty());
@@ -124,6 +125,24 @@ TEST(Compiler, ManyObjectsAreAllFramedAndKept) {
     EXPECT_EQ(native[count + 3], "OBJL0 START");
     EXPECT_EQ(native[native.size() - 2], "OBJL19999 END");
     EXPECT_EQ(native.back(), "END OBJECTS");
+}
+
+// The worked example as a script file, indented as people write it, through the real program.
+TEST(CompilerInspect, ReportsTheNativeCodeAndTheCreationTable) {
+    testing_support::TempDir dir;
+    std::ifstream icon(testing_support::SourceDir() + "/res/icon.ico", std::ios::binary);
+    dir.Write("res/icon.ico", std::string(std::istreambuf_iterator<char>(icon), {}));
+    std::string script = "# the worked example\n";
+    for (const std::string& line : ReadGoldenLines(GoldenDir() / "worked_example.linked")) {
+        const bool inner = line != "}" && line[0] != '$' && line != "script demo;";
+        script += (inner ? "    " : "") + line + "\n";
+    }
+    const auto r = testing_support::RunInspect({"-run", dir.Write("demo.qvs", script)}, dir.Path());
+    EXPECT_EQ(testing_support::ToStrings(r.report["native_code"].toArray()),
+              ReadGoldenLines(GoldenDir() / "worked_example.native"))
+        << r.raw;
+    EXPECT_EQ(testing_support::ToStrings(r.report["creation_table"].toArray()),
+              (Texts{"Main::Tform", "Label1::Tlabel"}));
 }
 
 struct FrameCase {
