@@ -274,11 +274,11 @@ protected:
     }
     void moveEvent(QMoveEvent* e) override {
         QWidget::moveEvent(e);
-        const QRect frame = frameGeometry();
-        form_.Moved(frame.x(), frame.y());
+        ReportPosition();
     }
     void showEvent(QShowEvent* e) override {
         QWidget::showEvent(e);
+        ReportPosition();
         ScheduleColorKey();
     }
     void closeEvent(QCloseEvent* e) override {
@@ -288,6 +288,11 @@ protected:
     }
 
 private:
+    // The frame can arrive after the move (a window manager decorates later), so look again once.
+    void ReportPosition() {
+        form_.Moved(frameGeometry().x(), frameGeometry().y());
+        QTimer::singleShot(0, this, [this] { form_.Moved(frameGeometry().x(), frameGeometry().y()); });
+    }
     void ScheduleColorKey() {
         if (form_.TransparentColor()) QTimer::singleShot(0, this, [this] { UpdateColorKey(); });
     }

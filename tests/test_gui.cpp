@@ -1,0 +1,306 @@
+// The script window on real Qt widgets (offscreen): the icon panel, the host
+// menu, hover, code views, About, "Stop script", labels and the memo as drawn.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+#include "app/VirtualWindow.h"
+#include "core/MainCore12.h"
+#include "platform/Application.h"
+#include "platform/Errors.h"
+#include "platform/qt/QtBackend.h"
+#include "tests/TestSupport.h"
+#include "ui/XEvents.h"
+#include "ui/XStdCtrls12.h"
+
+namespace {
+
+using namespace platform;
+using testing_support::RecordedMessages;
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+void Click(QWidget* widget, Qt::MouseButton button, QPoint at = {5, 5}) {
+    const QPointF local(at), global(widget->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+void Enter(QWidget* widget) {
+    QEnterEvent e(QPointF(1, 1), QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)));
+    QApplication::sendEvent(widget, &e);
+}
+
+void Leave(QWidget* widget) {
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(widget, &e);
+}
+
+QColor PixelOf(QWidget* window, QPoint at) { return window->grab().toImage().pixelColor(at); }
+
+// While a popup menu is open, `onMenu` runs on it and then the menu closes.
+class PopupWatch {
+public:
+    explicit PopupWatch(std::function<void(QMenu&)> onMenu) : onMenu_(std::move(onMenu)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            ++opened_;
+            position_ = menu->geometry().topLeft();
+            onMenu_(*menu);
+            menu->close();
+        });
+        timer_.start();
+    }
+    int Opened() const { return opened_; }
+    QPoint Position() const { return position_; }
+
+private:
+    std::function<void(QMenu&)> onMenu_;
+    QTimer timer_;
+    int opened_ = 0;
+    QPoint position_;
+};
+
+QAction* FindAction(QMenu& menu, const QString& text) {
+    for (QAction* a : menu.actions()) {
+        if (a->text() == text) return a;
+        if (a->menu())
+            if (QAction* inner = FindAction(*a->menu(), text)) return inner;
+    }
+    return nullptr;
+}
+
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::ResetProgramState();
+        auto& app = Application();
+        app.SetTitle("QVLC");
+        app.LoadIcon(testing_support::SourceDir() + "/res/icon.ico");
+        form = app.CreateForm<TForm1>();
+        form->SetName("Form1");
+        form->SetClientWidth(480);
+        form->SetClientHeight(249);
+    }
+    void TearDown() override { testing_support::ResetProgramState(); }
+
+    // Runs a form object with the given block lines and the objects after it, then shows the window.
+    void Run(const std::vector<std::string>& objectLines, const std::vector<std::pair<std::string, std::string>>& objects) {
+        std::vector<std::string> code{"script t;", "BEGIN OBJECTS"};
+        code.insert(code.end(), objectLines.begin(), objectLines.end());
+        code.push_back("END OBJECTS");
+        MainCore12::SetNativeCode(MainCore12::MakeLines(code));
+        MainCore12::SetLinkedCode(MainCore12::MakeLines({"script t;", "$OBJECTS {", "}"}));
+        for (const auto& [kind, name] : objects) {
+            XStdCtrls12::SetFormObjectSection(MainCore12::GetNativeCode(), 1, static_cast<long long>(code.size()));
+            if (kind == "form") XStdCtrls12::SetupScriptForm(*form, name);
+            else XStdCtrls12::CreateScriptObject(kind, name);
+        }
+        form->Show();
+        Settle();
+        window = qt::WidgetFor(*form);
+        ASSERT_NE(window, nullptr);
+    }
+
+    QWidget* PanelWidget() { return qt::WidgetFor(*XEvents::GetMenuPanel()); }
+    QWidget* IconWidget() { return qt::WidgetFor(*XEvents::GetMenuPanel()->Controls().at(0)); }
+
+    TForm1* form = nullptr;
+    QWidget* window = nullptr;
+};
+
+TEST_F(GuiTest, PanelTouchesTheCornerAndFollowsAResize) {
+    Run({"OBJMAIN START", "property color.i=255;", "OBJMAIN END"}, {{"form", "Main"}});
+    EXPECT_EQ(window->size(), QSize(480, 249));
+    EXPECT_EQ(PanelWidget()->geometry(), QRect(440, 209, 40, 40));
+    EXPECT_EQ(IconWidget()->geometry(), QRect(4, 4, 32, 32));
+    window->resize(600, 330);
+    Settle();
+    EXPECT_EQ(form->ClientWidth(), 600);
+    EXPECT_EQ(PanelWidget()->geometry(), QRect(560, 290, 40, 40));
+    // The panel blends into the red window; the icon is drawn inside it.
+    EXPECT_EQ(PixelOf(window, {561, 291}), QColor(255, 0, 0));
+    EXPECT_NE(PixelOf(window, {580, 310}), QColor(255, 0, 0));
+}
+
+TEST_F(GuiTest, ClickOnTheIconOpensTheMenuAtTheComputedPoint) {
+    Run({"OBJMAIN START", "property left=100;", "property top=50;", "OBJMAIN END"}, {{"form", "Main"}});
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(100, 50));
+    QStringList entries;
+    PopupWatch watch([&](QMenu& menu) {
+        for (QAction* a : menu.actions()) entries << a->text();
+    });
+    Click(IconWidget(), Qt::LeftButton);
+    EXPECT_EQ(watch.Opened(), 1);
+    EXPECT_EQ(watch.Position(), QPoint(form->Left() + 440, form->Top() + 209));
+    EXPECT_EQ(entries, (QStringList{"Update form", "Stop script", "Script Code", "About Quorvel"}));
+    EXPECT_EQ(XEvents::GetMenuPanel()->Color(), clBtnFace);
+}
+
+TEST_F(GuiTest, RightClickOnTheWindowOrIconOpensNothing) {
+    Run({}, {{"form", "Main"}});
+    PopupWatch watch([](QMenu&) {});
+    Click(window, Qt::RightButton, {100, 100});
+    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(100, 100), window->mapToGlobal(QPoint(100, 100)));
+    QApplication::sendEvent(window, &context);
+    Click(IconWidget(), Qt::RightButton);
+    for (int i = 0; i < 5; ++i) {
+        Settle();
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(watch.Opened(), 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(GuiTest, HoverHighlightsAndLeavingRestores) {
+    Run({"OBJMAIN START", "property color.i=16711680;", "OBJMAIN END"}, {{"form", "Main"}});
+    TPanel& panel = *XEvents::GetMenuPanel();
+    QCursor::setPos(window->mapToGlobal(QPoint(460, 229)));
+    Enter(PanelWidget());
+    Settle();
+    EXPECT_EQ(panel.Color(), clYellow);
+    EXPECT_EQ(panel.BorderStyle(), TBorderStyle::bsSingle);
+    EXPECT_EQ(PixelOf(window, {440, 230}), QColor(0, 0, 0));      // the single border
+    EXPECT_EQ(PixelOf(window, {442, 230}), QColor(255, 255, 0));  // the yellow face
+
+    // Onto the icon: the pointer is still inside the panel, the highlight stays.
+    Enter(IconWidget());
+    Leave(PanelWidget());
+    EXPECT_EQ(panel.Color(), clYellow);
+
+    QCursor::setPos(window->mapToGlobal(QPoint(100, 100)));
+    Leave(PanelWidget());
+    Settle();
+    EXPECT_EQ(panel.Color(), 16711680);
+    EXPECT_EQ(panel.BorderStyle(), TBorderStyle::bsNone);
+    EXPECT_EQ(PixelOf(window, {440, 230}), QColor(0, 0, 255));
+}
+
+TEST_F(GuiTest, MenuEntriesShowCodeViewsAndAbout) {
+    Run({}, {{"form", "Main"}});
+    for (const char* entry : {"Update form", "Show procceded code", "Show native code", "About Quorvel"}) {
+        PopupWatch watch([&](QMenu& menu) {
+            QAction* action = FindAction(menu, entry);
+            ASSERT_NE(action, nullptr) << entry;
+            action->trigger();
+        });
+        Click(IconWidget(), Qt::LeftButton);
+        EXPECT_EQ(watch.Opened(), 1) << entry;
+    }
+    ASSERT_EQ(RecordedMessages().size(), 3u);
+    EXPECT_EQ(RecordedMessages()[0], "script t;\r$OBJECTS {\r}");
+    EXPECT_EQ(RecordedMessages()[1], "script t;\rBEGIN OBJECTS\rEND OBJECTS");
+    EXPECT_EQ(RecordedMessages()[2], XEvents::AboutText());
+    EXPECT_EQ(RecordedMessages()[2].rfind("This is sample of Quorvel program.\r", 0), 0u);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(GuiTest, StopScriptEndsTheMessageLoopWithZero) {
+    Run({}, {{"form", "Main"}});
+    PopupWatch watch([](QMenu& menu) { FindAction(menu, "Stop script")->trigger(); });
+    QTimer::singleShot(50, [this] { Click(IconWidget(), Qt::LeftButton); });
+    EXPECT_EQ(Application().Run(), 0);
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(GuiTest, ErrorsInHandlersAreShownAndTheProgramGoesOn) {
+    Run({}, {{"form", "Main"}});
+    XEvents::GetMenuPanel()->OnMouseEnter = [] { throw EConvertError("'x' is not a valid integer value"); };
+    Enter(PanelWidget());
+    EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"'x' is not a valid integer value"});
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(GuiTest, LabelsAsDrawn) {
+    Run({"OBJMAIN START", "property color.i=255;", "OBJMAIN END", "OBJHELLO START", "property title=Hello;",
+         "property left=16;", "property top=8;", "property color.i=65535;", "property font.color.i=255;",
+         "OBJHELLO END", "OBJACC START", "property title=&Notes;", "property top=40;", "OBJACC END",
+         "OBJTWO START", "property title=a;", "property *title=b;", "property top=80;", "OBJTWO END"},
+        {{"form", "Main"}, {"label", "Hello"}, {"label", "Acc"}, {"label", "Two"}});
+    const auto* hello = dynamic_cast<TLabel*>(form->FindComponent("Hello"));
+    const auto* acc = dynamic_cast<TLabel*>(form->FindComponent("Acc"));
+    const auto* two = dynamic_cast<TLabel*>(form->FindComponent("Two"));
+    QWidget* helloWidget = qt::WidgetFor(*hello);
+    EXPECT_EQ(helloWidget->geometry(), QRect(16, 8, hello->Width(), hello->Height()));
+    EXPECT_GT(hello->Width(), 10);
+
+    // Yellow face, red text, on a red window.
+    const QImage image = window->grab().toImage();
+    EXPECT_EQ(image.pixelColor(16, 8), QColor(255, 255, 0));
+    bool redText = false;
+    for (int x = 16; x < 16 + hello->Width(); ++x)
+        for (int y = 8; y < 8 + hello->Height(); ++y) redText = redText || image.pixelColor(x, y) == QColor(255, 0, 0);
+    EXPECT_TRUE(redText);
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(255, 0, 0));
+
+    // "&" is not shown: the caption takes the room of "notes"; a CR starts a second line.
+    int w = 0, h = 0;
+    CurrentBackend()->MeasureText(acc->Font(), "notes", w, h);
+    EXPECT_EQ(acc->Width(), w);
+    EXPECT_EQ(two->Height(), 2 * h);
+}
+
+TEST_F(GuiTest, MemoShowsItsLinesBelowThePanel) {
+    Run({"OBJINFOMEMO START", "clear;", "load __NATIVECODE__;", "property color.i=65535;", "OBJINFOMEMO END"},
+        {{"form", "Main"}, {"sysmemo", "infomemo"}});
+    const auto* model = dynamic_cast<TControl*>(form->FindComponent("infomemo"));
+    ASSERT_NE(model, nullptr);
+    auto* memo = qobject_cast<QPlainTextEdit*>(qt::WidgetFor(*model));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->geometry(), QRect(0, 0, 480, 249));
+    EXPECT_EQ(memo->toPlainText().split('\n').size(), static_cast<qsizetype>(MainCore12::GetNativeCode().size()));
+    EXPECT_EQ(memo->toPlainText().split('\n').first(), "script t;");
+    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    // The panel stays above the memo that fills the window.
+    const QObjectList stack = window->children();
+    EXPECT_GT(stack.indexOf(PanelWidget()), stack.indexOf(memo));
+    EXPECT_NE(PixelOf(window, {470, 239}), QColor(255, 255, 0));
+    EXPECT_EQ(PixelOf(window, {200, 200}), QColor(255, 255, 0));
+}
+
+TEST_F(GuiTest, FrameOpacityAndCentring) {
+    Run({"OBJMAIN START", "property type=dialog;", "property alpha=128;", "property center=yes;",
+         "property left=3;", "OBJMAIN END"},
+        {{"form", "Main"}});
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::Dialog));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_NEAR(window->windowOpacity(), 128 / 255.0, 0.01);
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    // Centred whatever "left" said; the model keeps the position the window system reports.
+    // (the offscreen platform adds a small frame margin of its own after the move)
+    EXPECT_NEAR(form->Left(), (desktop.width() - form->Width()) / 2, 4);
+    EXPECT_NEAR(form->Top(), (desktop.height() - form->Height()) / 2, 4);
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(form->Left(), form->Top()));
+}
+
+TEST_F(GuiTest, HintsAreToolTipsWithLineBreaks) {
+    Run({"OBJMAIN START", "property showhint=yes;", "OBJMAIN END", "OBJL START", "property hint=a;",
+         "property *hint=b;", "OBJL END", "OBJQUIET START", "property hint=x;", "property showhint=-1;",
+         "OBJQUIET END"},
+        {{"form", "Main"}, {"label", "L"}, {"label", "Quiet"}});
+    const QString tip = qt::WidgetFor(*dynamic_cast<TControl*>(form->FindComponent("L")))->toolTip();
+    EXPECT_TRUE(tip.contains("a<br>b")) << tip.toStdString();
+    EXPECT_TRUE(qt::WidgetFor(*dynamic_cast<TControl*>(form->FindComponent("Quiet")))->toolTip().isEmpty());
+}
+
+}  // namespace
