@@ -24,7 +24,7 @@ constexpr std::string_view kMiscasedBlockMessage =
     "Include block \"%s\" cannot be resolved: its start line must begin with \"$INCLUDE\" in capitals";
 constexpr std::string_view kUnclosedBlockMessage = "Include block \"%s\" has no closing line \"}\"";
 constexpr std::string_view kCycleMessage = "Include cycle: file \"%s\" is included again from its own lines";
-constexpr std::string_view kRunawayMessage = "Include limit reached: more than %s lines included, the last from file \"%s\"";
+constexpr std::string_view kRunawayMessage = "Include limit reached: more than %s included, the last from file \"%s\"";
 
 constexpr std::string_view kStartMark = "$INCLUDE";
 constexpr std::string_view kInMark = "in \"";
@@ -51,6 +51,7 @@ struct State {
     std::unordered_map<std::string, uint32_t> pathKeys;     // path as found -> file key
     std::unordered_map<std::string, uint32_t> canonicalKeys; // canonical path -> file key
     size_t includedLines = 0;                               // lines brought in by include blocks so far
+    size_t loadedFiles = 0;                                 // include entries whose file was read so far
 };
 
 State state;
@@ -143,10 +144,19 @@ std::string EntryText(const std::string& line) {
     return platform::Copy(line, 2, static_cast<long long>(line.size()) - 3);
 }
 
-platform::ELoadError LoadError(std::string_view pattern, const std::string& arg, const LineOrigin& where) {
-    platform::ELoadError error(platform::FormatMessage(std::string(pattern), arg));
+platform::ELoadError LoadError(const std::string& message, const LineOrigin& where) {
+    platform::ELoadError error(message);
     if (where.file != 0 && where.line != 0) error.SetSource(MainCore12::SourceFileName(where.file), static_cast<int>(where.line));
     return error;
+}
+
+platform::ELoadError LoadError(std::string_view pattern, const std::string& arg, const LineOrigin& where) {
+    return LoadError(platform::FormatMessage(std::string(pattern), arg), where);
+}
+
+// Runaway growth without a cycle: files including files, each more than once.
+platform::ELoadError LimitError(const std::string& what, const std::string& path, const LineOrigin& where) {
+    return LoadError(platform::FormatMessage(std::string(kRunawayMessage), what, path), where);
 }
 
 // Files are told apart by their canonical path, so "a.qvs" and "./a.qvs" are one file.
@@ -179,6 +189,8 @@ void LoadEntry(const std::string& entryText, size_t k, int32_t entryNode, const 
     const std::string name = platform::Copy(entryText, from, static_cast<long long>(entryText.size()) - from);
     if (!MainCore12::LocateInclude(name)) return;
     const std::string path = MainCore12::GetIncludePath();
+    if (++state.loadedFiles > kMaxIncludedFiles)
+        throw LimitError(std::to_string(kMaxIncludedFiles) + " files", path, where);
     TFILELOADED lines = MainCore12::CompactLines(MainCore12::ReadScriptFile(path));
     if (entryNode != kNoNode && !lines.empty()) {
         const uint32_t file = FileKey(path);
@@ -186,6 +198,8 @@ void LoadEntry(const std::string& entryText, size_t k, int32_t entryNode, const 
         state.includedNodes[k] = static_cast<int32_t>(state.expansions.size());
         state.expansions.push_back({file, entryNode});
     }
+    state.includedLines += lines.size();
+    if (state.includedLines > kMaxIncludedLines) throw LimitError(std::to_string(kMaxIncludedLines) + " lines", path, where);
     state.includedFiles[k] = std::move(lines);
 }
 
@@ -200,14 +214,6 @@ std::vector<Item> FlattenItems() {
         for (const auto& line : state.includedFiles[k])
             if (!IsScriptLineOfInclude(line.text)) out.push_back({line, state.includedNodes[k]});
     return out;
-}
-
-void CountIncludedLines(size_t added) {
-    state.includedLines += added;
-    if (state.includedLines > kMaxIncludedLines)
-        throw platform::ELoadError(platform::FormatMessage(std::string(kRunawayMessage),
-                                                           std::to_string(kMaxIncludedLines),
-                                                           MainCore12::GetIncludePath()));
 }
 
 // ---- the include walk ----
@@ -252,7 +258,6 @@ void ResolveWalkBlock(IncludeWalk& walk) {
         LoadEntry(EntryText(entry.line.text), k, entry.node, entry.line.origin);
     }
     std::vector<Item> included = FlattenItems();
-    CountIncludedLines(included.size());
     const bool commentOpen = CleanFromIndentation(included);
     walk.done.resize(i);
     walk.starts.pop_back();
@@ -291,6 +296,7 @@ void WalkIncludeBlocks(IncludeWalk& walk) {
 TFILELOADED ResolveIncludes(const TFILELOADED& list) {
     state.expansions.assign(1, {FileKey(MainCore12::GetScriptPath()), kNoNode});
     state.includedLines = 0;
+    state.loadedFiles = 0;
     IncludeWalk walk;
     walk.rest.reserve(list.size());
     for (auto it = list.rbegin(); it != list.rend(); ++it) walk.rest.push_back({*it, kMainNode});

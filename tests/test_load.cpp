@@ -355,6 +355,39 @@ TEST(Includes, CyclesEndTheLoadNamingTheFile) {
     }
 }
 
+TEST(Includes, RunawayGrowthEndsTheLoad) {
+    // Twenty files, each including the next twice: no cycle, but 2^20 files to read.
+    Project chain;
+    for (int k = 1; k < 20; ++k) {
+        const std::string next = "(in \"c" + std::to_string(k + 1) + ".qvs\");";
+        chain.Add("c" + std::to_string(k) + ".qvs", {"script main;", "$INCLUDE {", next, next, "}"});
+    }
+    chain.Add("c20.qvs", {"script main;", "leaf;"});
+    try {
+        chain.Resolve({"$INCLUDE {", "(in \"c1.qvs\");", "}"});
+        ADD_FAILURE() << "no error";
+    } catch (const platform::ELoadError& e) {
+        EXPECT_EQ(e.Message().rfind("Include limit reached: more than " + std::to_string(linker12::kMaxIncludedFiles) +
+                                        " files included, the last from file \"" + chain.dir.Path() + "/c",
+                                    0),
+                  0u)
+            << e.Message();
+    }
+    // One big file included again and again.
+    Project big;
+    Texts bigLines(linker12::kMaxIncludedLines / 4, "x;");
+    bigLines[0] = "script main;";
+    big.Add("big.qvs", bigLines);
+    const std::string entry = "(in \"big.qvs\");";
+    try {
+        big.Resolve({"$INCLUDE {", entry, entry, entry, entry, entry, "}"});
+        ADD_FAILURE() << "no error";
+    } catch (const platform::ELoadError& e) {
+        EXPECT_EQ(e.Message(), "Include limit reached: more than " + std::to_string(linker12::kMaxIncludedLines) +
+                                   " lines included, the last from file \"" + big.dir.Path() + "/big.qvs\"");
+    }
+}
+
 TEST(Includes, UnlocatableBlocksEndTheLoad) {
     const std::pair<Texts, std::string> cases[] = {
         {{"a;", "$include {", "(in \"x.qvs\");", "}"},
