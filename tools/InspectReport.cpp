@@ -2,9 +2,12 @@
 
 #include "app/VirtualWindow.h"
 #include "app/cmpqvl12.h"
+#include "core/Diagnostics.h"
 #include "core/MainCore12.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
 #include "tools/Json.h"
 #include "ui/XEvents.h"
 #include "ui/XStdCtrls12.h"
@@ -171,6 +174,96 @@ std::string BuildReport(const RunOutcome& outcome) {
     else w.BeginArray().EndArray();
     w.EndObject();
     return w.Text() + "\n";
+}
+
+}  // namespace tools
+
+// ---- lint ----
+
+namespace tools {
+
+namespace {
+
+constexpr const char* kNamespaceMismatch =
+    "the script line names the namespace \"%s\", but the file name must then be \"%s.qvs\"; nothing of the "
+    "script is run";
+
+bool IsPropertyWord(const std::string& text) { return platform::StartsWithText(text, "property"); }
+
+// The last index of any of the marker lines, or -1.
+long long LastIndexOf(const MainCore12::TFILELOADED& lines, std::initializer_list<std::string_view> markers) {
+    long long found = -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const auto marker : markers)
+            if (lines[i].text == marker) found = static_cast<long long>(i);
+    return found;
+}
+
+// Property lines the run never reads: outside the ITEMS section (whose stray lines the run
+// reports itself) and outside every object frame of the object section.
+void ReportStrayPropertyLines(const MainCore12::TFILELOADED& native) {
+    const long long itemsFirst = LastIndexOf(native, {"BEGIN ITEMS"});
+    const long long itemsLast = LastIndexOf(native, {"END ITEMS"});
+    bool inFrame = false;
+    for (size_t i = 0; i < native.size(); ++i) {
+        const std::string& text = native[i].text;
+        const long long at = static_cast<long long>(i);
+        if (platform::StartsWith(text, "OBJ") && platform::EndsWith(text, " START")) inFrame = true;
+        else if (platform::StartsWith(text, "OBJ") && platform::EndsWith(text, " END")) inFrame = false;
+        else if (IsPropertyWord(text) && !inFrame && !(at > itemsFirst && at < itemsLast))
+            Diagnostics::ReportIgnored(native[i].origin, "property line outside any object block; it sets nothing");
+    }
+}
+
+// The 1-based number of the main script's last script line, or 0.
+uint32_t LastScriptLine(const std::string& path) {
+    uint32_t found = 0;
+    try {
+        const auto lines = platform::SplitTextLines(platform::ReadWholeFile(path));
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (platform::StartsWithText(lines[i], "script")) found = static_cast<uint32_t>(i + 1);
+    } catch (const platform::Exception&) {
+    }
+    return found;
+}
+
+void ReportNamespaceMismatch() {
+    const std::string& path = MainCore12::GetScriptPath();
+    if (path.empty() || MainCore12::CheckNamespace()) return;
+    const std::string& name = MainCore12::GetScriptNamespace();
+    const MainCore12::LineOrigin origin{MainCore12::RegisterSourceFile(path), LastScriptLine(path)};
+    Diagnostics::ReportIgnored(origin, platform::FormatMessage(kNamespaceMismatch, name, name));
+}
+
+std::string StartupFailureLine(const platform::Exception& e, const std::string& scriptName) {
+    const std::string text = "error: " + e.Message() + " (" + e.Kind() + ")";
+    if (e.HasSource()) return e.SourceFile() + ":" + std::to_string(e.SourceLine()) + ": " + text;
+    const std::string& path = MainCore12::GetScriptPath();
+    return (path.empty() ? scriptName : path) + ": " + text;
+}
+
+}  // namespace
+
+LintOutcome LintRun(const std::string& scriptName) {
+    Diagnostics::ResetDiagnostics();
+    Diagnostics::EnableDiagnostics(true);
+    LintOutcome outcome;
+    outcome.run = InspectRun(scriptName);
+    if (!outcome.run.error) {
+        ReportNamespaceMismatch();
+        ReportStrayPropertyLines(MainCore12::GetNativeCode());
+    }
+    for (const auto& d : Diagnostics::GetDiagnostics()) outcome.lines.push_back(Diagnostics::FormatDiagnostic(d));
+    if (outcome.run.error) outcome.lines.push_back(StartupFailureLine(*outcome.run.error, scriptName));
+    Diagnostics::EnableDiagnostics(false);
+    outcome.exitCode = outcome.run.error ? 1 : (outcome.lines.empty() ? 0 : 2);
+    return outcome;
+}
+
+std::string BuildLintReport(const LintOutcome& outcome) {
+    std::string text;
+    for (const auto& line : outcome.lines) text += line + "\n";
+    return text;
 }
 
 }  // namespace tools

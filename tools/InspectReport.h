@@ -19,4 +19,16 @@ RunOutcome InspectRun(const std::string& scriptName);
 // The report of the program's current state after a run.
 std::string BuildReport(const RunOutcome& outcome);
 
+// qvlc-inspect --lint: the same run with the diagnostics collector on.
+struct LintOutcome {
+    RunOutcome run;                  // the run itself
+    std::vector<std::string> lines;  // "FILE:LINE: what was ignored and why", one per diagnostic
+    int exitCode = 0;                // 0: nothing to report; 2: diagnostics; 1: the run failed at start-up
+};
+
+// Runs the script as InspectRun does and collects every line the program ignored.
+LintOutcome LintRun(const std::string& scriptName);
+// The lines of the outcome, each ended by a line break.
+std::string BuildLintReport(const LintOutcome& outcome);
+
 }  // namespace tools
