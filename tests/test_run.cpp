@@ -180,6 +180,20 @@ TEST_F(Run, AFailingSystemVariableEndsTheRunAndNamesItsLine) {
     EXPECT_TRUE(GetPublishedVariables().empty());
 }
 
+TEST_F(Run, AFailingObjectLineNamesItsLine) {
+    const uint32_t file = RegisterSourceFile("/scripts/demo.qvs");
+    const TFILELOADED code{Line("BEGIN ITEMS", {file, 3}), Line("new label [Fine];", {file, 4}),
+                           Line("create label [1abc];", {file, 5}), Line("END ITEMS", {file, 6})};
+    try {
+        Rorararede12b::RunNativeCode(code);
+        FAIL() << "no error";
+    } catch (const platform::Exception& e) {
+        EXPECT_EQ(e.Kind(), "EComponentError");
+        EXPECT_EQ(e.SourceFile(), "/scripts/demo.qvs");
+        EXPECT_EQ(e.SourceLine(), 5);
+    }
+}
+
 TEST_F(Run, ALineTheProgramMadeItselfNamesNoPlace) {
     try {
         Rorararede12b::RunNativeCode(VarSection({"__FORMCOLOR__=red;"}));
