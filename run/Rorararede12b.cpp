@@ -2,6 +2,7 @@
 // variables and creates the objects of the ITEMS section in order.
 #include "run/Rorararede12b.h"
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
