@@ -44,6 +44,13 @@ struct Item {
     int32_t node;  // index into State::expansions
 };
 
+// An included file as read once during a load. Files do not change while a
+// script loads, so a file named again is not read again.
+struct CachedInclude {
+    TFILELOADED lines;  // what reading it gave: its lines less the "#" lines
+    bool named;         // whether it has a script line of its own
+};
+
 struct State {
     std::vector<TFILELOADED> includedFiles;                 // one list per entry of the block resolved last
     std::vector<int32_t> includedNodes;                     // the expansion of each entry's lines
@@ -51,7 +58,9 @@ struct State {
     std::unordered_map<std::string, uint32_t> pathKeys;     // path as found -> file key
     std::unordered_map<std::string, uint32_t> canonicalKeys; // canonical path -> file key
     size_t includedLines = 0;                               // lines brought in by include blocks so far
-    size_t loadedFiles = 0;                                 // include entries whose file was read so far
+    bool caching = false;                                   // whether the two caches below are in use
+    std::unordered_map<std::string, std::string> located;   // include name -> path found ("" when none)
+    std::unordered_map<std::string, CachedInclude> read;    // path -> its lines, for files that gave any
 };
 
 State state;
@@ -180,6 +189,46 @@ bool IsInChain(uint32_t file, int32_t node) {
     return false;
 }
 
+void StopCaching() {
+    state.caching = false;
+    state.located.clear();
+    state.read.clear();
+}
+
+bool LocateIncludeOnce(const std::string& name) {
+    if (!state.caching) return MainCore12::LocateInclude(name);
+    const auto known = state.located.find(name);
+    if (known == state.located.end()) {
+        const bool found = MainCore12::LocateInclude(name);
+        state.located.emplace(name, found ? MainCore12::GetIncludePath() : std::string());
+        return found;
+    }
+    if (known->second.empty()) return false;
+    MainCore12::SetIncludePath(known->second);
+    return true;
+}
+
+// Reading an included file, as ReadScriptFile in include mode does it. A file
+// that gave lines once gives the same lines again, and sets the include name
+// as it did; a file without a script line is judged by the name left before it.
+TFILELOADED ReadIncludeOnce(const std::string& path) {
+    if (state.caching) {
+        const auto known = state.read.find(path);
+        if (known != state.read.end()) {
+            const std::string& name = MainCore12::GetScriptNamespace();
+            if (known->second.named) MainCore12::SetIncludeScriptName(name);
+            return MainCore12::GetIncludeScriptName() == name ? known->second.lines : TFILELOADED();
+        }
+    }
+    TFILELOADED lines = MainCore12::CompactLines(MainCore12::ReadScriptFile(path));
+    if (state.caching && !lines.empty()) {
+        const bool named = std::any_of(lines.begin(), lines.end(),
+                                       [](const Line& l) { return platform::StartsWithText(l.text, "script"); });
+        state.read.emplace(path, CachedInclude{lines, named});
+    }
+    return lines;
+}
+
 // Loads entry k. An entry line that names a file it was itself included through
 // would bring in the same entry again on every pass: that is an include cycle.
 void LoadEntry(const std::string& entryText, size_t k, int32_t entryNode, const LineOrigin& where) {
@@ -187,11 +236,9 @@ void LoadEntry(const std::string& entryText, size_t k, int32_t entryNode, const 
     if (mark == std::string::npos) return;
     const long long from = static_cast<long long>(mark + kInMark.size()) + 1;
     const std::string name = platform::Copy(entryText, from, static_cast<long long>(entryText.size()) - from);
-    if (!MainCore12::LocateInclude(name)) return;
+    if (!LocateIncludeOnce(name)) return;
     const std::string path = MainCore12::GetIncludePath();
-    if (++state.loadedFiles > kMaxIncludedFiles)
-        throw LimitError(std::to_string(kMaxIncludedFiles) + " files", path, where);
-    TFILELOADED lines = MainCore12::CompactLines(MainCore12::ReadScriptFile(path));
+    TFILELOADED lines = ReadIncludeOnce(path);
     if (entryNode != kNoNode && !lines.empty()) {
         const uint32_t file = FileKey(path);
         if (IsInChain(file, entryNode)) throw LoadError(kCycleMessage, path, where);
@@ -296,16 +343,18 @@ void WalkIncludeBlocks(IncludeWalk& walk) {
 TFILELOADED ResolveIncludes(const TFILELOADED& list) {
     state.expansions.assign(1, {FileKey(MainCore12::GetScriptPath()), kNoNode});
     state.includedLines = 0;
-    state.loadedFiles = 0;
+    state.caching = true;
     IncludeWalk walk;
     walk.rest.reserve(list.size());
     for (auto it = list.rbegin(); it != list.rend(); ++it) walk.rest.push_back({*it, kMainNode});
     try {
         WalkIncludeBlocks(walk);
     } catch (const platform::Exception&) {
+        StopCaching();
         MainCore12::SetLinkedCode(CurrentList(walk));
         throw;
     }
+    StopCaching();
     return LinesOf(walk.done);
 }
 

@@ -35,10 +35,10 @@ TFILELOADED RecleanSpliced(const TFILELOADED& list);
 // The lists of the include block resolved last, one per entry.
 const std::vector<TFILELOADED>& GetIncludedFiles();
 
-// The most lines and files that include blocks may bring into one load; beyond
-// them the load ends with ELoadError (runaway growth without a cycle).
-inline constexpr size_t kMaxIncludedLines = 2'000'000;
-inline constexpr size_t kMaxIncludedFiles = 20'000;
+// The most lines that include blocks may bring into one load; beyond it the load
+// ends with ELoadError (runaway growth without a cycle, such as files that each
+// include the next one twice).
+inline constexpr size_t kMaxIncludedLines = 1'000'000;
 
 void ResetLinker();
 

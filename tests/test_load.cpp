@@ -356,7 +356,7 @@ TEST(Includes, CyclesEndTheLoadNamingTheFile) {
 }
 
 TEST(Includes, RunawayGrowthEndsTheLoad) {
-    // Twenty files, each including the next twice: no cycle, but 2^20 files to read.
+    // Twenty files, each including the next twice: no cycle, but 2^20 files to bring in.
     Project chain;
     for (int k = 1; k < 20; ++k) {
         const std::string next = "(in \"c" + std::to_string(k + 1) + ".qvs\");";
@@ -367,8 +367,8 @@ TEST(Includes, RunawayGrowthEndsTheLoad) {
         chain.Resolve({"$INCLUDE {", "(in \"c1.qvs\");", "}"});
         ADD_FAILURE() << "no error";
     } catch (const platform::ELoadError& e) {
-        EXPECT_EQ(e.Message().rfind("Include limit reached: more than " + std::to_string(linker12::kMaxIncludedFiles) +
-                                        " files included, the last from file \"" + chain.dir.Path() + "/c",
+        EXPECT_EQ(e.Message().rfind("Include limit reached: more than " + std::to_string(linker12::kMaxIncludedLines) +
+                                        " lines included, the last from file \"" + chain.dir.Path() + "/c",
                                     0),
                   0u)
             << e.Message();
@@ -424,7 +424,9 @@ TEST(Includes, LinkedCodeOfTheLastPassSurvivesAnError) {
 }
 
 // The one-walk resolution gives what resolving one block per pass gives, on
-// random projects of acyclic files (a file includes only files after it), with
+// random projects of acyclic files (a file includes only files after it; f4
+// has no script line and f5 another namespace, so what they give depends on the
+// file read before them), with
 // stray start and closing lines, open comments and lines to clean among them.
 TEST(Includes, OneWalkMatchesOnePassPerBlock) {
     const Texts noise = {"  x; remark", "y {", "/* c", "c */", "*", "\tz;", "q", "w */ v", "(in \"nope.qvs\");",
@@ -440,8 +442,9 @@ TEST(Includes, OneWalkMatchesOnePassPerBlock) {
             if (next(3) == 0) {
                 lines.push_back("$INCLUDE {");
                 for (uint32_t e = next(4); e > 0; --e) {
-                    const int target = file + 1 + static_cast<int>(next(3));
-                    lines.push_back(target <= 3 ? "  (in \"f" + std::to_string(target) + ".qvs\");" : "(in \"none\");");
+                    // f4 has no script line, f5 another namespace: both leaves.
+                    const int target = file + 1 + static_cast<int>(next(5));
+                    lines.push_back(target <= 5 ? "  (in \"f" + std::to_string(target) + ".qvs\");" : "(in \"none\");");
                 }
                 lines.push_back("}");
             } else {
@@ -458,6 +461,8 @@ TEST(Includes, OneWalkMatchesOnePassPerBlock) {
             lines.insert(lines.begin(), {"script main;", "from f" + std::to_string(f) + ";"});
             p.Add("f" + std::to_string(f) + ".qvs", lines);
         }
+        p.Add("f4.qvs", {"from f4;"});
+        p.Add("f5.qvs", {"script other;", "from f5;"});
         const auto cleaned = p.Cleaned(randomLines(2 + next(10), 0));
         std::string walkResult, passResult;
         try {
@@ -465,13 +470,17 @@ TEST(Includes, OneWalkMatchesOnePassPerBlock) {
         } catch (const platform::ELoadError& e) {
             walkResult = e.Message() + testing::PrintToString(T(GetLinkedCode()));
         }
+        walkResult += GetIncludeScriptName() + "|" + GetIncludePath();
         TFILELOADED list = cleaned;
+        SetIncludeScriptName("");  // as the walk found it
+        SetIncludePath("");
         try {
             while (linker12::HasIncludeBlock(list)) list = linker12::ResolveIncludeBlock(list);
             passResult = testing::PrintToString(T(list));
         } catch (const platform::ELoadError& e) {
             passResult = e.Message() + testing::PrintToString(T(list));
         }
+        passResult += GetIncludeScriptName() + "|" + GetIncludePath();
         ASSERT_EQ(walkResult, passResult) << "round " << round;
     }
 }
