@@ -84,7 +84,9 @@ std::string ReadWholeFile(const std::string& path) {
     if (path.empty()) throw EInOutError(InOutMessage(ENOENT));
     const std::string native = NativePath(path);
     struct stat st {};
-    if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw EInOutError(InOutMessage(EISDIR));
+    // Folders, devices and pipes are no text files: a device like /dev/zero never
+    // ends and a pipe without writer never opens.
+    if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw EInOutError(InOutMessage(EISDIR));
     std::unique_ptr<FILE, FileCloser> file(std::fopen(native.c_str(), "rb"));
     if (!file) throw EInOutError(InOutMessage(errno));
     std::string text;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/MainCore12.h"
@@ -94,6 +95,13 @@ TEST(ScriptFiles, UnreadableMainScripts) {
     EXPECT_THROW(ReadScriptFile(std::string(ScriptLoadMarker)), platform::EInOutError);
     // A folder is never a script.
     SetScriptPath(dir.Path());
+    EXPECT_THROW(ReadScriptFile(std::string(ScriptLoadMarker)), platform::EInOutError);
+    // Devices and pipes are no scripts: they are refused before they are opened.
+    SetScriptPath("/dev/zero");
+    EXPECT_THROW(ReadScriptFile(std::string(ScriptLoadMarker)), platform::EInOutError);
+    const std::string pipe = dir.Path() + "/pipe.qvs";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    SetScriptPath(pipe);
     EXPECT_THROW(ReadScriptFile(std::string(ScriptLoadMarker)), platform::EInOutError);
     // A binary file is refused, naming the file.
     SetScriptPath(dir.Write("bin.qvs", std::string("MZ\x90\0\x03\0", 6)));
