@@ -1,0 +1,18 @@
+// MainCore12::ValueToBoolean on any string value: a truth value or one of the
+// two Variant conversion errors.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/MainCore12.h"
+#include "platform/Errors.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    try {
+        volatile bool value = MainCore12::ValueToBoolean(MainCore12::Variant::FromString(text));
+        (void)value;
+    } catch (const platform::EVariantError&) {
+    }
+    return 0;
+}
