@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "core/Diagnostics.h"
 #include "platform/Text.h"
 #include "run/Rorararede12b.h"
 
@@ -104,10 +105,23 @@ void MarkLine(std::string& text, Marking& m) {
     else if (m.code) WrapInMark(text, kCodeMark);
 }
 
+// Lint: an opener of a block that nothing reads.
+void ReportUnknownBlock(const Line& line) {
+    static const std::unordered_set<std::string> known{"VAR", "ITEMS", "OBJECTS", "OBJECT", "CODE", "FORM", "USES"};
+    if (!Diagnostics::DiagnosticsEnabled() || ClassifyLine(line.text) != LineKind::Opener) return;
+    const std::string name = BlockNameOf(line.text);
+    if (!known.contains(name))
+        Diagnostics::ReportIgnored(line.origin, "unknown block \"" + name + "\" (from \"" + line.text +
+                                                    "\"); its lines are not read");
+}
+
 // Step 1: openers and closers become marker lines, block lines get their marks.
 void MarkLines(TFILELOADED& lines) {
     Marking m;
-    for (Line& line : lines) MarkLine(line.text, m);
+    for (Line& line : lines) {
+        ReportUnknownBlock(line);
+        MarkLine(line.text, m);
+    }
 }
 
 // A marked line without its mark: characters mark length + 1 to n - 1.
@@ -188,8 +202,33 @@ struct ListCursor {
     }
 };
 
+// Lint: object lines that no frame of a created object keeps. The list's first entry is
+// the OBJECTS opener and its last the closing entry the compiler added.
+void ReportDroppedObjectLines(const TFILELOADED& objects) {
+    if (!Diagnostics::DiagnosticsEnabled()) return;
+    std::unordered_set<std::string> declared;
+    for (const Line& name : MainCore12::CutAtDoubleColon(MainCore12::GetCreationTable()))
+        declared.insert(platform::UpperCase(name.text));
+    bool framed = false;
+    for (size_t i = 1; i + 1 < objects.size(); ++i) {
+        const Line& line = objects[i];
+        if (!IsOpenerLine(line.text)) {
+            if (!framed) Diagnostics::ReportIgnored(line.origin, "\"" + line.text + "\" stands outside any object block; it is dropped");
+            continue;
+        }
+        framed = true;
+        const std::string name = FrameNameOf(line.text);
+        if (declared.contains(platform::UpperCase(name))) continue;
+        const bool blank = line.text.size() >= 2 && line.text[line.text.size() - 2] == ' ';
+        Diagnostics::ReportIgnored(line.origin, "object block \"" + name +
+                                                    "\" is not declared by any create or new line; its lines are dropped" +
+                                                    (blank ? "" : " (write a blank before \"{\")"));
+    }
+}
+
 // Step 3.2: the frames of created objects between "BEGIN OBJECTS" and "END OBJECTS".
 TFILELOADED KeepCreatedObjects(const TFILELOADED& objects) {
+    ReportDroppedObjectLines(objects);
     TFILELOADED kept = FilterDeclaredObjects(FrameBlock(objects, "OBJ"), MainCore12::GetCreationTable());
     kept.insert(kept.begin(), Line("BEGIN OBJECTS"));
     kept.emplace_back("END OBJECTS");

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/Diagnostics.h"
 #include "core/MainCore12.h"
 #include "libs/FunctionsCore.h"
 #include "platform/Application.h"
@@ -126,6 +127,9 @@ void EvaluateReference(const std::string& text, Variant& result) {
     else if (head == "system" || head == "libs") FunctionsCore::EvaluateSystemLibrary(path, result);
     else if (head == "math") FunctionsCore::EvaluateMathLibrary(path, result);
     else LookupVariable(text, result);
+    // Lint: "randomize" is the one member that gives nothing on purpose.
+    if (Diagnostics::DiagnosticsEnabled() && result.IsEmpty() && !(head == "math" && path.starts_with("const.randomize")))
+        Diagnostics::ReportIgnored("the reference \"$" + body + "\" names nothing; its value is empty");
 }
 
 void LookupVariable(const std::string& text, Variant& result) {

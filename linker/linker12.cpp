@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "compiler/Rorararede12.h"
+#include "core/Diagnostics.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -229,16 +230,31 @@ TFILELOADED ReadIncludeOnce(const std::string& path) {
     return lines;
 }
 
+// Lint: an include entry that brings no lines.
+void ReportEmptyEntry(const LineOrigin& where, const std::string& name, const std::string& why) {
+    if (Diagnostics::DiagnosticsEnabled())
+        Diagnostics::ReportIgnored(where, "include file \"" + name + "\" " + why + "; the entry adds nothing");
+}
+
 // Loads entry k. An entry line that names a file it was itself included through
 // would bring in the same entry again on every pass: that is an include cycle.
 void LoadEntry(const std::string& entryText, size_t k, int32_t entryNode, const LineOrigin& where) {
     const auto mark = entryText.find(kInMark);
-    if (mark == std::string::npos) return;
+    if (mark == std::string::npos) {
+        ReportEmptyEntry(where, entryText, "names no file (write it as (in \"FILE\");)");
+        return;
+    }
     const long long from = static_cast<long long>(mark + kInMark.size()) + 1;
     const std::string name = platform::Copy(entryText, from, static_cast<long long>(entryText.size()) - from);
-    if (!LocateIncludeOnce(name)) return;
+    if (!LocateIncludeOnce(name)) {
+        ReportEmptyEntry(where, name, "is not found");
+        return;
+    }
     const std::string path = MainCore12::GetIncludePath();
     TFILELOADED lines = ReadIncludeOnce(path);
+    if (Diagnostics::DiagnosticsEnabled() && MainCore12::GetIncludeScriptName() != MainCore12::GetScriptNamespace())
+        ReportEmptyEntry(where, path, "declares the namespace \"" + MainCore12::GetIncludeScriptName() + "\", not \"" +
+                                          MainCore12::GetScriptNamespace() + "\"");
     if (entryNode != kNoNode && !lines.empty()) {
         const uint32_t file = FileKey(path);
         if (IsInChain(file, entryNode)) throw LoadError(kCycleMessage, path, where);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/VirtualWindow.h"
+#include "core/Diagnostics.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -75,6 +76,7 @@ std::pair<size_t, size_t> InnerLines(const TFILELOADED& nativeCode, long long st
 
 // An error that escapes while a script line is applied names that line, unless it names one already.
 void ApplyLine(const Line& line, const std::function<void()>& apply) {
+    const Diagnostics::CurrentLine current(line.origin);
     try {
         apply();
     } catch (platform::Exception& e) {
@@ -121,6 +123,21 @@ constexpr SystemVariable kSystemVariables[] = {
     {"__FORMCOLOR__", SetFormColor},
     {"__APPLICATIONTITLE__", SetApplicationTitle},
 };
+
+// Lint: a declaration whose name is a system variable's in another spelling.
+void ReportMisspeltSystemVariable(const Line& line) {
+    if (!Diagnostics::DiagnosticsEnabled()) return;
+    const std::string name = line.text.substr(0, line.text.find('='));
+    const auto first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
+    const std::string trimmed = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+    for (const auto& variable : kSystemVariables) {
+        if (name == variable.name || !platform::SameText(trimmed, variable.name)) continue;
+        Diagnostics::ReportIgnored(line.origin, "\"" + name + "\" is no system variable (write " +
+                                                    std::string(variable.name) +
+                                                    " in capitals with no blanks around \"=\"); the line declares a variable");
+        return;
+    }
+}
 
 // ---- declarations ----
 
@@ -184,7 +201,12 @@ void CreateObjects(const TFILELOADED& nativeCode, long long itemsStart, long lon
     const auto [first, last] = InnerLines(nativeCode, itemsStart, itemsEnd);
     for (size_t i = first; i < last; ++i) {
         std::string argument;
-        if (!CutObjectArgument(nativeCode[i].text, argument)) continue;
+        if (!CutObjectArgument(nativeCode[i].text, argument)) {
+            if (Diagnostics::DiagnosticsEnabled())
+                Diagnostics::ReportIgnored(nativeCode[i].origin, "\"" + nativeCode[i].text +
+                                                                     "\" in ITEMS is neither a create nor a new line; it is skipped");
+            continue;
+        }
         ApplyLine(nativeCode[i], [&] {
             const auto [kind, name] = MainCore12::SplitObjectLine(argument);
             CreateObject(kind, name, nativeCode, objectsStart, objectsEnd);
@@ -208,7 +230,9 @@ void DeclareVariables(const TFILELOADED& nativeCode, long long varStart, long lo
     for (size_t i = first; i < last; ++i) {
         bool applied = false;
         ApplyLine(nativeCode[i], [&] { applied = ApplySystemVariable(nativeCode[i].text); });
-        if (!applied) declarations.push_back(&nativeCode[i]);
+        if (applied) continue;
+        ReportMisspeltSystemVariable(nativeCode[i]);
+        declarations.push_back(&nativeCode[i]);
     }
     state.variables.assign(declarations.size(), TUserVars{});
     for (size_t k = 0; k < declarations.size(); ++k)

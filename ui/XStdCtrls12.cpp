@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/Diagnostics.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
@@ -101,6 +102,7 @@ size_t FirstPosition(const TFILELOADED& lines, const std::string& marker) {
 
 // Errors raised while a line is applied carry the script line it came from.
 template <class Act> void ActOnLine(const Line& line, Act&& act) {
+    const Diagnostics::CurrentLine current(line.origin);
     try {
         act(line.text);
     } catch (platform::Exception& e) {
@@ -121,6 +123,49 @@ template <class Act> void WalkBlock(const TFILELOADED& lines, const std::string&
     if (s >= lines.size() || e < s) return;
     for (size_t i = s + 1; i < e && i < lines.size(); ++i)
         if (lines[i].text != start) ActOnLine(lines[i], act);
+}
+
+// ---- lint: what an object passes over ----
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Describe(const TForm& f) { return "form " + Quoted(f.Name()); }
+std::string Describe(const TLabel& l) { return "label " + Quoted(l.Name()); }
+std::string Describe(const TMemo&) { return "the memo"; }
+
+// A property name that matches no rule, or a rule without effect (memo).
+template <class T> void ReportIgnoredProperty(const T& target, const std::string& name, bool known) {
+    if (!Diagnostics::DiagnosticsEnabled()) return;
+    if (known) Diagnostics::ReportIgnored("property " + Quoted(name) + " has no effect on a memo; the line is skipped");
+    else Diagnostics::ReportIgnored(Describe(target) + " has no property " + Quoted(name) + "; the line is skipped");
+}
+
+// A line of an object block that the object does not act on.
+void ReportSkippedLine(const char* object, const std::string& line) {
+    if (!Diagnostics::DiagnosticsEnabled()) return;
+    if (platform::StartsWithText(line, "property")) {
+        Diagnostics::ReportIgnored(Quoted(line.substr(0, 8)) + " is not the lower-case word \"property\"; the line " +
+                                   Quoted(line) + " is skipped");
+        return;
+    }
+    for (const char* word : {"event", "file", "load", "clear"}) {
+        if (!platform::StartsWith(line, word)) continue;
+        Diagnostics::ReportIgnored(std::string("a ") + object + " does not act on " + Quoted(word) +
+                                   " lines; the line is skipped");
+        return;
+    }
+    Diagnostics::ReportIgnored(Quoted(line) + " is no property line; the line is skipped");
+}
+
+bool IsMemoLine(const std::string& line) {
+    return platform::StartsWith(line, "property") || platform::StartsWith(line, "file") ||
+           platform::StartsWith(line, "load") || platform::StartsWith(line, "clear");
+}
+
+void ReportMadeWithoutWindow(const char* object, const std::string& name) {
+    if (Diagnostics::DiagnosticsEnabled() && !state.objectParent)
+        Diagnostics::ReportIgnored(std::string(object) + " " + Quoted(name) +
+                                   " is created before any form object: it has no window and never shows");
 }
 
 // ---- property lines ----
@@ -146,6 +191,9 @@ std::string EvaluateMemoValue(const std::string& value) {
     if (platform::StartsWith(value, "$")) {
         Variant result;
         MainCore12::LookupVariable(value, result);
+        if (Diagnostics::DiagnosticsEnabled() && result.IsEmpty())
+            Diagnostics::ReportIgnored("the reference " + Quoted(value) +
+                                       " names nothing (a memo reads only script variables); its value is empty");
         return ToText(result);
     }
     if (platform::StartsWith(value, "\"")) return MainCore12::StripEnds(value);
@@ -186,8 +234,10 @@ void ApplyProperty(const PropertyRule<T> (&table)[N], T& target, const std::stri
         if (name != rule.name) continue;
         const Converted c = Convert(rule.conversion, value);
         if (rule.apply) rule.apply(target, c);
+        else ReportIgnoredProperty(target, name, true);
         return;
     }
+    ReportIgnoredProperty(target, name, false);
 }
 
 const std::string CR = "\r";
@@ -341,11 +391,21 @@ template <class T> T* MakeControl() {
 void CreateScriptObject(const std::string& kind, const std::string& name) {
     const TFILELOADED& lines = ObjectLines();
     const std::string word = platform::LowerCase(kind);
-    if (word == "sysmemo") CreateMemoObject(lines);
-    else if (word == "tlabel" || word == "label") CreateLabelObject(name, lines);
+    if (word == "sysmemo") {
+        if (Diagnostics::DiagnosticsEnabled() && !platform::SameText(name, "infomemo"))
+            Diagnostics::ReportIgnored("a memo is always named \"infomemo\" and reads the block \"infomemo {\"; the name " +
+                                       Quoted(name) + " is not used");
+        CreateMemoObject(lines);
+    } else if (word == "tlabel" || word == "label") {
+        CreateLabelObject(name, lines);
+    } else if (Diagnostics::DiagnosticsEnabled()) {
+        Diagnostics::ReportIgnored("the kind word " + Quoted(kind) + " makes no object; " + Quoted(name) +
+                                   " is not created");
+    }
 }
 
 void CreateLabelObject(const std::string& name, const TFILELOADED& lines) {
+    ReportMadeWithoutWindow("label", name);
     TLabel* label = MakeControl<TLabel>();
     label->SetName(name);
     label->SetParent(state.objectParent);
@@ -355,6 +415,7 @@ void CreateLabelObject(const std::string& name, const TFILELOADED& lines) {
 void ApplyLabelBlock(TLabel& label, const TFILELOADED& lines) {
     WalkBlock(lines, label.Name(), [&](const std::string& line) {
         if (platform::StartsWith(line, "property")) SetLabelProperty(label, platform::CopyFrom(line, 10));
+        else ReportSkippedLine("label", line);
     });
 }
 
@@ -364,6 +425,7 @@ void SetLabelProperty(TLabel& label, const std::string& text) {
 }
 
 void CreateMemoObject(const TFILELOADED& lines) {
+    ReportMadeWithoutWindow("the memo", "infomemo");
     TMemo* memo = MakeControl<TMemo>();
     memo->SetName("infomemo");
     memo->SetParent(state.objectParent);
@@ -379,6 +441,7 @@ void ApplyMemoBlock(TMemo& memo, const TFILELOADED& lines) {
         if (platform::StartsWith(line, "file")) memo.LoadFromFile(platform::Copy(line, 6, length - 6));
         if (platform::StartsWith(line, "load")) LoadMemoCode(memo, platform::Copy(line, 6, length - 6));
         if (platform::StartsWith(line, "clear")) memo.Clear();
+        if (!IsMemoLine(line)) ReportSkippedLine("memo", line);
     });
 }
 
@@ -390,6 +453,9 @@ void SetMemoProperty(TMemo& memo, const std::string& text) {
 void LoadMemoCode(TMemo& memo, const std::string& keyword) {
     if (keyword == "__NATIVECODE__") XEvents::AppendLinesToMemo(memo, MainCore12::GetNativeCode(), true);
     else if (keyword == "__LINKEDCODE__") XEvents::AppendLinesToMemo(memo, MainCore12::GetLinkedCode(), true);
+    else if (Diagnostics::DiagnosticsEnabled())
+        Diagnostics::ReportIgnored("unknown load keyword " + Quoted(keyword) +
+                                   " (write __NATIVECODE__ or __LINKEDCODE__); the line is skipped");
 }
 
 // ---- the form ----
@@ -414,6 +480,7 @@ void ApplyFormBlock(const std::string& name) {
     WalkBlock(state.formSection.lines, name, [](const std::string& line) {
         if (platform::StartsWith(line, "property")) SetFormProperty(platform::CopyFrom(line, 10));
         else if (platform::StartsWith(line, "event")) platform::ShowMessage("This future is under development");
+        else ReportSkippedLine("form", line);
     });
 }
 

@@ -1,0 +1,204 @@
+// qvlc-inspect --lint: every line the program ignores is named with its file and
+// line, and collecting them changes nothing the program does.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/cmpqvl12.h"
+#include "core/Diagnostics.h"
+#include "tests/TestSupport.h"
+#include "tools/InspectReport.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::string LintCommand(const std::string& args) {
+    return "QT_QPA_PLATFORM=offscreen " + ShellQuote(BinDir() + "/qvlc-inspect") + " --lint " + args;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        lines.push_back(text.substr(from, at - from));
+    if (from < text.size()) lines.push_back(text.substr(from));
+    return lines;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs a script in this process with the collector on; the formatted diagnostics.
+std::vector<std::string> LintInProcess(const std::string& path) {
+    ResetProgramState();
+    const tools::LintOutcome outcome = tools::LintRun(path);
+    Diagnostics::ResetDiagnostics();
+    return outcome.lines;
+}
+
+class DiagnosticsCollector : public ::testing::Test {
+protected:
+    void SetUp() override { Diagnostics::ResetDiagnostics(); }
+    void TearDown() override { Diagnostics::ResetDiagnostics(); }
+};
+
+}  // namespace
+
+TEST_F(DiagnosticsCollector, RecordsNothingWhileOff) {
+    Diagnostics::ReportIgnored({1, 2}, "x");
+    Diagnostics::ReportIgnored("y");
+    EXPECT_TRUE(Diagnostics::GetDiagnostics().empty());
+}
+
+TEST_F(DiagnosticsCollector, OrdersByFileAndLineAndKeepsEachOnce) {
+    ResetProgramState();
+    const uint32_t main = MainCore12::RegisterSourceFile("main.qvs");
+    const uint32_t part = MainCore12::RegisterSourceFile("part.qvs");
+    Diagnostics::EnableDiagnostics(true);
+    Diagnostics::ReportIgnored({part, 3}, "c");
+    Diagnostics::ReportIgnored({main, 9}, "b");
+    Diagnostics::ReportIgnored({main, 2}, "a");
+    Diagnostics::ReportIgnored({main, 9}, "b");
+    std::vector<std::string> lines;
+    for (const auto& d : Diagnostics::GetDiagnostics()) lines.push_back(Diagnostics::FormatDiagnostic(d));
+    EXPECT_EQ(lines, (std::vector<std::string>{"main.qvs:2: a", "main.qvs:9: b", "part.qvs:3: c"}));
+}
+
+TEST_F(DiagnosticsCollector, DeepReportsTakeTheLineBeingApplied) {
+    ResetProgramState();
+    const uint32_t file = MainCore12::RegisterSourceFile("s.qvs");
+    Diagnostics::EnableDiagnostics(true);
+    {
+        const Diagnostics::CurrentLine outer({file, 4});
+        {
+            const Diagnostics::CurrentLine inner({file, 7});
+            Diagnostics::ReportIgnored("inner");
+        }
+        Diagnostics::ReportIgnored("outer");
+    }
+    const auto all = Diagnostics::GetDiagnostics();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(Diagnostics::FormatDiagnostic(all[0]), "s.qvs:4: outer");
+    EXPECT_EQ(Diagnostics::FormatDiagnostic(all[1]), "s.qvs:7: inner");
+}
+
+TEST(Lint, FiveMistakesGiveFiveDiagnosticsWithFileAndLine) {
+    const std::string script = SourceDir() + "/tests/lint/mistakes/mistakes.qvs";
+    const CommandResult r = RunCommand(LintCommand("-run " + ShellQuote(script)), SourceDir());
+    EXPECT_EQ(r.exitCode, 2);
+    std::vector<std::string> expected;
+    for (const auto& line : SplitLines(ReadText(SourceDir() + "/tests/lint/mistakes/expected.txt")))
+        expected.push_back(script + ":" + line);
+    EXPECT_EQ(SplitLines(r.out), expected);
+}
+
+TEST(Lint, CollectingChangesNothingTheProgramDoes) {
+    const std::string script = SourceDir() + "/tests/lint/mistakes/mistakes.qvs";
+    ResetProgramState();
+    const std::string plain = tools::BuildReport(tools::InspectRun(script));
+    ResetProgramState();
+    const tools::LintOutcome linted = tools::LintRun(script);
+    const std::string withLint = tools::BuildReport(linted.run);
+    Diagnostics::ResetDiagnostics();
+    EXPECT_EQ(linted.lines.size(), 5u);
+    // The caption holds no time, so the two reports are equal byte for byte.
+    EXPECT_EQ(withLint, plain);
+}
+
+TEST(Lint, ABadTopInAnIncludedFileNamesThatFileAndLine) {
+    const std::string folder = SourceDir() + "/tests/lint/badtop/";
+    const InspectResult r = RunInspect({"-run", folder + "badtop.qvs"}, SourceDir());
+    EXPECT_EQ(r.exitCode, 1);
+    const QJsonObject error = r.report["error"].toObject();
+    EXPECT_EQ(Str(error["message"]), "'abc' is not a valid integer value");
+    EXPECT_EQ(Str(error["file"]), folder + "badtop_part.qvs");
+    EXPECT_EQ(error["line"].toInt(), 6);
+
+    const CommandResult lint = RunCommand(LintCommand("-run " + ShellQuote(folder + "badtop.qvs")), SourceDir());
+    EXPECT_EQ(lint.exitCode, 1);
+    EXPECT_EQ(lint.out, folder + "badtop_part.qvs:6: error: 'abc' is not a valid integer value (EConvertError)\n");
+}
+
+TEST(Lint, TheStartupFailureBoxNamesTheScriptLine) {
+    platform::EConvertError e("'abc' is not a valid integer value");
+    e.SetSource("part.qvs", 6);
+    EXPECT_EQ(cmpqvl12::StartupFailureText(e),
+              "Exception EConvertError in module cmpqvl12.\r'abc' is not a valid integer value\rpart.qvs:6");
+}
+
+TEST(Lint, AScriptThatIsNotFoundIsOneErrorLine) {
+    const CommandResult r = RunCommand(LintCommand("-run nowhere.qvs"), SourceDir());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "nowhere.qvs: error: File not found (EInOutError)\n");
+}
+
+TEST(Lint, ANamespaceThatIsNotTheFileNameIsReportedAtTheScriptLine) {
+    TempDir dir;
+    const std::string path = dir.Write("hello.qvs", "# demo\nscript demo;\n");
+    const CommandResult r = RunCommand(LintCommand("-run " + ShellQuote(path)), SourceDir());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, path + ":2: the script line names the namespace \"demo\", but the file name must then be "
+                            "\"demo.qvs\"; nothing of the script is run\n");
+}
+
+// One mistake a script: the line it is reported at and a part of the text.
+struct LintCase {
+    const char* what;
+    const char* script;  // written as lint.qvs; "script lint;" is its first line
+    unsigned line;
+    const char* says;
+};
+
+const LintCase kLintCases[] = {
+    {"unknown label property", "$ITEMS {\ncreate form [M];\nnew label [L];\n}\n$OBJECTS {\nL {\nproperty colour.i=1;\n}\n}\n",
+     8, "label \"L\" has no property \"colour.i\""},
+    {"blank before =", "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nproperty top = 10;\n}\n}\n", 7,
+     "form \"M\" has no property \"top \""},
+    {"memo title", "$ITEMS {\ncreate form [M];\ncreate sysmemo [infomemo];\n}\n$OBJECTS {\ninfomemo {\nproperty title=x;\n}\n}\n",
+     8, "property \"title\" has no effect on a memo"},
+    {"capital PROPERTY", "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nPROPERTY title=x;\n}\n}\n", 7,
+     "\"PROPERTY\" is not the lower-case word \"property\""},
+    {"file line in a label", "$ITEMS {\ncreate form [M];\nnew label [L];\n}\n$OBJECTS {\nL {\nfile x.txt;\n}\n}\n", 8,
+     "a label does not act on \"file\" lines"},
+    {"line of no kind", "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\ntitle=x;\n}\n}\n", 7,
+     "is no property line"},
+    {"stray ITEMS line", "$ITEMS {\ncreate form [M];\nproperty top=1;\n}\n", 4, "neither a create nor a new line"},
+    {"top-level property", "property top=1;\n$ITEMS {\ncreate form [M];\n}\n", 2, "property line outside any object block"},
+    {"line before the first object", "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nproperty top=1;\nM {\n}\n}\n", 6,
+     "outside any object block"},
+    {"undeclared block", "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\n}\nGhost {\n}\n}\n", 8,
+     "object block \"Ghost\" is not declared"},
+    {"opener without blank", "$ITEMS {\ncreate form [M];\nnew label [Hello];\n}\n$OBJECTS {\nHello{\n}\n}\n", 7,
+     "write a blank before \"{\""},
+    {"unknown kind", "$ITEMS {\ncreate form [M];\ncreate button [B];\n}\n", 4, "the kind word \"button\" makes no object"},
+    {"memo under another name", "$ITEMS {\ncreate form [M];\ncreate sysmemo [Log];\n}\n", 4,
+     "a memo is always named \"infomemo\""},
+    {"label before the form", "$ITEMS {\nnew label [L];\ncreate form [M];\n}\n", 3, "before any form object"},
+    {"reference to nothing", "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nproperty title=$system.datetime.today;\n}\n}\n",
+     7, "the reference \"$system.datetime.today\" names nothing"},
+    {"variable of the same VAR block", "$VAR {\na=1;\nb=$a;\n}\n", 4, "the reference \"$a\" names nothing"},
+    {"memo reads no library", "$ITEMS {\ncreate form [M];\ncreate sysmemo [infomemo];\n}\n$OBJECTS {\ninfomemo {\nproperty hint=$script.namespace;\n}\n}\n",
+     8, "the reference \"$script.namespace\" names nothing"},
+    {"load keyword", "$ITEMS {\ncreate form [M];\ncreate sysmemo [infomemo];\n}\n$OBJECTS {\ninfomemo {\nload __nativecode__;\n}\n}\n",
+     8, "unknown load keyword \"__nativecode__\""},
+    {"unknown block", "$OBJETCS {\n}\n", 2, "unknown block \"OBJETCS\""},
+    {"include not found", "$INCLUDE {\n(in \"nowhere.qvs\");\n}\n", 3, "include file \"nowhere.qvs\" is not found"},
+    {"system variable spelling", "$VAR {\n__HINTTIME__ = 5000;\n}\n", 3, "is no system variable"},
+};
+
+TEST(Lint, EachIgnoredLineIsNamedAtItsLine) {
+    for (const auto& c : kLintCases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.Write("lint.qvs", std::string("script lint;\n") + c.script);
+        const std::vector<std::string> lines = LintInProcess(path);
+        EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        if (lines.empty()) continue;
+        const std::string prefix = path + ":" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(lines[0].substr(0, prefix.size()), prefix) << lines[0];
+        EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+    }
+}

@@ -1,0 +1,134 @@
+// Every sample runs through qvlc-inspect without error, shows what it is meant to
+// show, and gives qvlc-inspect --lint nothing to report.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/TestSupport.h"
+
+using namespace testing_support;
+
+namespace {
+
+// Main scripts of samples/: files whose name is their namespace. Include parts are listed apart.
+const char* const kSamples[] = {"dev", "dialog", "notes", "gallery"};
+const char* const kIncludeParts[] = {"devparts.qvs"};
+
+QJsonObject Control(const QJsonObject& report, const std::string& name) {
+    for (const auto& c : report["window"].toObject()["controls"].toArray())
+        if (Str(c.toObject()["name"]) == name) return c.toObject();
+    return {};
+}
+
+std::string Caption(const QJsonObject& report, const std::string& name) {
+    return Str(Control(report, name)["caption"]);
+}
+
+InspectResult RunSample(const std::string& name) { return RunInspect({"-run", name + ".qvs"}, SourceDir()); }
+
+}  // namespace
+
+// Every main script of samples/, by its namespace: all .qvs files but the include parts.
+std::vector<std::string> MainSamples() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/samples")) {
+        const std::string file = entry.path().filename().string();
+        if (entry.path().extension() != ".qvs") continue;
+        if (std::find(std::begin(kIncludeParts), std::end(kIncludeParts), file) != std::end(kIncludeParts)) continue;
+        names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Samples, TheFolderHoldsTheListedSamples) {
+    const std::vector<std::string> found = MainSamples();
+    for (const char* sample : kSamples)
+        EXPECT_NE(std::find(found.begin(), found.end(), sample), found.end()) << sample;
+}
+
+TEST(Samples, EachRunsWithoutErrorAndHasNothingToLint) {
+    for (const std::string& sample : MainSamples()) {
+        SCOPED_TRACE(sample);
+        const InspectResult r = RunSample(sample);
+        EXPECT_EQ(r.exitCode, 0) << r.raw;
+        EXPECT_TRUE(r.report["error"].isNull());
+        EXPECT_TRUE(r.report["messages"].toArray().isEmpty());
+        EXPECT_EQ(Str(r.report["script"].toObject()["namespace"]), sample);
+        EXPECT_FALSE(r.report["window"].toObject()["controls"].toArray().isEmpty());
+
+        const CommandResult lint = RunCommand("QT_QPA_PLATFORM=offscreen " + ShellQuote(BinDir() + "/qvlc-inspect") +
+                                                  " --lint -run " + sample + ".qvs",
+                                              SourceDir());
+        EXPECT_EQ(lint.exitCode, 0) << lint.out;
+        EXPECT_EQ(lint.out, "");
+    }
+}
+
+TEST(Samples, TheDefaultScriptIsTheDevTour) {
+    const InspectResult r = RunInspect({}, SourceDir());
+    ASSERT_EQ(r.exitCode, 0) << r.raw;
+    const QJsonObject script = r.report["script"].toObject();
+    EXPECT_EQ(Str(script["namespace"]), "dev");
+    EXPECT_EQ(Str(script["ref"]), "qvlc-dev");
+    EXPECT_EQ(Str(script["version"]), "1.2");
+    EXPECT_EQ(Str(r.report["application"].toObject()["title"]), "QVLC tour");
+    EXPECT_EQ(r.report["application"].toObject()["hint_hide_pause"].toInt(), 30000);
+
+    const QJsonObject window = r.report["window"].toObject();
+    EXPECT_EQ(Str(window["name"]), "Tour");
+    EXPECT_TRUE(Str(window["caption"]).starts_with("QVLC tour - started ")) << Str(window["caption"]);
+    EXPECT_EQ(Str(window["position"]), "poDesktopCenter");
+
+    // The include file brought the library values into the VAR block.
+    std::vector<std::string> names;
+    for (const auto& v : r.report["variables"].toArray()) names.push_back(Str(v.toArray()[0]));
+    for (const char* name : {"product", "today", "memory", "cpus", "windows", "pi", "sine"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+
+    // One label per library, each with its value.
+    EXPECT_EQ(Caption(r.report, "Product"), "Quorvel Compilator 1.2 preview release");
+    EXPECT_NE(Caption(r.report, "Machine").find(" MB of memory, processors: "), std::string::npos);
+    EXPECT_FALSE(Caption(r.report, "Windows").empty());
+    EXPECT_EQ(Caption(r.report, "Numbers"), "pi = 3.14159265358979\rsquare root of 2 = 1.4142135623731");
+    EXPECT_TRUE(Caption(r.report, "Facts").starts_with("dev from "));
+
+    // The memo shows the native code, nothing above it.
+    const QJsonObject memo = Control(r.report, "infomemo");
+    EXPECT_EQ(ToStrings(memo["lines"].toArray()), ToStrings(r.report["native_code"].toArray()));
+    EXPECT_TRUE(Str(memo["hint"]).starts_with("Quorvel Compilator 1.2 preview release\rToday: "));
+}
+
+TEST(Samples, DialogHasAFixedCentredFrame) {
+    const InspectResult r = RunSample("dialog");
+    ASSERT_EQ(r.exitCode, 0) << r.raw;
+    const QJsonObject window = r.report["window"].toObject();
+    EXPECT_EQ(Str(window["caption"]), "About this computer");
+    EXPECT_EQ(Str(window["border_style"]), "bsDialog");
+    EXPECT_EQ(Str(window["position"]), "poDesktopCenter");
+    EXPECT_EQ(Caption(r.report, "Heading"), "About this computer");
+    EXPECT_TRUE(Caption(r.report, "Body").starts_with("Memory: ")) << Caption(r.report, "Body");
+}
+
+TEST(Samples, NotesShowsTheTextFileThenTheLinkedCode) {
+    const InspectResult r = RunSample("notes");
+    ASSERT_EQ(r.exitCode, 0) << r.raw;
+    const std::vector<std::string> lines = ToStrings(Control(r.report, "infomemo")["lines"].toArray());
+    const std::vector<std::string> linked = ToStrings(r.report["linked_code"].toArray());
+    ASSERT_GT(lines.size(), linked.size());
+    EXPECT_EQ(lines.front(), "QVLC notes");
+    EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(linked.size()), lines.end()), linked);
+    EXPECT_EQ(Str(Control(r.report, "infomemo")["hint"]), "The memo's text can be edited, but nothing reads it back.");
+}
+
+TEST(Samples, GalleryLabelsKeepTheirCapitalsColoursAndFonts) {
+    const InspectResult r = RunSample("gallery");
+    ASSERT_EQ(r.exitCode, 0) << r.raw;
+    EXPECT_EQ(Str(r.report["window"].toObject()["caption"]), "Colours and fonts");
+    EXPECT_EQ(Caption(r.report, "Red"), "Red text");
+    EXPECT_EQ(Control(r.report, "Blue")["font"].toObject()["color"].toInt(), 0xC8501E);
+    EXPECT_EQ(Str(Control(r.report, "Mono")["font"].toObject()["name"]), "dejavu sans mono");
+    EXPECT_EQ(Control(r.report, "OnNavy")["color"].toInt(), 6306335);
+    EXPECT_EQ(Caption(r.report, "Lines"), "A caption of\rthree lines,\r\rand one after an empty line");
+}
