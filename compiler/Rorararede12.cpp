@@ -4,7 +4,9 @@
 // of the marked lines, one entry per marked line, in order.
 #include "compiler/Rorararede12.h"
 
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 
 #include "core/Diagnostics.h"
@@ -71,38 +73,40 @@ void SetFlagsFromBlock(Marking& m) {
 
 void ClearFlags(Marking& m) { m.object = m.items = m.code = false; }
 
-void WrapInMark(std::string& text, std::string_view mark) {
-    std::string wrapped;
-    wrapped.reserve(mark.size() + text.size() + 1);
-    wrapped.append(mark).append(text).push_back('%');
-    text = std::move(wrapped);
-}
+// The block a line stands in, as the marking step records it beside the line.
+enum class Mark : uint8_t { None, Items, Object, Code };
 
-void MarkLine(std::string& text, Marking& m) {
+constexpr std::string_view kMarkTexts[] = {"", kItemsMark, kObjectMark, kCodeMark};
+
+// Step 1 for one line: an opener, a closer or "$SHOWFORM" gets its marker text in `marker`
+// (returns true then), and `mark` the block the line stands in.
+bool MarkLine(const std::string& text, Marking& m, std::string& marker, Mark& mark) {
+    bool renamed = true;
     switch (ClassifyLine(text)) {
     case LineKind::Opener:
         m.block = BlockNameOf(text);
-        text = "BEGIN " + m.block;
+        marker = "BEGIN " + m.block;
         SetFlagsFromBlock(m);
         break;
     case LineKind::Show:
-        text = "BEGIN SHOWFORM END";
+        marker = "BEGIN SHOWFORM END";
         ClearFlags(m);
         break;
     case LineKind::Closer:
-        text = "END " + m.block;
+        marker = "END " + m.block;
         SetFlagsFromBlock(m);
         break;
     case LineKind::Reset:
+        renamed = false;
         ClearFlags(m);
         break;
     case LineKind::Body:
+        renamed = false;
         if (IsObjectBlock(m.block)) m.object = true;
         break;
     }
-    if (m.object) WrapInMark(text, kObjectMark);
-    else if (m.items) WrapInMark(text, kItemsMark);
-    else if (m.code) WrapInMark(text, kCodeMark);
+    mark = m.object ? Mark::Object : m.items ? Mark::Items : m.code ? Mark::Code : Mark::None;
+    return renamed;
 }
 
 // Lint: an opener of a block that nothing reads.
@@ -115,38 +119,102 @@ void ReportUnknownBlock(const Line& line) {
                                                     "\"); its lines are not read");
 }
 
-// Step 1: openers and closers become marker lines, block lines get their marks.
-void MarkLines(TFILELOADED& lines) {
-    Marking m;
-    for (Line& line : lines) {
-        ReportUnknownBlock(line);
-        MarkLine(line.text, m);
-    }
+// The linked code with its marks. The marks are kept beside the lines instead of
+// around their texts: a marked line reads as mark + text + "%" would, and a line
+// outside the blocks that begins with a mark's text counts as marked by it.
+struct MarkedCode {
+    static constexpr uint8_t kMarkBits = 3;  // the Mark
+    static constexpr uint8_t kRenamed = 4;   // the text is the next entry of `markers`
+    static constexpr uint8_t kLiteral = 8;   // the line's own text begins with the mark
+
+    const TFILELOADED& lines;          // the linked code
+    std::vector<uint8_t> flags;        // per line: mark and the two bits above
+    std::vector<std::string> markers;  // marker texts of the renamed lines, in order
+    bool objects = false;              // a line carries the object mark
+    bool code = false;                 // a line carries the code mark
+
+    Mark MarkOf(size_t i) const { return static_cast<Mark>(flags[i] & kMarkBits); }
+};
+
+Mark LiteralMark(const std::string& text) {
+    for (Mark mark : {Mark::Items, Mark::Object, Mark::Code})
+        if (platform::StartsWith(text, kMarkTexts[static_cast<size_t>(mark)])) return mark;
+    return Mark::None;
 }
 
-// A marked line without its mark: characters mark length + 1 to n - 1.
-Line UnmarkLine(const Line& line, std::string_view mark) {
-    const auto n = static_cast<long long>(line.text.size());
-    const auto from = static_cast<long long>(mark.size()) + 1;
-    return Line(platform::Copy(line.text, from, n - from), line.origin);
+// Step 1: openers and closers become marker lines, block lines get their marks.
+MarkedCode MarkLines(const TFILELOADED& lines) {
+    MarkedCode code{lines, {}, {}};
+    code.flags.resize(lines.size());
+    Marking m;
+    std::string marker;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        ReportUnknownBlock(line);
+        Mark mark = Mark::None;
+        uint8_t flags = 0;
+        if (MarkLine(line.text, m, marker, mark)) {
+            code.markers.push_back(std::move(marker));
+            flags = MarkedCode::kRenamed;
+        }
+        if (mark == Mark::None) {
+            mark = LiteralMark(line.text);
+            if (mark != Mark::None) flags |= MarkedCode::kLiteral;
+        }
+        code.flags[i] = flags | static_cast<uint8_t>(mark);
+        code.objects |= mark == Mark::Object;
+        code.code |= mark == Mark::Code;
+    }
+    return code;
+}
+
+// Walks the marked lines in order, giving each line's text as the marking left it.
+struct MarkedWalk {
+    const MarkedCode& code;  // what is walked
+    size_t nextMarker = 0;   // the next entry of code.markers
+
+    const std::string& TextAt(size_t i) {
+        return code.flags[i] & MarkedCode::kRenamed ? code.markers[nextMarker++] : code.lines[i].text;
+    }
+};
+
+// A marked line without its mark: for a line that carried the mark in its own
+// text, characters mark length + 1 to n - 1.
+std::string UnmarkedText(const std::string& text, uint8_t flags, Mark mark) {
+    if (!(flags & MarkedCode::kLiteral)) return text;
+    const auto n = static_cast<long long>(text.size());
+    const auto from = static_cast<long long>(kMarkTexts[static_cast<size_t>(mark)].size()) + 1;
+    return platform::Copy(text, from, n - from);
+}
+
+// Whether a line reads as mark + closer + "%".
+bool IsMarkedCloser(const std::string& text, uint8_t flags, Mark mark, std::string_view closer) {
+    if (!(flags & MarkedCode::kLiteral)) return text == closer;
+    const std::string_view markText = kMarkTexts[static_cast<size_t>(mark)];
+    return text.size() == markText.size() + closer.size() + 1 && text.back() == '%' &&
+           std::string_view(text).substr(markText.size(), closer.size()) == closer;
 }
 
 // Step 2: the item, object and code lists.
-BlockLists SplitMarkedLines(const TFILELOADED& marked) {
+BlockLists SplitMarkedLines(const MarkedCode& code) {
     BlockLists lists;
     bool closedAsObject = false;  // the last object closer met read "END OBJECT"
     bool codeClosed = false;      // a code closer was met
-    for (const Line& line : marked) {
-        const std::string& s = line.text;
-        if (platform::StartsWith(s, kItemsMark)) {
-            lists.items.push_back(UnmarkLine(line, kItemsMark));
-        } else if (platform::StartsWith(s, kObjectMark)) {
-            if (s == "OBJECT%END OBJECT%") closedAsObject = true;
-            else if (s == "OBJECT%END OBJECTS%") closedAsObject = false;
-            else lists.objects.push_back(UnmarkLine(line, kObjectMark));
-        } else if (platform::StartsWith(s, kCodeMark)) {
-            if (s == "CODE%END CODE%") codeClosed = true;
-            else lists.code.push_back(UnmarkLine(line, kCodeMark));
+    MarkedWalk walk{code};
+    for (size_t i = 0; i < code.lines.size(); ++i) {
+        const std::string& s = walk.TextAt(i);
+        const uint8_t flags = code.flags[i];
+        const Mark mark = code.MarkOf(i);
+        const LineOrigin origin = code.lines[i].origin;
+        if (mark == Mark::Items) {
+            lists.items.emplace_back(UnmarkedText(s, flags, mark), origin);
+        } else if (mark == Mark::Object) {
+            if (IsMarkedCloser(s, flags, mark, "END OBJECT")) closedAsObject = true;
+            else if (IsMarkedCloser(s, flags, mark, "END OBJECTS")) closedAsObject = false;
+            else lists.objects.emplace_back(UnmarkedText(s, flags, mark), origin);
+        } else if (mark == Mark::Code) {
+            if (IsMarkedCloser(s, flags, mark, "END CODE")) codeClosed = true;
+            else lists.code.emplace_back(UnmarkedText(s, flags, mark), origin);
         }
     }
     lists.objects.emplace_back(closedAsObject ? "END OBJECT" : "END OBJECTS");
@@ -183,7 +251,7 @@ struct FrameHead {
         return Line(FinishFrameLine(text + std::string(suffix)), origin);
     }
     // head + "%" + body, cut after its first "%": the body itself unless the head holds one.
-    Line Body(const Line& body) const {
+    Line Body(Line body) const {
         if (percent == std::string::npos) return body;
         return Line(text.substr(percent + 1) + "%" + body.text, body.origin);
     }
@@ -226,59 +294,13 @@ void ReportDroppedObjectLines(const TFILELOADED& objects) {
     }
 }
 
-// Step 3.2: the frames of created objects between "BEGIN OBJECTS" and "END OBJECTS".
-TFILELOADED KeepCreatedObjects(const TFILELOADED& objects) {
-    ReportDroppedObjectLines(objects);
-    TFILELOADED kept = FilterDeclaredObjects(FrameBlock(objects, "OBJ"), MainCore12::GetCreationTable());
-    kept.insert(kept.begin(), Line("BEGIN OBJECTS"));
-    kept.emplace_back("END OBJECTS");
-    return kept;
-}
-
-// Steps 4 and 5: the block lists back in place of the marked lines, without "NULL_LINE".
-TFILELOADED MergeBlockLists(TFILELOADED& marked, BlockLists lists) {
-    ListCursor items{std::move(lists.items)}, objects{std::move(lists.objects)}, code{std::move(lists.code)};
-    TFILELOADED native;
-    native.reserve(marked.size());
-    for (Line& line : marked) {
-        Line out;
-        if (platform::StartsWith(line.text, kItemsMark)) out = items.Take(line);
-        else if (platform::StartsWith(line.text, kObjectMark)) out = objects.Take(line);
-        else if (platform::StartsWith(line.text, kCodeMark)) out = code.Take(line);
-        else out = std::move(line);
-        if (out.text != kNullLine) native.push_back(std::move(out));
-    }
-    return native;
-}
-
-}  // namespace
-
-void CompileLinkedCode(const TFILELOADED& linkedCode) {
-    Rorararede12b::RunNativeCode(BuildNativeCode(linkedCode));
-}
-
-TFILELOADED BuildNativeCode(const TFILELOADED& linkedCode) {
-    TFILELOADED marked = linkedCode;
-    MarkLines(marked);
-    BlockLists lists = SplitMarkedLines(marked);
-    BuildCreationTable(FrameBlock(lists.items, "ITEMS"));
-    lists.objects = HasBlockLines("OBJECT", marked) ? KeepCreatedObjects(lists.objects) : TFILELOADED();
-    lists.code = HasBlockLines("CODE", marked) ? FrameBlock(lists.code, "CODE") : TFILELOADED();
-    return MergeBlockLists(marked, std::move(lists));
-}
-
-bool HasBlockLines(const std::string& blockName, const TFILELOADED& marked) {
-    const std::string mark = platform::UpperCase(blockName) + "%";
-    for (const Line& line : marked)
-        if (platform::StartsWith(line.text, mark)) return true;
-    return false;
-}
-
 // Every unit opened by an opener line becomes a frame: prefix + name + " START",
 // its body lines, prefix + name + " END". The first and last lines of the block
 // stay where they are. Body lines before the first opener keep their slots with
 // the ITEMS prefix; with others they slide one place up over the first line.
-TFILELOADED FrameBlock(const TFILELOADED& block, const std::string& prefix) {
+// With Owned, body lines are moved out of the block instead of copied.
+template <bool Owned>
+TFILELOADED FrameLines(std::conditional_t<Owned, TFILELOADED&, const TFILELOADED&> block, const std::string& prefix) {
     const size_t n = block.size();
     if (n == 0) return {};
     size_t m = 0;
@@ -297,6 +319,8 @@ TFILELOADED FrameBlock(const TFILELOADED& block, const std::string& prefix) {
             framed[j + k - 1] = head.Marker(" START", line.origin);
         } else if (j == n - 1) {
             framed[j + k - 1] = head.Marker(" END", line.origin);
+        } else if constexpr (Owned) {
+            framed[j + k - 1] = head.Body(std::move(block[j]));
         } else {
             framed[j + k - 1] = head.Body(line);
         }
@@ -309,6 +333,94 @@ TFILELOADED FrameBlock(const TFILELOADED& block, const std::string& prefix) {
     framed.back() = Line(FinishFrameLine(block.back().text), block.back().origin);
     return framed;
 }
+
+// Keeps the frames whose names the creation table declares, in place, looking
+// every line up in the set of their upper-case markers.
+void KeepDeclaredFrames(TFILELOADED& framed, const TFILELOADED& creationTable) {
+    std::unordered_set<std::string> starts, ends;
+    for (const Line& name : MainCore12::CutAtDoubleColon(creationTable)) {
+        const std::string upper = platform::UpperCase(name.text);
+        starts.insert("OBJ" + upper + " START");
+        ends.insert("OBJ" + upper + " END");
+    }
+    size_t out = 0;
+    bool inside = false;
+    for (size_t in = 0; in < framed.size(); ++in) {
+        const std::string& text = framed[in].text;
+        const bool marker = platform::StartsWith(text, "OBJ");
+        if (marker && starts.contains(text)) inside = true;
+        if (!inside) continue;
+        const bool closes = marker && ends.contains(text);
+        if (out != in) framed[out] = std::move(framed[in]);
+        ++out;
+        if (closes) inside = false;
+    }
+    framed.resize(out);
+}
+
+// Step 3.2: the frames of created objects between "BEGIN OBJECTS" and "END OBJECTS".
+// The object list is used up.
+TFILELOADED KeepCreatedObjects(TFILELOADED& objects) {
+    ReportDroppedObjectLines(objects);
+    TFILELOADED framed = FrameLines<true>(objects, "OBJ");
+    TFILELOADED().swap(objects);
+    KeepDeclaredFrames(framed, MainCore12::GetCreationTable());
+    TFILELOADED kept;
+    kept.reserve(framed.size() + 2);
+    kept.emplace_back("BEGIN OBJECTS");
+    kept.insert(kept.end(), std::make_move_iterator(framed.begin()), std::make_move_iterator(framed.end()));
+    kept.emplace_back("END OBJECTS");
+    return kept;
+}
+
+// Steps 4 and 5: the block lists back in place of the marked lines, without "NULL_LINE".
+TFILELOADED MergeBlockLists(const MarkedCode& code, BlockLists lists) {
+    ListCursor items{std::move(lists.items)}, objects{std::move(lists.objects)}, blockCode{std::move(lists.code)};
+    TFILELOADED native;
+    native.reserve(code.lines.size());
+    MarkedWalk walk{code};
+    for (size_t i = 0; i < code.lines.size(); ++i) {
+        const Line& line = code.lines[i];
+        const std::string& text = walk.TextAt(i);
+        Line out;
+        switch (code.MarkOf(i)) {
+        case Mark::Items: out = items.Take(line); break;
+        case Mark::Object: out = objects.Take(line); break;
+        case Mark::Code: out = blockCode.Take(line); break;
+        case Mark::None: out = Line(text, line.origin); break;
+        }
+        if (out.text != kNullLine) native.push_back(std::move(out));
+    }
+    return native;
+}
+
+}  // namespace
+
+void CompileLinkedCode(const TFILELOADED& linkedCode) {
+    // The run reads the native code from the shared state, where it is stored without a copy.
+    MainCore12::SetNativeCode(BuildNativeCode(linkedCode));
+    Rorararede12b::RunNativeCode(MainCore12::GetNativeCode());
+}
+
+TFILELOADED BuildNativeCode(const TFILELOADED& linkedCode) {
+    const MarkedCode marked = MarkLines(linkedCode);
+    BlockLists lists = SplitMarkedLines(marked);
+    BuildCreationTable(FrameLines<false>(lists.items, "ITEMS"));
+    if (marked.objects) lists.objects = KeepCreatedObjects(lists.objects);
+    else lists.objects.clear();
+    if (marked.code) lists.code = FrameLines<true>(lists.code, "CODE");
+    else lists.code.clear();
+    return MergeBlockLists(marked, std::move(lists));
+}
+
+bool HasBlockLines(const std::string& blockName, const TFILELOADED& marked) {
+    const std::string mark = platform::UpperCase(blockName) + "%";
+    for (const Line& line : marked)
+        if (platform::StartsWith(line.text, mark)) return true;
+    return false;
+}
+
+TFILELOADED FrameBlock(const TFILELOADED& block, const std::string& prefix) { return FrameLines<false>(block, prefix); }
 
 // Each "create KIND [NAME];" or "new KIND [NAME];" line adds "NAME::TKIND". The
 // line is read by its first blank, not by the "[".
@@ -333,25 +445,10 @@ void BuildCreationTable(const TFILELOADED& framedItems) {
     MainCore12::SetCreationTable(table);
 }
 
-// Keeps the frames whose names the creation table declares, looking every line
-// up in the set of their upper-case markers.
+// Keeps the frames whose names the creation table declares.
 TFILELOADED FilterDeclaredObjects(const TFILELOADED& framedObjects, const TFILELOADED& creationTable) {
-    std::unordered_set<std::string> starts, ends;
-    for (const Line& name : MainCore12::CutAtDoubleColon(creationTable)) {
-        const std::string upper = platform::UpperCase(name.text);
-        starts.insert("OBJ" + upper + " START");
-        ends.insert("OBJ" + upper + " END");
-    }
-    TFILELOADED kept;
-    kept.reserve(framedObjects.size());
-    bool inside = false;
-    for (const Line& line : framedObjects) {
-        const bool marker = platform::StartsWith(line.text, "OBJ");
-        if (marker && starts.contains(line.text)) inside = true;
-        if (!inside) continue;
-        kept.push_back(line);
-        if (marker && ends.contains(line.text)) inside = false;
-    }
+    TFILELOADED kept = framedObjects;
+    KeepDeclaredFrames(kept, creationTable);
     return kept;
 }
 

@@ -187,7 +187,8 @@ bool CutObjectArgument(const std::string& line, std::string& argument) {
 }  // namespace
 
 void RunNativeCode(const TFILELOADED& nativeCode) {
-    MainCore12::SetNativeCode(nativeCode);
+    // The compiler hands over the stored native code itself; anything else is stored first.
+    if (&nativeCode != &MainCore12::GetNativeCode()) MainCore12::SetNativeCode(nativeCode);
     const Sections sections = ScanSections(nativeCode);
     DeclareVariables(nativeCode, sections.var.start, sections.var.end);
     // A section that lacks its BEGIN or its END line is empty.
