@@ -108,6 +108,8 @@ const std::string& GetIncludeScriptName() { return state.includeScriptName; }
 std::string GetIncludePath() { return state.includePath; }
 void SetLinkedCode(const TFILELOADED& lines) { state.linkedCode = lines; }
 void SetNativeCode(const TFILELOADED& lines) { state.nativeCode = lines; }
+void SetLinkedCode(TFILELOADED&& lines) { state.linkedCode = std::move(lines); }
+void SetNativeCode(TFILELOADED&& lines) { state.nativeCode = std::move(lines); }
 const TFILELOADED& GetLinkedCode() { return state.linkedCode; }
 const TFILELOADED& GetNativeCode() { return state.nativeCode; }
 const TFILELOADED& GetCreationTable() { return state.creationTable; }

@@ -59,6 +59,9 @@ std::string GetProjectRef();
 std::string GetProjectVersion();
 void SetLinkedCode(const TFILELOADED& lines);
 void SetNativeCode(const TFILELOADED& lines);
+// The same, taking the list over instead of copying it.
+void SetLinkedCode(TFILELOADED&& lines);
+void SetNativeCode(TFILELOADED&& lines);
 const TFILELOADED& GetLinkedCode();
 const TFILELOADED& GetNativeCode();
 const TFILELOADED& GetCreationTable();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 #include <unordered_map>
 
 #include "compiler/Rorararede12.h"
@@ -354,15 +355,19 @@ void WalkIncludeBlocks(IncludeWalk& walk) {
     CheckNoBlockLeft(walk);
 }
 
-}  // namespace
-
-TFILELOADED ResolveIncludes(const TFILELOADED& list) {
+// Resolves every include block of the list; with Owned the list's lines are moved, and the list is used up.
+template <bool Owned>
+TFILELOADED ResolveListIncludes(std::conditional_t<Owned, TFILELOADED&, const TFILELOADED&> list) {
     state.expansions.assign(1, {FileKey(MainCore12::GetScriptPath()), kNoNode});
     state.includedLines = 0;
     state.caching = true;
     IncludeWalk walk;
     walk.rest.reserve(list.size());
-    for (auto it = list.rbegin(); it != list.rend(); ++it) walk.rest.push_back({*it, kMainNode});
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if constexpr (Owned) walk.rest.push_back({std::move(*it), kMainNode});
+        else walk.rest.push_back({*it, kMainNode});
+    }
+    if constexpr (Owned) TFILELOADED().swap(list);
     try {
         WalkIncludeBlocks(walk);
     } catch (const platform::Exception&) {
@@ -374,6 +379,40 @@ TFILELOADED ResolveIncludes(const TFILELOADED& list) {
     return LinesOf(walk.done);
 }
 
+bool IsCompact(const TFILELOADED& list) {
+    return std::none_of(list.begin(), list.end(), [](const Line& l) { return l.text.empty() || l.text == "\t"; });
+}
+
+// Hands the stored linked code to the compiler, compacted.
+void CompileStoredCode() {
+    const TFILELOADED& linked = MainCore12::GetLinkedCode();
+    if (IsCompact(linked)) Rorararede12::CompileLinkedCode(linked);
+    else Rorararede12::CompileLinkedCode(MainCore12::CompactLines(linked));
+}
+
+// Stores the resolved list in place of the one stored before (released first) and compiles it.
+void StoreAndCompileLinked(TFILELOADED linked) {
+    MainCore12::SetLinkedCode(TFILELOADED());
+    MainCore12::SetLinkedCode(linked);
+    TFILELOADED().swap(linked);
+    CompileStoredCode();
+}
+
+// StoreAndDispatch for a list of the pipeline's own, used up on the way.
+void DispatchOwnedList(TFILELOADED& list) {
+    MainCore12::SetLinkedCode(list);
+    if (!HasIncludeBlock(list)) {
+        TFILELOADED().swap(list);
+        CompileStoredCode();
+        return;
+    }
+    StoreAndCompileLinked(ResolveListIncludes<true>(list));
+}
+
+}  // namespace
+
+TFILELOADED ResolveIncludes(const TFILELOADED& list) { return ResolveListIncludes<false>(list); }
+
 // ---- the pipeline ----
 
 void RunLoadPipeline(const std::string& name) {
@@ -384,7 +423,7 @@ void RunLoadPipeline(const std::string& name) {
     }
     DropCommentLinesInPlace(list);
     CleanFromIndentation(list);
-    StoreAndDispatch(list);
+    DispatchOwnedList(list);
 }
 
 TFILELOADED DropCommentLines(const TFILELOADED& list) {
@@ -414,12 +453,10 @@ TFILELOADED RemoveBlockComments(const TFILELOADED& list) {
 void StoreAndDispatch(const TFILELOADED& list) {
     MainCore12::SetLinkedCode(list);
     if (!HasIncludeBlock(list)) {
-        Rorararede12::CompileLinkedCode(MainCore12::CompactLines(list));
+        CompileStoredCode();
         return;
     }
-    const TFILELOADED linked = ResolveIncludes(list);
-    MainCore12::SetLinkedCode(linked);
-    Rorararede12::CompileLinkedCode(MainCore12::CompactLines(linked));
+    StoreAndCompileLinked(ResolveIncludes(list));
 }
 
 // ---- include resolution, one block ----
