@@ -1,6 +1,8 @@
 // Finding and reading script files, the header and script lines they declare,
 // and the namespace rule.
 
+#include <algorithm>
+
 #include "core/MainCore12.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
@@ -28,49 +30,74 @@ std::string DeclaredName(const std::string& line) {
     return platform::Copy(line, 8, static_cast<long long>(line.size()) - 8);
 }
 
-// The raw lines of a script file. A NUL character means the file is no text at
+// The text of a script file. A NUL character means the file is no text at
 // all (a program, an image, a UTF-16 file): refused instead of read as garbage.
 // Ctrl-Z ends the text, as the classic text-file reading treats it.
-std::vector<std::string> ReadRawLines(const std::string& path) {
+std::string ReadScriptText(const std::string& path) {
     std::string text = platform::ReadWholeFile(path);
     if (text.find('\0') != std::string::npos)
         throw platform::ELoadError(platform::FormatMessage(std::string(kBinaryFileMessage), path));
     const auto end = text.find(kCtrlZ);
     if (end != std::string::npos) text.resize(end);
-    return platform::SplitTextLines(text);
+    return text;
 }
 
-// Lines of a file with their origins; `keep` decides which raw lines are collected.
-// Empty and one-TAB lines are left out on the way, as CompactLines would.
-template <class Keep>
-TFILELOADED CollectLines(const std::string& path, std::vector<std::string>& raw, Keep keep) {
-    const uint32_t file = RegisterSourceFile(path);
-    TFILELOADED lines;
-    lines.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i)
-        if (!raw[i].empty() && raw[i] != "\t" && keep(raw[i]))
-            lines.emplace_back(std::move(raw[i]), LineOrigin{file, static_cast<uint32_t>(i + 1)});
-    return lines;
+// Splits the text into raw lines as platform::SplitTextLines does (LF and CR LF end
+// a line, a lone CR is dropped) and hands each to `take` with its 1-based number.
+template <class Take>
+void SplitRawLines(const std::string& text, Take take) {
+    std::string current;
+    uint32_t number = 1;
+    const size_t n = text.size();
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            current.append(text, start, i - start);
+            take(current, number++);
+            current = std::string();
+            start = i + 1;
+        } else if (c == '\r') {
+            current.append(text, start, i - start);
+            start = i + 1;
+        }
+    }
+    current.append(text, start, n - start);
+    if (!current.empty() || start < n) take(current, number);
 }
+
+// Empty and one-TAB lines are left out while collecting, as CompactLines would.
+bool IsBlankLine(const std::string& line) { return line.empty() || line == "\t"; }
+
+size_t CountLines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1; }
 
 TFILELOADED ReadMainScript() {
     const std::string path = GetScriptPath();
-    std::vector<std::string> raw = ReadRawLines(path);
-    // The last header line and the last script line count, wherever they stand.
-    for (const auto& line : raw) {
+    const std::string text = ReadScriptText(path);
+    const uint32_t file = RegisterSourceFile(path);
+    TFILELOADED lines;
+    lines.reserve(CountLines(text));
+    SplitRawLines(text, [&](std::string& line, uint32_t number) {
+        // The last header line and the last script line count, wherever they stand.
         if (IsHeaderLine(line)) SetProjectHeader(line);
         if (IsScriptLine(line)) SetScriptNamespace(DeclaredName(line));
-    }
-    return CollectLines(path, raw, [](const std::string&) { return true; });
+        if (!IsBlankLine(line)) lines.emplace_back(std::move(line), LineOrigin{file, number});
+    });
+    return lines;
 }
 
 TFILELOADED ReadIncludedScript(const std::string& path) {
-    std::vector<std::string> raw = ReadRawLines(path);
-    for (const auto& line : raw)
+    const std::string text = ReadScriptText(path);
+    TFILELOADED lines;
+    SplitRawLines(text, [&](std::string& line, uint32_t number) {
         if (IsScriptLine(line)) SetIncludeScriptName(DeclaredName(line));
+        if (!IsBlankLine(line) && line[0] != '#') lines.emplace_back(std::move(line), LineOrigin{0, number});
+    });
     // Either every line of the file belongs to the namespace or none does.
     if (GetScriptNamespace() != GetIncludeScriptName()) return {};
-    return CollectLines(path, raw, [](const std::string& line) { return line.empty() || line[0] != '#'; });
+    const uint32_t file = RegisterSourceFile(path);
+    for (Line& line : lines) line.origin.file = file;
+    return lines;
 }
 
 }  // namespace
