@@ -334,23 +334,24 @@ TFILELOADED FrameLines(std::conditional_t<Owned, TFILELOADED&, const TFILELOADED
     return framed;
 }
 
-// Keeps the frames whose names the creation table declares, in place, looking
-// every line up in the set of their upper-case markers.
+// Keeps the frames whose names the creation table declares, in place. A marker
+// reads "OBJ" + upper-case name + " START" or " END"; its name is looked up in
+// the set of declared names.
 void KeepDeclaredFrames(TFILELOADED& framed, const TFILELOADED& creationTable) {
-    std::unordered_set<std::string> starts, ends;
-    for (const Line& name : MainCore12::CutAtDoubleColon(creationTable)) {
-        const std::string upper = platform::UpperCase(name.text);
-        starts.insert("OBJ" + upper + " START");
-        ends.insert("OBJ" + upper + " END");
-    }
+    std::vector<std::string> names;
+    for (const Line& name : MainCore12::CutAtDoubleColon(creationTable)) names.push_back(platform::UpperCase(name.text));
+    const std::unordered_set<std::string_view> declared(names.begin(), names.end());
+    const auto isMarker = [&declared](std::string_view text, std::string_view suffix) {
+        return text.size() >= 3 + suffix.size() && text.starts_with("OBJ") && text.ends_with(suffix) &&
+               declared.contains(text.substr(3, text.size() - 3 - suffix.size()));
+    };
     size_t out = 0;
     bool inside = false;
     for (size_t in = 0; in < framed.size(); ++in) {
         const std::string& text = framed[in].text;
-        const bool marker = platform::StartsWith(text, "OBJ");
-        if (marker && starts.contains(text)) inside = true;
+        if (isMarker(text, " START")) inside = true;
         if (!inside) continue;
-        const bool closes = marker && ends.contains(text);
+        const bool closes = isMarker(text, " END");
         if (out != in) framed[out] = std::move(framed[in]);
         ++out;
         if (closes) inside = false;

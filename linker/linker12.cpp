@@ -368,6 +368,7 @@ TFILELOADED ResolveListIncludes(std::conditional_t<Owned, TFILELOADED&, const TF
         else walk.rest.push_back({*it, kMainNode});
     }
     if constexpr (Owned) TFILELOADED().swap(list);
+    walk.done.reserve(walk.rest.size());
     try {
         WalkIncludeBlocks(walk);
     } catch (const platform::Exception&) {
