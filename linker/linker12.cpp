@@ -291,8 +291,23 @@ std::vector<Item> FlattenItems() {
 // was: lines before it hold no "}" after a pending start line.
 struct IncludeWalk {
     std::vector<Item> done;     // lines walked, in order
-    std::vector<Item> rest;     // lines still to walk, last line first
+    std::vector<Item> rest;     // spliced lines still to walk, last line first; they come before `source`
+    TFILELOADED source;         // the main script's lines; those from `next` on are still to walk
+    size_t next = 0;            // the next line of `source` to walk
     std::vector<size_t> starts; // indices in `done` of start lines still waiting for their "}"
+
+    bool HasRest() const { return !rest.empty() || next < source.size(); }
+    const std::string& NextText() const { return rest.empty() ? source[next].text : rest.back().line.text; }
+    Item TakeNext() {
+        if (rest.empty()) return {std::move(source[next++]), kMainNode};
+        Item item = std::move(rest.back());
+        rest.pop_back();
+        return item;
+    }
+    void DropRest() {
+        rest.clear();
+        next = source.size();
+    }
 };
 
 TFILELOADED LinesOf(std::vector<Item>& items) {
@@ -305,9 +320,10 @@ TFILELOADED LinesOf(std::vector<Item>& items) {
 // The list as the last pass stored it: walked lines, then the rest in order.
 TFILELOADED CurrentList(const IncludeWalk& walk) {
     TFILELOADED lines;
-    lines.reserve(walk.done.size() + walk.rest.size());
+    lines.reserve(walk.done.size() + walk.rest.size() + walk.source.size() - walk.next);
     for (const auto& item : walk.done) lines.push_back(item.line);
     for (auto it = walk.rest.rbegin(); it != walk.rest.rend(); ++it) lines.push_back(it->line);
+    lines.insert(lines.end(), walk.source.begin() + static_cast<std::ptrdiff_t>(walk.next), walk.source.end());
     return lines;
 }
 
@@ -325,9 +341,9 @@ void ResolveWalkBlock(IncludeWalk& walk) {
     const bool commentOpen = CleanFromIndentation(included);
     walk.done.resize(i);
     walk.starts.pop_back();
-    walk.rest.pop_back();  // the closing line
+    walk.TakeNext();  // the closing line
     // A block comment left open by the included lines removes everything after them.
-    if (commentOpen) walk.rest.clear();
+    if (commentOpen) walk.DropRest();
     walk.rest.insert(walk.rest.end(), std::make_move_iterator(included.rbegin()),
                      std::make_move_iterator(included.rend()));
 }
@@ -342,15 +358,14 @@ void CheckNoBlockLeft(const IncludeWalk& walk) {
 }
 
 void WalkIncludeBlocks(IncludeWalk& walk) {
-    while (!walk.rest.empty()) {
-        const std::string& text = walk.rest.back().line.text;
+    while (walk.HasRest()) {
+        const std::string& text = walk.NextText();
         if (!walk.starts.empty() && !text.empty() && text[0] == '}') {
             ResolveWalkBlock(walk);
             continue;
         }
         if (IsStartLine(text)) walk.starts.push_back(walk.done.size());
-        walk.done.push_back(std::move(walk.rest.back()));
-        walk.rest.pop_back();
+        walk.done.push_back(walk.TakeNext());
     }
     CheckNoBlockLeft(walk);
 }
@@ -362,21 +377,19 @@ TFILELOADED ResolveListIncludes(std::conditional_t<Owned, TFILELOADED&, const TF
     state.includedLines = 0;
     state.caching = true;
     IncludeWalk walk;
-    walk.rest.reserve(list.size());
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if constexpr (Owned) walk.rest.push_back({std::move(*it), kMainNode});
-        else walk.rest.push_back({*it, kMainNode});
-    }
-    if constexpr (Owned) TFILELOADED().swap(list);
-    walk.done.reserve(walk.rest.size());
+    if constexpr (Owned) walk.source = std::move(list);
+    else walk.source = list;
+    walk.done.reserve(walk.source.size());
     try {
         WalkIncludeBlocks(walk);
     } catch (const platform::Exception&) {
         StopCaching();
-        MainCore12::SetLinkedCode(CurrentList(walk));
+        const TFILELOADED current = CurrentList(walk);
+        MainCore12::SetLinkedCode(current);
         throw;
     }
     StopCaching();
+    TFILELOADED().swap(walk.source);
     return LinesOf(walk.done);
 }
 
@@ -391,9 +404,10 @@ void CompileStoredCode() {
     else Rorararede12::CompileLinkedCode(MainCore12::CompactLines(linked));
 }
 
-// Stores the resolved list in place of the one stored before (released first) and compiles it.
+// Stores the resolved list in place of the one stored before and compiles it. The
+// stored lines take the copies where the list fits, else they are released first.
 void StoreAndCompileLinked(TFILELOADED linked) {
-    MainCore12::SetLinkedCode(TFILELOADED());
+    if (linked.size() > MainCore12::GetLinkedCode().capacity()) MainCore12::SetLinkedCode(TFILELOADED());
     MainCore12::SetLinkedCode(linked);
     TFILELOADED().swap(linked);
     CompileStoredCode();
