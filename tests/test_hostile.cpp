@@ -212,7 +212,7 @@ std::vector<Row> IncludeRows() {
              }
              f.Add("f30.qvs", "script hostile;\nleaf;\n");
          },
-         LoadFails("Include limit reached: more than 5000000 lines included, the last from file \"{dir}/f30.qvs\""),
+         LoadFails("Include limit reached: more than 1000000 lines included, the last from file \"{dir}/f27.qvs\""),
          nullptr},
         {"SameFileIncludedTwiceIsNoCycle",
          [=](const Files& f) {
@@ -248,15 +248,15 @@ std::vector<Row> IncludeRows() {
          },
          Runs(), nullptr},
         {"IncludeNamingAFileThatNeverEnds", [=](const Files& f) { f.Main(mainIncluding({"/dev/zero"})); },
-         Fails("EInOutError", "File is too large"), nullptr},
+         Fails("EInOutError", "Access denied"), nullptr},
         {"IncludeNamingAPipeWithoutWriter",
          [=](const Files& f) {
              ::mkfifo(f.Path("pipe.qvs").c_str(), 0600);
              f.Main(mainIncluding({"pipe.qvs"}));
          },
-         Fails("EInOutError", ""), nullptr},
+         Fails("EInOutError", "Access denied"), nullptr},
         {"ScriptIsAPipeWithoutWriter", [](const Files& f) { ::mkfifo(f.Path("hostile.qvs").c_str(), 0600); },
-         Fails("EInOutError", ""), nullptr},
+         Fails("EInOutError", "Access denied"), nullptr},
         {"IncludeBlockWithoutClosingLine",
          [](const Files& f) {
              f.Main("script hostile;\n$ITEMS {\ncreate form [Main];\n$INCLUDE {\n[in \"a.qvs\"];\n");
@@ -505,17 +505,14 @@ std::vector<Row> GrowthRows() {
     };
 }
 
-// Rows that still hang, run for minutes or take too much memory, with the fault behind each.
+// Rows that still run for minutes or take too much memory, with the fault behind each. They are
+// skipped until the fault is fixed; QVLC_HOSTILE_KNOWN_FAULTS=1 runs them anyway.
 const std::map<std::string, std::string>& KnownFaults() {
     static const std::map<std::string, std::string> faults = {
         {"FiftyMegabyteLabelTitle", "TLabel::AdjustSize measures the whole 50 MB caption through Qt (65 s, 1.9 GiB)"},
         {"FiftyThousandPlusTitleLines", "TLabel::AdjustSize measures the whole caption after every append"},
         {"FiftyThousandStarTitleLines", "TLabel::AdjustSize measures the whole caption after every append"},
         {"FiftyThousandMemoLoads", "TMemo::AddLines copies and re-sends the whole text on every append"},
-        {"IncludeTreeThatDoublesThirtyTimes", "the include limit counts lines, not file reads: 2^k reads first"},
-        {"IncludeNamingAPipeWithoutWriter", "ReadWholeFile opens a FIFO and blocks"},
-        {"ScriptIsAPipeWithoutWriter", "ReadWholeFile opens a FIFO and blocks"},
-        {"MemoFileIsAPipeWithoutWriter", "ReadWholeFile opens a FIFO and blocks"},
     };
     return faults;
 }
@@ -525,8 +522,6 @@ std::vector<Row> AllRows() {
     for (auto rows : {ReadingRows(), IncludeRows(), NameRows(), NumberRows(), FloatRows(), HeaderRows(),
                       EmptyValueRows(), MemoFileRows(), GrowthRows()})
         for (auto& row : rows) {
-            // A row whose fault is still open elsewhere is kept, disabled, until the fault is fixed.
-            if (KnownFaults().count(row.name)) row.name = "DISABLED_" + row.name;
             all.push_back(std::move(row));
         }
     return all;
@@ -568,6 +563,9 @@ class HostileInput : public ::testing::TestWithParam<Row> {};
 
 TEST_P(HostileInput, RunsOrFailsCleanly) {
     const Row& row = GetParam();
+    const auto fault = KnownFaults().find(row.name);
+    if (fault != KnownFaults().end() && !std::getenv("QVLC_HOSTILE_KNOWN_FAULTS"))
+        GTEST_SKIP() << "known fault, still open: " << fault->second;
     TempDir dir;
     {
         std::ifstream icon(SourceDir() + "/res/icon.ico", std::ios::binary);
