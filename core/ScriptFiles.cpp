@@ -42,30 +42,6 @@ std::string ReadScriptText(const std::string& path) {
     return text;
 }
 
-// Splits the text into raw lines as platform::SplitTextLines does (LF and CR LF end
-// a line, a lone CR is dropped) and hands each to `take` with its 1-based number.
-template <class Take>
-void SplitRawLines(const std::string& text, Take take) {
-    std::string current;
-    uint32_t number = 1;
-    const size_t n = text.size();
-    size_t start = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const char c = text[i];
-        if (c == '\n') {
-            current.append(text, start, i - start);
-            take(current, number++);
-            current = std::string();
-            start = i + 1;
-        } else if (c == '\r') {
-            current.append(text, start, i - start);
-            start = i + 1;
-        }
-    }
-    current.append(text, start, n - start);
-    if (!current.empty() || start < n) take(current, number);
-}
-
 // Empty and one-TAB lines are left out while collecting, as CompactLines would.
 bool IsBlankLine(const std::string& line) { return line.empty() || line == "\t"; }
 
@@ -77,7 +53,7 @@ TFILELOADED ReadMainScript() {
     const uint32_t file = RegisterSourceFile(path);
     TFILELOADED lines;
     lines.reserve(CountLines(text));
-    SplitRawLines(text, [&](std::string& line, uint32_t number) {
+    platform::ForEachTextLine(text, [&](std::string& line, uint32_t number) {
         // The last header line and the last script line count, wherever they stand.
         if (IsHeaderLine(line)) SetProjectHeader(line);
         if (IsScriptLine(line)) SetScriptNamespace(DeclaredName(line));
@@ -89,7 +65,7 @@ TFILELOADED ReadMainScript() {
 TFILELOADED ReadIncludedScript(const std::string& path) {
     const std::string text = ReadScriptText(path);
     TFILELOADED lines;
-    SplitRawLines(text, [&](std::string& line, uint32_t number) {
+    platform::ForEachTextLine(text, [&](std::string& line, uint32_t number) {
         if (IsScriptLine(line)) SetIncludeScriptName(DeclaredName(line));
         if (!IsBlankLine(line) && line[0] != '#') lines.emplace_back(std::move(line), LineOrigin{0, number});
     });

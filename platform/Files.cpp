@@ -107,24 +107,7 @@ std::string ReadWholeFile(const std::string& path) {
 std::vector<std::string> SplitTextLines(const std::string& text) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    std::string current;
-    const size_t n = text.size();
-    size_t start = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const char c = text[i];
-        if (c == '\n') {
-            current.append(text, start, i - start);
-            lines.push_back(std::move(current));
-            current.clear();
-            start = i + 1;
-        } else if (c == '\r') {
-            // CR LF ends the line like LF; a lone CR is dropped.
-            current.append(text, start, i - start);
-            start = i + 1;
-        }
-    }
-    current.append(text, start, n - start);
-    if (!current.empty() || start < n) lines.push_back(std::move(current));
+    ForEachTextLine(text, [&lines](std::string& line, uint32_t) { lines.push_back(std::move(line)); });
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Files and paths. Scripts write paths with "\"; both "\" and "/" separate folders.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,28 @@ std::string ReadWholeFile(const std::string& path);
 // Splits 8-bit text into lines: LF and CR LF end a line, a lone CR is removed,
 // a final line break adds no empty line.
 std::vector<std::string> SplitTextLines(const std::string& text);
+
+// The same split, handing each line (movable) and its 1-based number to `take`.
+template <class Take>
+void ForEachTextLine(const std::string& text, Take take) {
+    std::string current;
+    uint32_t number = 1;
+    const size_t n = text.size();
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            current.append(text, start, i - start);
+            take(current, number++);
+            current = std::string();
+            start = i + 1;
+        } else if (c == '\r') {
+            current.append(text, start, i - start);
+            start = i + 1;
+        }
+    }
+    current.append(text, start, n - start);
+    if (!current.empty() || start < n) take(current, number);
+}
 
 }  // namespace platform
