@@ -106,12 +106,19 @@ void TControl::Changed() {
 }
 
 void TControl::NameChanged(const std::string& oldName, const std::string& newName) {
-    if (text_ == oldName) SetText(newName);
+    if (Text() == oldName) SetText(newName);
 }
 
 void TControl::SetText(const std::string& t) {
     if (t == text_) return;
     text_ = t;
+    TextChanged();
+    Changed();
+}
+
+void TControl::AppendText(const std::string& tail) {
+    if (tail.empty()) return;
+    text_ += tail;
     TextChanged();
     Changed();
 }
@@ -147,6 +154,7 @@ void TControl::ParentChanged() {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+    SettleSize();
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     left_ = left;
     top_ = top;
@@ -224,6 +232,12 @@ void TControl::SetParentShowHint(bool v) {
 void TControl::SetHint(const std::string& h) {
     if (h == hint_) return;
     hint_ = h;
+    Changed();
+}
+
+void TControl::AppendHint(const std::string& tail) {
+    if (tail.empty()) return;
+    hint_ += tail;
     Changed();
 }
 
@@ -395,7 +409,7 @@ TLabel::TLabel(TComponent* owner) : TControl(owner) {
 
 void TLabel::SetAutoSize(bool v) {
     autoSize_ = v;
-    AdjustSize();
+    MarkSizeStale();
     Changed();
 }
 
@@ -403,6 +417,7 @@ void TLabel::SetTransparent(bool v) { transparent_ = v; Changed(); }
 
 std::string TLabel::DisplayCaption() const {
     std::string out;
+    out.reserve(text_.size());
     for (size_t i = 0; i < text_.size(); ++i) {
         if (text_[i] == '&' && i + 1 < text_.size()) ++i;
         else if (text_[i] == '&') continue;
@@ -412,27 +427,47 @@ std::string TLabel::DisplayCaption() const {
 }
 
 void TLabel::AdjustSize() {
-    if (!autoSize_) return;
+    sizeStale_ = false;
+    if (MeasureCaption()) Changed();
+}
+
+void TLabel::UpdateStaleSize() {
+    sizeStale_ = false;
+    MeasureCaption();
+}
+
+namespace {
+
+constexpr long long kMaxControlSize = 16777215;  // no widget is wider or taller
+
+}  // namespace
+
+bool TLabel::MeasureCaption() {
+    if (!autoSize_) return false;
     int w = 0, h = 0;
     // An empty caption is measured as one blank, so the label keeps one line's height.
-    const std::string caption = DisplayCaption();
-    const std::string shown = caption.empty() ? std::string(1, ' ') : caption;
+    // A caption without "&" is shown as it is and needs no copy.
+    static const std::string kBlank(1, ' ');
+    const bool marked = text_.find('&') != std::string::npos;
+    const std::string display = marked ? DisplayCaption() : std::string();
+    const std::string& shown = marked ? display : text_;
+    const std::string& measured = shown.empty() ? kBlank : shown;
     if (Backend* b = CurrentBackend()) {
-        b->MeasureText(font_, shown, w, h);
+        b->MeasureText(font_, measured, w, h);
     } else {
         // Without a window system: a fixed-width estimate of Tahoma 8.
-        int lines = 1, longest = 0, current = 0;
-        for (char c : shown) {
+        long long lines = 1, longest = 0, current = 0;
+        for (char c : measured) {
             if (c == '\r' || c == '\n') { ++lines; current = 0; continue; }
             longest = std::max(longest, ++current);
         }
-        w = longest * 6;
-        h = lines * 13;
+        w = static_cast<int>(std::min(longest * 6, kMaxControlSize));
+        h = static_cast<int>(std::min(lines * 13, kMaxControlSize));
     }
-    if (w == width_ && h == height_) return;
+    if (w == width_ && h == height_) return false;
     width_ = w;
     height_ = h;
-    Changed();
+    return true;
 }
 
 // ---- TMemo ----
@@ -443,34 +478,50 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner) {
     color_ = clWindow;
 }
 
-std::vector<std::string> TMemo::Lines() const {
-    std::vector<std::string> lines;
-    if (text_.empty()) return lines;
+bool TMemo::PushLine(const std::string& line) {
+    // A CR LF inside a line breaks it, as it would in the memo's text.
     size_t start = 0;
     while (true) {
-        const size_t at = text_.find("\r\n", start);
-        if (at == std::string::npos) {
-            if (start < text_.size()) lines.push_back(text_.substr(start));
-            break;
-        }
-        lines.push_back(text_.substr(start, at - start));
+        const size_t at = line.find("\r\n", start);
+        const size_t end = at == std::string::npos ? line.size() : at;
+        if (length_ + (end - start) + 2 > kCapacity) return false;
+        lines_.push_back(line.substr(start, end - start));
+        length_ += end - start + 2;
+        if (at == std::string::npos) return true;
         start = at + 2;
     }
-    return lines;
 }
 
-void TMemo::AddLine(const std::string& line) { AddLines({line}); }
+void TMemo::ClearLines() {
+    lines_.clear();
+    endsWithBreak_ = false;
+    length_ = 0;
+}
 
-void TMemo::AddLines(const std::vector<std::string>& lines) {
-    if (lines.empty()) return;
-    HandleNeeded();
-    std::string text = text_;
-    if (!text.empty() && !EndsWith(text, "\r\n")) text += "\r\n";
-    for (const auto& line : lines) {
-        text += line;
-        text += "\r\n";
+void TMemo::LinesChanged() {
+    ++revision_;
+    joinedStale_ = true;
+    Changed();
+}
+
+const std::string& TMemo::Text() const {
+    if (joinedStale_) {
+        joined_.clear();
+        joined_.reserve(length_);
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            if (i) joined_ += "\r\n";
+            joined_ += lines_[i];
+        }
+        if (endsWithBreak_) joined_ += "\r\n";
+        joinedStale_ = false;
     }
-    SetText(text);
+    return joined_;
+}
+
+size_t TMemo::AddLine(const std::string& line) { return AddLines({line}); }
+
+size_t TMemo::AddLines(const std::vector<std::string>& lines) {
+    return AddLinesFrom(lines.size(), [&lines](size_t i) -> const std::string& { return lines[i]; });
 }
 
 void TMemo::Clear() {
@@ -501,7 +552,7 @@ std::vector<std::string> SplitFileLines(const std::string& data) {
 
 }  // namespace
 
-void TMemo::LoadFromFile(const std::string& path) {
+size_t TMemo::LoadFromFile(const std::string& path) {
     // The file is opened before the memo's window is needed.
     std::string data;
     try {
@@ -511,12 +562,31 @@ void TMemo::LoadFromFile(const std::string& path) {
         throw EFOpenError(FormatMessage("Cannot open file \"%s\". %s", full, OpenFailureReason(NativePath(full))));
     }
     HandleNeeded();
-    std::string text;
-    for (const auto& line : SplitFileLines(data)) text += line + "\r\n";
-    SetText(text);
+    const std::vector<std::string> lines = SplitFileLines(data);
+    data = std::string();
+    ClearLines();
+    size_t taken = 0;
+    while (taken < lines.size() && PushLine(lines[taken])) ++taken;
+    endsWithBreak_ = !lines_.empty();
+    LinesChanged();
+    return lines.size() - taken;
 }
 
-void TMemo::SetText(const std::string& t) { TControl::SetText(t); }
+// The text is split at every CR LF; a final CR LF makes no empty line.
+void TMemo::SetText(const std::string& t) {
+    if (t == Text()) return;
+    ClearLines();
+    size_t start = 0;
+    while (start < t.size()) {
+        const size_t at = t.find("\r\n", start);
+        const size_t end = at == std::string::npos ? t.size() : at;
+        if (!PushLine(t.substr(start, end - start))) break;
+        endsWithBreak_ = at != std::string::npos;
+        if (at == std::string::npos) break;
+        start = at + 2;
+    }
+    LinesChanged();
+}
 
 void TMemo::SetWordWrap(bool v) { wordWrap_ = v; Changed(); }
 

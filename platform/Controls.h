@@ -70,12 +70,12 @@ public:
 
     int Left() const { return left_; }
     int Top() const { return top_; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
-    void SetTop(int v) { SetBounds(left_, v, width_, height_); }
-    void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
-    void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+    int Width() const { SettleSize(); return width_; }
+    int Height() const { SettleSize(); return height_; }
+    void SetLeft(int v) { SetBounds(v, top_, Width(), Height()); }
+    void SetTop(int v) { SetBounds(left_, v, Width(), Height()); }
+    void SetWidth(int v) { SetBounds(left_, top_, v, Height()); }
+    void SetHeight(int v) { SetBounds(left_, top_, Width(), v); }
     virtual void SetBounds(int left, int top, int width, int height);
 
     bool Visible() const { return visible_; }
@@ -100,13 +100,17 @@ public:
     void SetParentShowHint(bool v);
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& h);
+    // Adds to the end of the hint in place.
+    void AppendHint(const std::string& tail);
 
     TAlign Align() const { return align_; }
     void SetAlign(TAlign a);
 
     // The caption or text that the naming rule keeps in step with the name.
-    const std::string& Text() const { return text_; }
+    virtual const std::string& Text() const { return text_; }
     virtual void SetText(const std::string& t);
+    // Adds to the end of the text in place, so long captions grow without copies.
+    virtual void AppendText(const std::string& tail);
 
     void SendToBack();
     void BringToFront();
@@ -131,7 +135,14 @@ protected:
     virtual void TextChanged() {}
     virtual void FontChanged() {}
     void NotifyChildren();
+    // A size that depends on the text is worked out when it is next read, once for many changes.
+    void MarkSizeStale() { sizeStale_ = true; }
+    void SettleSize() const {
+        if (sizeStale_) const_cast<TControl*>(this)->UpdateStaleSize();
+    }
+    virtual void UpdateStaleSize() { sizeStale_ = false; }
 
+    bool sizeStale_ = false;  // the size waits for UpdateStaleSize
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true;
     TColor color_ = clBtnFace;
@@ -261,13 +272,17 @@ public:
     bool ShowAccelChar() const { return true; }
     // The caption as shown: "&" marks the next character, "&&" shows one "&".
     std::string DisplayCaption() const;
+    // Sizes the label to its caption now (when AutoSize is on).
     void AdjustSize();
 
 protected:
-    void TextChanged() override { AdjustSize(); }
-    void FontChanged() override { AdjustSize(); }
+    void TextChanged() override { MarkSizeStale(); }
+    void FontChanged() override { MarkSizeStale(); }
+    void UpdateStaleSize() override;
 
 private:
+    // Sets the size from the caption; true when it changed.
+    bool MeasureCaption();
     bool autoSize_ = true;
     bool transparent_ = false;
 };
@@ -276,20 +291,51 @@ class TMemo : public TWinControl {
 public:
     explicit TMemo(TComponent* owner);
     std::string ClassName() const override { return "TMemo"; }
-    // The memo's lines; the text is the lines joined by line breaks.
-    std::vector<std::string> Lines() const;
+    // The most characters a memo holds, counting each line break as two; lines past it are
+    // not taken, as a text box drops what it has no room for.
+    static constexpr size_t kCapacity = size_t{16} << 20;
+    // The memo's lines; the text is the lines joined by CR LF.
+    const std::vector<std::string>& Lines() const { return lines_; }
     // Changing the lines needs the memo's window ("Control '%s' has no parent window").
-    void AddLine(const std::string& line);
-    void AddLines(const std::vector<std::string>& lines);
+    // Each returns how many of the given lines the memo took (fewer once it is full).
+    size_t AddLine(const std::string& line);
+    size_t AddLines(const std::vector<std::string>& lines);
+    // Adds count lines, the i-th being lineAt(i); once the memo is full the rest are not looked at.
+    template <class LineAt> size_t AddLinesFrom(size_t count, LineAt&& lineAt) {
+        if (count == 0) return 0;
+        HandleNeeded();
+        size_t taken = 0;
+        while (taken < count && PushLine(lineAt(taken))) ++taken;
+        // The text ends with a line break after added lines, even when none fitted.
+        endsWithBreak_ = !lines_.empty();
+        LinesChanged();
+        return taken;
+    }
     void Clear();
     // Replaces the lines by a text file's lines (CR, LF or CR LF end a line);
-    // raises "Cannot open file "%s". %s" when the file cannot be read.
-    void LoadFromFile(const std::string& path);
+    // raises "Cannot open file "%s". %s" when the file cannot be read. Returns how many of
+    // the file's lines did not fit.
+    size_t LoadFromFile(const std::string& path);
+    const std::string& Text() const override;
     void SetText(const std::string& t) override;
+    void AppendText(const std::string& tail) override { SetText(Text() + tail); }
+    // Counts every change of the lines; a view compares it to know when to show them again.
+    unsigned long long Revision() const { return revision_; }
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool v);
 
 private:
+    // Appends one line (a CR LF inside it makes more); false when the memo is full.
+    bool PushLine(const std::string& line);
+    void ClearLines();
+    void LinesChanged();
+
+    std::vector<std::string> lines_;    // the truth; the text is derived from it
+    bool endsWithBreak_ = false;        // whether the text ends with CR LF after the last line
+    size_t length_ = 0;                 // characters of the text: lines and their breaks
+    unsigned long long revision_ = 0;   // counts changes of the lines
+    mutable bool joinedStale_ = false;  // joined_ waits to be built from the lines
+    mutable std::string joined_;        // the lines as one text, built when read
     bool wordWrap_ = true;
 };
 

@@ -508,12 +508,7 @@ std::vector<Row> GrowthRows() {
 // Rows that still run for minutes or take too much memory, with the fault behind each. They are
 // skipped until the fault is fixed; QVLC_HOSTILE_KNOWN_FAULTS=1 runs them anyway.
 const std::map<std::string, std::string>& KnownFaults() {
-    static const std::map<std::string, std::string> faults = {
-        {"FiftyMegabyteLabelTitle", "TLabel::AdjustSize measures the whole 50 MB caption through Qt (65 s, 1.9 GiB)"},
-        {"FiftyThousandPlusTitleLines", "TLabel::AdjustSize measures the whole caption after every append"},
-        {"FiftyThousandStarTitleLines", "TLabel::AdjustSize measures the whole caption after every append"},
-        {"FiftyThousandMemoLoads", "TMemo::AddLines copies and re-sends the whole text on every append"},
-    };
+    static const std::map<std::string, std::string> faults = {};
     return faults;
 }
 

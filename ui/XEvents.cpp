@@ -2,6 +2,9 @@
 // code views and the About text.
 #include "ui/XEvents.h"
 
+#include <string>
+
+#include "core/Diagnostics.h"
 #include "libs/WinFunctions.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -99,7 +102,11 @@ void BuildHostMenu(TForm& window) {
 
 void AppendLinesToMemo(platform::TMemo& memo, const MainCore12::TFILELOADED& lines, bool keep) {
     if (!keep) memo.Clear();
-    memo.AddLines(MainCore12::LineTexts(lines));
+    const size_t taken =
+        memo.AddLinesFrom(lines.size(), [&lines](size_t i) -> const std::string& { return lines[i].text; });
+    if (taken < lines.size() && Diagnostics::DiagnosticsEnabled())
+        Diagnostics::ReportIgnored("the memo is full (" + std::to_string(platform::TMemo::kCapacity) +
+                                   " characters); " + std::to_string(lines.size() - taken) + " lines are not added");
 }
 
 void MenuPanelEnter() {

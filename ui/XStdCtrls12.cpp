@@ -3,6 +3,7 @@
 #include "ui/XStdCtrls12.h"
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "core/Diagnostics.h"
@@ -162,6 +163,14 @@ bool IsMemoLine(const std::string& line) {
            platform::StartsWith(line, "load") || platform::StartsWith(line, "clear");
 }
 
+void ReportMemoFull(size_t dropped) {
+    if (dropped > 0 && Diagnostics::DiagnosticsEnabled())
+        Diagnostics::ReportIgnored("the memo is full (" + std::to_string(TMemo::kCapacity) + " characters); " +
+                                   std::to_string(dropped) + " lines of the file are not shown");
+}
+
+void LoadMemoFile(TMemo& memo, const std::string& path) { ReportMemoFull(memo.LoadFromFile(path)); }
+
 void ReportMadeWithoutWindow(const char* object, const std::string& name) {
     if (Diagnostics::DiagnosticsEnabled() && !state.objectParent)
         Diagnostics::ReportIgnored(std::string(object) + " " + Quoted(name) +
@@ -249,8 +258,8 @@ template <class T> void SetWidth(T& c, const Converted& v) { c.SetWidth(v.number
 template <class T> void SetHeight(T& c, const Converted& v) { c.SetHeight(v.number); }
 template <class T> void SetShowHint(T& c, const Converted& v) { c.SetShowHint(v.truth); }
 template <class T> void SetHint(T& c, const Converted& v) { c.SetHint(v.text); }
-template <class T> void AppendHint(T& c, const Converted& v) { c.SetHint(c.Hint() + v.text); }
-template <class T> void AppendHintLine(T& c, const Converted& v) { c.SetHint(c.Hint() + CR + v.text); }
+template <class T> void AppendHint(T& c, const Converted& v) { c.AppendHint(v.text); }
+template <class T> void AppendHintLine(T& c, const Converted& v) { c.AppendHint(CR + v.text); }
 template <class T> void SetVisible(T& c, const Converted& v) { c.SetVisible(v.truth); }
 template <class T> void SetColor(T& c, const Converted& v) { c.SetColor(static_cast<TColor>(v.number)); }
 template <class T> void SetFontColor(T& c, const Converted& v) { c.SetFontColor(static_cast<TColor>(v.number)); }
@@ -258,14 +267,13 @@ template <class T> void SetFontName(T& c, const Converted& v) { c.SetFontName(v.
 template <class T> void SetParentFont(T& c, const Converted& v) { c.SetParentFont(v.truth); }
 template <class T> void SetParentColor(T& c, const Converted& v) { c.SetParentColor(v.truth); }
 template <class T> void SetCaption(T& c, const Converted& v) { c.SetCaption(v.text); }
-template <class T> void AppendCaption(T& c, const Converted& v) { c.SetCaption(c.Caption() + v.text); }
+template <class T> void AppendCaption(T& c, const Converted& v) { c.AppendText(v.text); }
 
 const PropertyRule<TLabel> kLabelProperties[] = {
     {"title", Conversion::Text, SetCaption<TLabel>},
     {"+title", Conversion::Text, AppendCaption<TLabel>},
-    {"*title", Conversion::Text, [](TLabel& l, const Converted& v) { l.SetCaption(l.Caption() + CR + v.text); }},
-    {"**title", Conversion::Text,
-     [](TLabel& l, const Converted& v) { l.SetCaption(l.Caption() + CR + CR + v.text); }},
+    {"*title", Conversion::Text, [](TLabel& l, const Converted& v) { l.AppendText(CR + v.text); }},
+    {"**title", Conversion::Text, [](TLabel& l, const Converted& v) { l.AppendText(CR + CR + v.text); }},
     {"top", Conversion::Integer, SetTop<TLabel>},
     {"left", Conversion::Integer, SetLeft<TLabel>},
     {"width", Conversion::Integer, SetWidth<TLabel>},
@@ -438,7 +446,7 @@ void ApplyMemoBlock(TMemo& memo, const TFILELOADED& lines) {
     WalkBlock(lines, "infomemo", [&](const std::string& line) {
         const long long length = static_cast<long long>(line.size());
         if (platform::StartsWith(line, "property")) SetMemoProperty(memo, platform::CopyFrom(line, 10));
-        if (platform::StartsWith(line, "file")) memo.LoadFromFile(platform::Copy(line, 6, length - 6));
+        if (platform::StartsWith(line, "file")) LoadMemoFile(memo, platform::Copy(line, 6, length - 6));
         if (platform::StartsWith(line, "load")) LoadMemoCode(memo, platform::Copy(line, 6, length - 6));
         if (platform::StartsWith(line, "clear")) memo.Clear();
         if (!IsMemoLine(line)) ReportSkippedLine("memo", line);

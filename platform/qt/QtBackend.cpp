@@ -98,6 +98,66 @@ std::vector<ShownLine> CaptionLines(const std::string& caption) {
     return lines;
 }
 
+// Length of the line break at a position of a text: 2 for CR LF, 1 for a lone CR or LF, 0 for none.
+size_t BreakLength(const std::string& text, size_t i) {
+    if (text[i] == '\n') return 1;
+    if (text[i] != '\r') return 0;
+    return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+}
+
+// Whether ToQString reads the text as UTF-8 (else byte by byte).
+bool ReadsAsUtf8(const std::string& text) {
+    return QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8() &&
+           text.find("\xEF\xBF\xBD") == std::string::npos;
+}
+
+// Measures a caption as CaptionLines splits it, without building its lines or a copy of it.
+// Line breaks and "&" are single bytes in both readings, so the bytes are walked; a long line
+// is measured in pieces cut between characters, and no further once it is wider than any
+// widget can be.
+void MeasureCaption(const QFontMetrics& metrics, const std::string& caption, int& width, int& height) {
+    constexpr size_t kPiece = 65536;
+    const bool utf8 = ReadsAsUtf8(caption);
+    long long widest = 0, lines = 1, lineWidth = 0;
+    std::string piece;
+    const auto measurePiece = [&] {
+        if (!piece.empty() && lineWidth <= QWIDGETSIZE_MAX) {
+            const auto size = static_cast<qsizetype>(piece.size());
+            lineWidth += metrics.horizontalAdvance(utf8 ? QString::fromUtf8(piece.data(), size)
+                                                        : QString::fromLatin1(piece.data(), size));
+        }
+        piece.clear();
+    };
+    const auto endLine = [&] {
+        measurePiece();
+        widest = std::max(widest, lineWidth);
+        lineWidth = 0;
+        ++lines;
+    };
+    const auto startsCharacter = [&](size_t i) { return !utf8 || (static_cast<unsigned char>(caption[i]) & 0xC0) != 0x80; };
+    for (size_t i = 0; i < caption.size();) {
+        size_t brk = BreakLength(caption, i);
+        if (brk == 0 && caption[i] == '&') {
+            if (i + 1 >= caption.size()) break;
+            brk = BreakLength(caption, ++i);
+        }
+        if (brk > 0) {
+            endLine();
+            i += brk;
+            continue;
+        }
+        if (lineWidth <= QWIDGETSIZE_MAX) {
+            if (piece.size() >= kPiece && startsCharacter(i)) measurePiece();
+            piece += caption[i];
+        }
+        ++i;
+    }
+    measurePiece();
+    widest = std::max(widest, lineWidth);
+    width = static_cast<int>(std::min<long long>(widest, QWIDGETSIZE_MAX));
+    height = static_cast<int>(std::min<long long>(lines * metrics.height(), QWIDGETSIZE_MAX));
+}
+
 // Errors raised inside event handlers are shown, and the program goes on.
 template <class F> void SafeCall(F&& handler) {
     try {
@@ -182,13 +242,30 @@ protected:
         const QFontMetrics metrics(font);
         painter.setPen(ToQColor(label_.Font().color));
         int y = metrics.ascent();
-        for (const ShownLine& line : CaptionLines(label_.Caption())) {
+        for (ShownLine& line : CaptionLines(label_.Caption())) {
+            if (y - metrics.ascent() > height()) break;
+            // Only what fits in the label is laid out, however long the line.
+            line.text.truncate(FittingLength(metrics, line.text, width()));
             DrawLine(painter, line, y, font, underlined, metrics);
             y += metrics.height();
         }
     }
 
 private:
+    // How many characters of a line reach no further than a width (and one piece more).
+    static qsizetype FittingLength(const QFontMetrics& metrics, const QString& text, int limit) {
+        constexpr qsizetype kPiece = 4096;
+        long long x = 0;
+        qsizetype at = 0;
+        while (at < text.size() && x <= limit) {
+            qsizetype length = std::min(kPiece, text.size() - at);
+            if (at + length < text.size() && text[at + length - 1].isHighSurrogate()) ++length;
+            x += metrics.horizontalAdvance(text.mid(at, length));
+            at += length;
+        }
+        return at;
+    }
+
     static void DrawLine(QPainter& painter, const ShownLine& line, int y, const QFont& font, const QFont& underlined,
                          const QFontMetrics& metrics) {
         painter.setFont(font);
@@ -406,21 +483,27 @@ public:
         pal.setColor(QPalette::Text, ToQColor(control_.Font().color));
         widget_->setPalette(pal);
         widget_->setLineWrapMode(control_.WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        // Only a change of the model's text replaces what the user typed.
-        if (control_.Text() != shownText_) {
-            shownText_ = control_.Text();
+        // Only a change of the model's lines replaces what the user typed.
+        if (control_.Revision() != shownRevision_) {
+            shownRevision_ = control_.Revision();
             widget_->setPlainText(ToQString(MemoText()));
         }
     }
 
 private:
     std::string MemoText() const {
+        const auto& lines = control_.Lines();
+        size_t length = 0;
+        for (const auto& line : lines) length += line.size() + 1;
         std::string text;
-        const auto lines = control_.Lines();
-        for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
+        text.reserve(length);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i) text += '\n';
+            text += lines[i];
+        }
         return text;
     }
-    std::string shownText_ = "\x01";  // never a memo's text, so the first sync fills the widget
+    unsigned long long shownRevision_ = ~0ULL;  // never a memo's revision, so the first sync fills the widget
 };
 
 class FormPeer;
@@ -533,10 +616,7 @@ public:
             metrics_ = std::make_unique<QFontMetrics>(ToQFont(font));
             measuredFont_ = font;
         }
-        width = 0;
-        const auto lines = CaptionLines(text);
-        for (const ShownLine& line : lines) width = std::max(width, metrics_->horizontalAdvance(line.text));
-        height = static_cast<int>(lines.size()) * metrics_->height();
+        MeasureCaption(*metrics_, text, width, height);
     }
     void PopupMenu(TPopupMenu& menu, int x, int y) override {
         QMenu qmenu;
