@@ -14,7 +14,8 @@ public:
     virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
     // The start-up failure box with an error icon.
     virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
-    // Size in pixels of a text drawn in a font (for label AutoSize).
+    // Size in pixels of a caption drawn in a font (for label AutoSize); "&" marks the next
+    // character as an accelerator and "&&" shows one "&", as the label draws them.
     virtual void MeasureText(const TFont& font, const std::string& text, int& width, int& height) = 0;
     // Opens a popup menu at a screen point; returns when it has closed.
     virtual void PopupMenu(TPopupMenu& menu, int x, int y) = 0;

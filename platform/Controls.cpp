@@ -448,13 +448,14 @@ bool TLabel::MeasureCaption() {
     // An empty caption is measured as one blank, so the label keeps one line's height.
     // A caption without "&" is shown as it is and needs no copy.
     static const std::string kBlank(1, ' ');
-    const bool marked = text_.find('&') != std::string::npos;
-    const std::string display = marked ? DisplayCaption() : std::string();
-    const std::string& shown = marked ? display : text_;
-    const std::string& measured = shown.empty() ? kBlank : shown;
     if (Backend* b = CurrentBackend()) {
-        b->MeasureText(font_, measured, w, h);
+        // The backend reads the "&" marks itself, as it draws them.
+        b->MeasureText(font_, text_.empty() ? kBlank : text_, w, h);
     } else {
+        const bool marked = text_.find('&') != std::string::npos;
+        const std::string display = marked ? DisplayCaption() : std::string();
+        const std::string& shown = marked ? display : text_;
+        const std::string& measured = shown.empty() ? kBlank : shown;
         // Without a window system: a fixed-width estimate of Tahoma 8.
         long long lines = 1, longest = 0, current = 0;
         for (char c : measured) {
