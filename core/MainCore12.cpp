@@ -23,6 +23,7 @@ struct State {
 
 State state;
 uint64_t publishedGeneration = 0;  // bumped whenever publishedVariables is replaced
+uint64_t nativeGeneration = 0;     // bumped whenever nativeCode is replaced
 
 }  // namespace
 
@@ -107,9 +108,15 @@ const std::string& GetProjectHeader() { return state.projectHeader; }
 const std::string& GetIncludeScriptName() { return state.includeScriptName; }
 std::string GetIncludePath() { return state.includePath; }
 void SetLinkedCode(const TFILELOADED& lines) { state.linkedCode = lines; }
-void SetNativeCode(const TFILELOADED& lines) { state.nativeCode = lines; }
+void SetNativeCode(const TFILELOADED& lines) {
+    state.nativeCode = lines;
+    ++nativeGeneration;
+}
 void SetLinkedCode(TFILELOADED&& lines) { state.linkedCode = std::move(lines); }
-void SetNativeCode(TFILELOADED&& lines) { state.nativeCode = std::move(lines); }
+void SetNativeCode(TFILELOADED&& lines) {
+    state.nativeCode = std::move(lines);
+    ++nativeGeneration;
+}
 const TFILELOADED& GetLinkedCode() { return state.linkedCode; }
 const TFILELOADED& GetNativeCode() { return state.nativeCode; }
 const TFILELOADED& GetCreationTable() { return state.creationTable; }
@@ -124,6 +131,7 @@ void SetIncludePath(const std::string& path) { state.includePath = path; }
 void ResetMainCore() {
     state = State();
     ++publishedGeneration;
+    ++nativeGeneration;
 }
 
 // ---- run helpers ----
@@ -155,6 +163,7 @@ void PublishVariables(const std::vector<TUserVars>& table) {
 }
 
 uint64_t PublishedVariablesGeneration() { return publishedGeneration; }
+uint64_t NativeCodeGeneration() { return nativeGeneration; }
 
 void ShowLines(const TFILELOADED& lines) {
     std::string text;

@@ -90,6 +90,8 @@ TFILELOADED CollectObjectLines();
 void PublishVariables(const std::vector<TUserVars>& table);
 // Grows each time the published table is replaced or reset, so readers can keep an index of it.
 uint64_t PublishedVariablesGeneration();
+// Changes whenever the native code is replaced, so readers can keep what they derived from it.
+uint64_t NativeCodeGeneration();
 
 // ---- Evaluation and conversions ----
 Variant EvaluateValue(const std::string& text);

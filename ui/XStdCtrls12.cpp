@@ -31,12 +31,10 @@ struct BlockIndex {
     std::unordered_map<std::string, size_t> firstAt;  // marker line -> its first position
 };
 
-// What a cached line list was taken from; a different source means a new copy.
+// What a cached copy was taken from: a generation of the stored native code and a range of it.
 struct SourceKey {
-    const void* data = nullptr;  // the source list's storage
-    size_t size = 0;             // its length
-    long long first = 0, last = 0;
-    std::string firstText, lastText;  // its first and last lines, a guard against reused storage
+    uint64_t generation = 0;        // MainCore12::NativeCodeGeneration() at the copy; 0: nothing cached
+    long long first = 0, last = 0;  // the range copied
     friend bool operator==(const SourceKey&, const SourceKey&) = default;
 };
 
@@ -65,20 +63,16 @@ void IndexBlocks(BlockIndex& index, TFILELOADED lines) {
         if (IsMarkerLine(index.lines[i].text)) index.firstAt.emplace(index.lines[i].text, i);
 }
 
+// The key of a range of a list: only the stored native code can be cached, by its generation.
 SourceKey KeyOf(const TFILELOADED& list, long long first, long long last) {
-    SourceKey key{list.data(), list.size(), first, last, {}, {}};
-    if (!list.empty()) {
-        key.firstText = list.front().text;
-        key.lastText = list.back().text;
-    }
-    return key;
+    if (&list != &MainCore12::GetNativeCode()) return {};
+    return {MainCore12::NativeCodeGeneration() + 1, first, last};
 }
 
 // The object lines of the stored native code; collected again only when the native code changed.
 const TFILELOADED& ObjectLines() {
-    const TFILELOADED& native = MainCore12::GetNativeCode();
-    const SourceKey key = KeyOf(native, 0, 0);
-    if (!(key == state.objectLinesKey) || native.empty()) {
+    const SourceKey key = KeyOf(MainCore12::GetNativeCode(), 0, 0);
+    if (!(key == state.objectLinesKey)) {
         IndexBlocks(state.objectLines, MainCore12::CollectObjectLines());
         state.objectLinesKey = key;
     }
@@ -470,7 +464,7 @@ void LoadMemoCode(TMemo& memo, const std::string& keyword) {
 
 void SetFormObjectSection(const TFILELOADED& nativeCode, long long first, long long pastLast) {
     const SourceKey key = KeyOf(nativeCode, first, pastLast);
-    if (key == state.formSectionKey && !nativeCode.empty()) return;
+    if (key.generation != 0 && key == state.formSectionKey) return;
     const bool absent = first < 0 || pastLast < 0;
     IndexBlocks(state.formSection, absent ? TFILELOADED() : MainCore12::SliceLines(nativeCode, first, pastLast));
     state.formSectionKey = key;
