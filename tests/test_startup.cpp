@@ -1,6 +1,7 @@
 // Start-up: command line, icon, start-up failures, and the inspect report's shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -99,6 +100,39 @@ TEST(Startup, DesignTimeWindowOfAScriptThatBreaksTheNamespaceRule) {
     EXPECT_EQ(window["client_height"].toInt(), 249);
     EXPECT_EQ(window["color"].toInt(), -16777201);
     EXPECT_TRUE(r.report["linked_code"].toArray().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The first script of the README runs as the README says it does.
+TEST(Readme, FirstScriptRuns) {
+    std::ifstream in(SourceDir() + "/README.md");
+    std::string line, script;
+    bool inside = false, done = false;
+    while (!done && std::getline(in, line)) {
+        if (line == "```") {
+            done = inside;
+            inside = !inside;
+            continue;
+        }
+        if (inside) script += line + "\n";
+    }
+    ASSERT_FALSE(script.empty());
+    TempDir dir;
+    dir.Write("res/icon.ico", IconBytes());
+    const std::string path = dir.Write("hello.qvs", script);
+    const auto r = RunInspect({"-run", path}, dir.Path());
+    EXPECT_EQ(r.exitCode, 0);
+    const auto window = r.report["window"].toObject();
+    EXPECT_EQ(Str(window["caption"]), "My first window");
+    const auto controls = window["controls"].toArray();
+    const auto label = std::find_if(controls.begin(), controls.end(),
+                                    [](const QJsonValue& c) { return Str(c.toObject()["name"]) == "Greeting"; });
+    ASSERT_NE(label, controls.end());
+    EXPECT_EQ(Str(label->toObject()["caption"]), "Hello, world");
+    EXPECT_EQ(label->toObject()["font"].toObject()["color"].toInt(), 255);
 }
 
 }  // namespace
