@@ -434,25 +434,19 @@ protected:
     QPointer<W> widget_;
 };
 
-class LabelPeer : public WidgetPeer<LabelWidget, TLabel> {
+// A control drawn by its widget's paint event: labels and images.
+template <class W, class C>
+class PaintedPeer : public WidgetPeer<W, C> {
 public:
-    using WidgetPeer::WidgetPeer;
+    using WidgetPeer<W, C>::WidgetPeer;
     void Sync() override {
-        if (!widget_) return;
-        SyncCommon(*widget_, control_);
-        widget_->update();
+        if (!this->widget_) return;
+        SyncCommon(*this->widget_, this->control_);
+        this->widget_->update();
     }
 };
-
-class ImagePeer : public WidgetPeer<ImageWidget, TImage> {
-public:
-    using WidgetPeer::WidgetPeer;
-    void Sync() override {
-        if (!widget_) return;
-        SyncCommon(*widget_, control_);
-        widget_->update();
-    }
-};
+using LabelPeer = PaintedPeer<LabelWidget, TLabel>;
+using ImagePeer = PaintedPeer<ImageWidget, TImage>;
 
 class PanelPeer : public WidgetPeer<PanelWidget, TPanel> {
 public:
