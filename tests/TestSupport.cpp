@@ -16,10 +16,6 @@ namespace testing_support {
 namespace {
 std::vector<std::string> messages;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 }  // namespace
 
 std::vector<std::string>& RecordedMessages() { return messages; }
@@ -64,8 +60,8 @@ CommandResult RunCommand(const std::string& commandLine, const std::string& work
     const int status = std::system(full.c_str());
     CommandResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadFile(outPath);
-    r.err = ReadFile(errPath);
+    r.out = ReadTextFile(outPath);
+    r.err = ReadTextFile(errPath);
     return r;
 }
 
@@ -78,6 +74,11 @@ InspectResult RunInspect(const std::vector<std::string>& args, const std::string
     result.raw = r.out;
     result.report = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
     return result;
+}
+
+std::string ReadTextFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string SourceDir() { return QVLC_SOURCE_DIR; }

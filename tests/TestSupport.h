@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct InspectResult {
     std::string raw;
 };
 InspectResult RunInspect(const std::vector<std::string>& args, const std::string& workingDir);
+
+// The bytes of a file ("" when it cannot be read).
+std::string ReadTextFile(const std::filesystem::path& path);
 
 std::string SourceDir();    // the repository
 std::string BinDir();       // where cmpqvl12 and qvlc-inspect live

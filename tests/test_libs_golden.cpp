@@ -14,11 +14,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The window caption, each label as "name: caption", and the error, one per line.
 std::string DescribeReport(const QJsonObject& report) {
     std::ostringstream out;
@@ -51,16 +46,18 @@ TEST(LibsGolden, ScriptsShowTheirExpectedLabels) {
         ++scripts;
         SCOPED_TRACE(entry.path().filename().string());
         TempDir dir;
-        dir.Write("res/icon.ico", ReadText(std::filesystem::path(SourceDir()) / "res/icon.ico"));
-        const std::string script = dir.Write(entry.path().filename().string(), ReadText(entry.path()));
-        auto expected = ReadText(std::filesystem::path(entry.path()).replace_extension(".expected"));
+        dir.Write("res/icon.ico", ReadTextFile(std::filesystem::path(SourceDir()) / "res/icon.ico"));
+        const std::string script = dir.Write(entry.path().filename().string(), ReadTextFile(entry.path()));
+        auto expected = ReadTextFile(std::filesystem::path(entry.path()).replace_extension(".expected"));
 
         const std::string before = platform::FormatShortDate(platform::LocalNow());
         const auto r = RunInspect({"-run", script}, dir.Path());
         const std::string after = platform::FormatShortDate(platform::LocalNow());
         const std::string actual = DescribeReport(r.report);
         // A run across midnight may show either day.
-        if (actual != WithDate(expected, after)) EXPECT_EQ(actual, WithDate(expected, before)) << r.raw;
+        if (actual != WithDate(expected, after)) {
+            EXPECT_EQ(actual, WithDate(expected, before)) << r.raw;
+        }
     }
     EXPECT_GT(scripts, 0);
 }

@@ -26,11 +26,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Runs a script in this process with the collector on; the formatted diagnostics.
 std::vector<std::string> LintInProcess(const std::string& path) {
     ResetProgramState();
@@ -90,7 +85,7 @@ TEST(Lint, FiveMistakesGiveFiveDiagnosticsWithFileAndLine) {
     const CommandResult r = RunCommand(LintCommand("-run " + ShellQuote(script)), SourceDir());
     EXPECT_EQ(r.exitCode, 2);
     std::vector<std::string> expected;
-    for (const auto& line : SplitLines(ReadText(SourceDir() + "/tests/lint/mistakes/expected.txt")))
+    for (const auto& line : SplitLines(ReadTextFile(SourceDir() + "/tests/lint/mistakes/expected.txt")))
         expected.push_back(script + ":" + line);
     EXPECT_EQ(SplitLines(r.out), expected);
 }

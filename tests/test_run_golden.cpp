@@ -13,11 +13,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string DescribeReport(const QJsonObject& report) {
     std::ostringstream out;
     out << "exit: " << report["exit_code"].toInt() << "\n";
@@ -64,9 +59,9 @@ TEST(RunGolden, ScriptsReportTheirExpectedRun) {
         ++scripts;
         SCOPED_TRACE(entry.path().filename().string());
         TempDir dir;
-        dir.Write("res/icon.ico", ReadText(std::filesystem::path(SourceDir()) / "res/icon.ico"));
-        const std::string script = dir.Write(entry.path().filename().string(), ReadText(entry.path()));
-        const auto expected = ReadText(std::filesystem::path(entry.path()).replace_extension(".expected"));
+        dir.Write("res/icon.ico", ReadTextFile(std::filesystem::path(SourceDir()) / "res/icon.ico"));
+        const std::string script = dir.Write(entry.path().filename().string(), ReadTextFile(entry.path()));
+        const auto expected = ReadTextFile(std::filesystem::path(entry.path()).replace_extension(".expected"));
         const auto r = RunInspect({"-run", script}, dir.Path());
         EXPECT_EQ(DescribeReport(r.report), expected) << r.raw;
         EXPECT_EQ(r.exitCode, r.report["exit_code"].toInt());

@@ -15,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 QJsonValue WithoutMeasuredSizes(const QJsonValue& value);
 
 QJsonArray ControlsWithoutMeasuredSizes(const QJsonArray& controls) {
@@ -57,10 +52,10 @@ std::string DescribeReport(const QJsonObject& report) {
 
 InspectResult RunGoldenScript(const fs::path& script, TempDir& dir) {
     const fs::path source(SourceDir());
-    dir.Write("res/icon.ico", ReadText(source / "res/icon.ico"));
+    dir.Write("res/icon.ico", ReadTextFile(source / "res/icon.ico"));
     for (const auto& file : fs::directory_iterator(source / "tests/golden/ui/files"))
-        dir.Write(file.path().filename().string(), ReadText(file.path()));
-    const std::string copy = dir.Write(script.filename().string(), ReadText(script));
+        dir.Write(file.path().filename().string(), ReadTextFile(file.path()));
+    const std::string copy = dir.Write(script.filename().string(), ReadTextFile(script));
     return RunInspect({"-run", copy}, dir.Path());
 }
 
@@ -80,7 +75,7 @@ TEST(UiGolden, ScriptsShowTheirExpectedWindow) {
             ADD_FAILURE() << "no " << expectedPath << "; wrote the actual report beside it";
             continue;
         }
-        EXPECT_EQ(actual, ReadText(expectedPath)) << r.raw;
+        EXPECT_EQ(actual, ReadTextFile(expectedPath)) << r.raw;
         EXPECT_EQ(r.exitCode, r.report["exit_code"].toInt());
     }
     EXPECT_GT(scripts, 0);
