@@ -1,11 +1,11 @@
 // The system libraries: dispatch, date and time, product texts, Windows version and hardware members.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <bitset>
 #include <fstream>
-#include <regex>
 
 #include "core/MainCore12.h"
 #include "libs/FunctionsCore.h"
@@ -396,9 +396,8 @@ TEST_F(SystemLibrary, FailedVersionQuery) {
 // ---- The real machine ----
 
 TEST_F(SystemLibrary, RealMemoryFigures) {
-    const std::regex megabytes("[0-9]+ MB");
     for (const char* name : {"phystotal", "physnow", "virtotal", "virnow", "pftotal", "pfnow"})
-        EXPECT_TRUE(std::regex_match(Text(std::string("$system.hardware.memory.") + name), megabytes)) << name;
+        EXPECT_THAT(Text(std::string("$system.hardware.memory.") + name), testing::MatchesRegex("[0-9]+ MB")) << name;
     EXPECT_NE(Text("$system.hardware.memory.phystotal"), "0 MB");
     const int load = std::stoi(Text("$system.hardware.memory.memload"));
     EXPECT_GE(load, 0);
@@ -422,11 +421,19 @@ TEST_F(SystemLibrary, RealProcessorFigures) {
     std::ifstream cpuinfo("/proc/cpuinfo");
     std::string line;
     int family = -1, model = -1, stepping = -1;
+    // "key<TAB>: value" lines; the first of each key counts.
+    const auto valueOf = [&line](const std::string& key, int& into) {
+        const auto colon = line.find(':');
+        if (into >= 0 || colon == std::string::npos) return;
+        const auto end = line.find_last_not_of(" \t", colon - 1);
+        if (end == std::string::npos || line.substr(0, end + 1) != key) return;
+        const std::string value = line.substr(colon + 1);
+        if (value.find_first_of("0123456789") != std::string::npos) into = std::stoi(value);
+    };
     while (std::getline(cpuinfo, line) && (family < 0 || model < 0 || stepping < 0)) {
-        std::smatch m;
-        if (std::regex_match(line, m, std::regex(R"(cpu family\s*:\s*(\d+))"))) family = std::stoi(m[1]);
-        else if (std::regex_match(line, m, std::regex(R"(model\s*:\s*(\d+))"))) model = std::stoi(m[1]);
-        else if (std::regex_match(line, m, std::regex(R"(stepping\s*:\s*(\d+))"))) stepping = std::stoi(m[1]);
+        valueOf("cpu family", family);
+        valueOf("model", model);
+        valueOf("stepping", stepping);
     }
     EXPECT_EQ(Text("$system.hardware.cpu.level"), std::to_string(family));
     EXPECT_EQ(Text("$system.hardware.cpu.revision"), std::to_string(model << 8 | stepping));
