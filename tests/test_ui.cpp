@@ -82,6 +82,7 @@ struct CaptionCase {
     const char* propertyText;  // from the tenth character of the property line
     const char* caption;       // the label "Hello" afterwards
 };
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.propertyText; }
 
 class UiLabelCaption : public UiTest, public ::testing::WithParamInterface<CaptionCase> {};
 
@@ -126,6 +127,7 @@ struct ErrorCase {
     const char* propertyText;
     const char* message;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.propertyText; }
 
 class UiLabelError : public UiTest, public ::testing::WithParamInterface<ErrorCase> {};
 
@@ -187,6 +189,7 @@ struct WalkCase {
     std::vector<std::string> objectLines;
     const char* caption;  // of the label "L"
 };
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.what; }
 
 class UiBlockWalk : public UiTest, public ::testing::WithParamInterface<WalkCase> {};
 
