@@ -38,12 +38,17 @@ std::string ScriptNameFromArguments(const std::vector<std::string>& args) {
     return kDefaultScript;
 }
 
-void StartProgram(const std::string& scriptName) {
+TForm1* CreateHostForm(const std::string& iconFile) {
     auto& app = platform::Application();
     app.SetTitle(kApplicationTitle);
-    app.LoadIcon(kIconFile);
+    app.LoadIcon(iconFile);
     form1 = app.CreateForm<TForm1>();
     ApplyDesignTimeValues(*form1);
+    return form1;
+}
+
+void StartProgram(const std::string& scriptName) {
+    CreateHostForm();
     linker12::RunLoadPipeline(scriptName);
 }
 

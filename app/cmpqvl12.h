@@ -5,6 +5,8 @@
 
 #include "platform/Errors.h"
 
+class TForm1;
+
 namespace cmpqvl12 {
 
 inline constexpr const char* kApplicationTitle = "QVLC";
@@ -14,6 +16,9 @@ inline constexpr const char* kDefaultScript = "samples\\dev.qvs";
 
 // The script name the command line asks for (arguments without the program name).
 std::string ScriptNameFromArguments(const std::vector<std::string>& args);
+
+// Steps 3 to 5 of start-up: the title, the icon and Form1 with its design-time values.
+TForm1* CreateHostForm(const std::string& iconFile = kIconFile);
 
 // Steps 2 to 7 of start-up: application, title, icon, Form1, the load pipeline.
 // Errors raised here are start-up failures and travel to the caller.

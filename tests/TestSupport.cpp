@@ -43,6 +43,8 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
     return full.string();
 }
 
+void TempDir::WriteIcon() const { Write("res/icon.ico", ReadTextFile(SourceDir() + "/res/icon.ico")); }
+
 std::string ShellQuote(const std::string& s) {
     std::string out = "'";
     for (char c : s) {

@@ -23,6 +23,8 @@ public:
     const std::string& Path() const { return path_; }
     // Writes a file (bytes as given) below the folder and returns its full path.
     std::string Write(const std::string& name, const std::string& bytes) const;
+    // Copies the application icon to res/icon.ico, where the program reads it from its working folder.
+    void WriteIcon() const;
 
 private:
     std::string path_;

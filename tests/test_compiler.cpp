@@ -130,8 +130,7 @@ TEST(Compiler, ManyObjectsAreAllFramedAndKept) {
 // The worked example as a script file, indented as people write it, through the real program.
 TEST(CompilerInspect, ReportsTheNativeCodeAndTheCreationTable) {
     testing_support::TempDir dir;
-    std::ifstream icon(testing_support::SourceDir() + "/res/icon.ico", std::ios::binary);
-    dir.Write("res/icon.ico", std::string(std::istreambuf_iterator<char>(icon), {}));
+    dir.WriteIcon();
     std::string script = "# the worked example\n";
     for (const std::string& line : ReadGoldenLines(GoldenDir() / "worked_example.linked")) {
         const bool inner = line != "}" && line[0] != '$' && line != "script demo;";

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "app/VirtualWindow.h"
+#include "app/cmpqvl12.h"
 #include "core/MainCore12.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
@@ -93,13 +94,7 @@ class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::ResetProgramState();
-        auto& app = Application();
-        app.SetTitle("QVLC");
-        app.LoadIcon(testing_support::SourceDir() + "/res/icon.ico");
-        form = app.CreateForm<TForm1>();
-        form->SetName("Form1");
-        form->SetClientWidth(480);
-        form->SetClientHeight(249);
+        form = cmpqvl12::CreateHostForm(testing_support::SourceDir() + "/res/icon.ico");
     }
     void TearDown() override { testing_support::ResetProgramState(); }
 

@@ -562,10 +562,7 @@ TEST_P(HostileInput, RunsOrFailsCleanly) {
     if (fault != KnownFaults().end() && !std::getenv("QVLC_HOSTILE_KNOWN_FAULTS"))
         GTEST_SKIP() << "known fault, still open: " << fault->second;
     TempDir dir;
-    {
-        std::ifstream icon(SourceDir() + "/res/icon.ico", std::ios::binary);
-        dir.Write("res/icon.ico", std::string(std::istreambuf_iterator<char>(icon), {}));
-    }
+    dir.WriteIcon();
     const Files files{dir};
     row.make(files);
 

@@ -46,7 +46,7 @@ TEST(LibsGolden, ScriptsShowTheirExpectedLabels) {
         ++scripts;
         SCOPED_TRACE(entry.path().filename().string());
         TempDir dir;
-        dir.Write("res/icon.ico", ReadTextFile(std::filesystem::path(SourceDir()) / "res/icon.ico"));
+        dir.WriteIcon();
         const std::string script = dir.Write(entry.path().filename().string(), ReadTextFile(entry.path()));
         auto expected = ReadTextFile(std::filesystem::path(entry.path()).replace_extension(".expected"));
 

@@ -59,7 +59,7 @@ TEST(RunGolden, ScriptsReportTheirExpectedRun) {
         ++scripts;
         SCOPED_TRACE(entry.path().filename().string());
         TempDir dir;
-        dir.Write("res/icon.ico", ReadTextFile(std::filesystem::path(SourceDir()) / "res/icon.ico"));
+        dir.WriteIcon();
         const std::string script = dir.Write(entry.path().filename().string(), ReadTextFile(entry.path()));
         const auto expected = ReadTextFile(std::filesystem::path(entry.path()).replace_extension(".expected"));
         const auto r = RunInspect({"-run", script}, dir.Path());

@@ -12,11 +12,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string IconBytes() {
-    std::ifstream in(SourceDir() + "/res/icon.ico", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(CommandLine, ChoosesTheScript) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{}, "samples\\dev.qvs"},
@@ -55,7 +50,7 @@ TEST(Startup, IconWithoutIconHeaderIsAStartupFailure) {
 
 TEST(Startup, MissingScriptIsReportedThenFails) {
     TempDir dir;
-    dir.Write("res/icon.ico", IconBytes());
+    dir.WriteIcon();
     const auto r = RunInspect({"-run", "nosuch.qvs"}, dir.Path());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(ToStrings(r.report["messages"].toArray()), (std::vector<std::string>{"File nosuch.qvs was no found!"}));
@@ -64,7 +59,7 @@ TEST(Startup, MissingScriptIsReportedThenFails) {
 
 TEST(Startup, RunWithoutNameShowsTheTwoBlanks) {
     TempDir dir;
-    dir.Write("res/icon.ico", IconBytes());
+    dir.WriteIcon();
     const auto r = RunInspect({"-run"}, dir.Path());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(ToStrings(r.report["messages"].toArray()), (std::vector<std::string>{"File  was no found!"}));
@@ -87,7 +82,7 @@ TEST(Startup, ReportHasEveryKeyInOrder) {
 
 TEST(Startup, DesignTimeWindowOfAScriptThatBreaksTheNamespaceRule) {
     TempDir dir;
-    dir.Write("res/icon.ico", IconBytes());
+    dir.WriteIcon();
     dir.Write("other.qvs", "script demo;\n$ITEMS {\ncreate form [Main];\n}\n");
     const auto r = RunInspect({"-run", dir.Path() + "/other.qvs"}, dir.Path());
     EXPECT_EQ(r.exitCode, 0);
@@ -121,7 +116,7 @@ TEST(Readme, FirstScriptRuns) {
     }
     ASSERT_FALSE(script.empty());
     TempDir dir;
-    dir.Write("res/icon.ico", IconBytes());
+    dir.WriteIcon();
     const std::string path = dir.Write("hello.qvs", script);
     const auto r = RunInspect({"-run", path}, dir.Path());
     EXPECT_EQ(r.exitCode, 0);

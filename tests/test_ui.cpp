@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/VirtualWindow.h"
+#include "app/cmpqvl12.h"
 #include "core/MainCore12.h"
 #include "libs/WinFunctions.h"
 #include "platform/Application.h"
@@ -25,15 +26,7 @@ class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::ResetProgramState();
-        auto& app = Application();
-        app.SetTitle("QVLC");
-        app.LoadIcon(testing_support::SourceDir() + "/res/icon.ico");
-        form = app.CreateForm<TForm1>();
-        form->SetName("Form1");
-        form->SetBounds(0, 0, form->Width(), form->Height());
-        form->SetClientWidth(480);
-        form->SetClientHeight(249);
-        form->SetFont(TFont{"Tahoma", 8, clWindowText});
+        form = cmpqvl12::CreateHostForm(testing_support::SourceDir() + "/res/icon.ico");
     }
 
     // Native code with an object section holding the given lines.

@@ -52,7 +52,7 @@ std::string DescribeReport(const QJsonObject& report) {
 
 InspectResult RunGoldenScript(const fs::path& script, TempDir& dir) {
     const fs::path source(SourceDir());
-    dir.Write("res/icon.ico", ReadTextFile(source / "res/icon.ico"));
+    dir.WriteIcon();
     for (const auto& file : fs::directory_iterator(source / "tests/golden/ui/files"))
         dir.Write(file.path().filename().string(), ReadTextFile(file.path()));
     const std::string copy = dir.Write(script.filename().string(), ReadTextFile(script));
