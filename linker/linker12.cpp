@@ -441,28 +441,28 @@ void RunLoadPipeline(const std::string& name) {
     DispatchOwnedList(list);
 }
 
-TFILELOADED DropCommentLines(const TFILELOADED& list) {
+// The list steps of the pipeline work in place; their public forms return a cleaned copy.
+template <class Step>
+TFILELOADED CleanedCopy(const TFILELOADED& list, Step step) {
     TFILELOADED out = list;
-    DropCommentLinesInPlace(out);
+    step(out);
     return out;
+}
+
+TFILELOADED DropCommentLines(const TFILELOADED& list) {
+    return CleanedCopy(list, DropCommentLinesInPlace<TFILELOADED>);
 }
 
 TFILELOADED StripLeadingBlanks(const TFILELOADED& list) {
-    TFILELOADED out = list;
-    StripLeadingBlanksInPlace(out);
-    return out;
+    return CleanedCopy(list, StripLeadingBlanksInPlace<TFILELOADED>);
 }
 
 TFILELOADED CutLineComments(const TFILELOADED& list) {
-    TFILELOADED out = list;
-    CutLineCommentsInPlace(out);
-    return out;
+    return CleanedCopy(list, CutLineCommentsInPlace<TFILELOADED>);
 }
 
 TFILELOADED RemoveBlockComments(const TFILELOADED& list) {
-    TFILELOADED out = list;
-    RemoveBlockCommentsInPlace(out);
-    return out;
+    return CleanedCopy(list, RemoveBlockCommentsInPlace<TFILELOADED>);
 }
 
 void StoreAndDispatch(const TFILELOADED& list) {
