@@ -174,7 +174,7 @@ struct MarkedWalk {
     size_t nextMarker = 0;   // the next entry of code.markers
 
     const std::string& TextAt(size_t i) {
-        return code.flags[i] & MarkedCode::kRenamed ? code.markers[nextMarker++] : code.lines[i].text;
+        return code.flags[i] & MarkedCode::kRenamed ? code.markers[nextMarker++] : code.lines[i].text.str();
     }
 };
 
@@ -185,6 +185,14 @@ std::string UnmarkedText(const std::string& text, uint8_t flags, Mark mark) {
     const auto n = static_cast<long long>(text.size());
     const auto from = static_cast<long long>(kMarkTexts[static_cast<size_t>(mark)].size()) + 1;
     return platform::Copy(text, from, n - from);
+}
+
+// The list entry of marked line i, whose text as the marking left it is s. A line
+// the marking left as it was keeps its text, shared with the linked code.
+MainCore12::LineText EntryText(const MarkedCode& code, size_t i, const std::string& s) {
+    const uint8_t flags = code.flags[i];
+    if (!(flags & (MarkedCode::kRenamed | MarkedCode::kLiteral))) return code.lines[i].text;
+    return UnmarkedText(s, flags, code.MarkOf(i));
 }
 
 // Whether a line reads as mark + closer + "%".
@@ -207,14 +215,14 @@ BlockLists SplitMarkedLines(const MarkedCode& code) {
         const Mark mark = code.MarkOf(i);
         const LineOrigin origin = code.lines[i].origin;
         if (mark == Mark::Items) {
-            lists.items.emplace_back(UnmarkedText(s, flags, mark), origin);
+            lists.items.emplace_back(EntryText(code, i, s), origin);
         } else if (mark == Mark::Object) {
             if (IsMarkedCloser(s, flags, mark, "END OBJECT")) closedAsObject = true;
             else if (IsMarkedCloser(s, flags, mark, "END OBJECTS")) closedAsObject = false;
-            else lists.objects.emplace_back(UnmarkedText(s, flags, mark), origin);
+            else lists.objects.emplace_back(EntryText(code, i, s), origin);
         } else if (mark == Mark::Code) {
             if (IsMarkedCloser(s, flags, mark, "END CODE")) codeClosed = true;
-            else lists.code.emplace_back(UnmarkedText(s, flags, mark), origin);
+            else lists.code.emplace_back(EntryText(code, i, s), origin);
         }
     }
     lists.objects.emplace_back(closedAsObject ? "END OBJECT" : "END OBJECTS");
@@ -388,7 +396,7 @@ TFILELOADED MergeBlockLists(const MarkedCode& code, BlockLists lists) {
         case Mark::Items: out = items.Take(line); break;
         case Mark::Object: out = objects.Take(line); break;
         case Mark::Code: out = blockCode.Take(line); break;
-        case Mark::None: out = Line(text, line.origin); break;
+        case Mark::None: out = code.flags[i] & MarkedCode::kRenamed ? Line(text, line.origin) : line; break;
         }
         if (out.text != kNullLine) native.push_back(std::move(out));
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/LineText.h"
 #include "core/Variant.h"
 
 namespace MainCore12 {
@@ -19,11 +20,12 @@ struct LineOrigin {
 };
 
 struct Line {
-    std::string text;   // the 8-bit text every operation works on
+    LineText text;      // the 8-bit text every operation works on, shared between copies
     LineOrigin origin;  // where it came from
     Line() = default;
     Line(std::string t, LineOrigin o = {}) : text(std::move(t)), origin(o) {}
-    Line(const char* t) : text(t) {}
+    Line(LineText t, LineOrigin o) : text(std::move(t)), origin(o) {}
+    Line(const char* t, LineOrigin o = {}) : text(t), origin(o) {}
     friend bool operator==(const Line& a, const Line& b) { return a.text == b.text; }
 };
 

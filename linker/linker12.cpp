@@ -69,8 +69,8 @@ State state;
 
 // ---- lines and items alike ----
 
-std::string& TextOf(Line& line) { return line.text; }
-std::string& TextOf(Item& item) { return item.line.text; }
+MainCore12::LineText& TextOf(Line& line) { return line.text; }
+MainCore12::LineText& TextOf(Item& item) { return item.line.text; }
 
 // Keeps the entries for which `keep` holds, calling it once per entry in order.
 template <class List, class Keep>
@@ -98,8 +98,9 @@ void DropCommentLinesInPlace(List& list) {
 template <class List>
 void StripLeadingBlanksInPlace(List& list) {
     for (auto& entry : list) {
-        std::string& t = TextOf(entry);
-        t.erase(0, std::min(t.find_first_not_of(" \t"), t.size()));
+        const std::string& t = TextOf(entry);
+        const size_t blanks = std::min(t.find_first_not_of(" \t"), t.size());
+        if (blanks > 0) TextOf(entry).Edit().erase(0, blanks);
     }
     CompactInPlace(list);
 }
@@ -107,9 +108,9 @@ void StripLeadingBlanksInPlace(List& list) {
 template <class List>
 void CutLineCommentsInPlace(List& list) {
     for (auto& entry : list) {
-        std::string& t = TextOf(entry);
+        const std::string& t = TextOf(entry);
         const auto at = t.find_first_of(";{");
-        if (at != std::string::npos) t.resize(at + 1);
+        if (at != std::string::npos && at + 1 < t.size()) TextOf(entry).resize(at + 1);
     }
     CompactInPlace(list);
 }

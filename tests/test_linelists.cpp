@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/MainCore12.h"
+#include "linker/linker12.h"
 #include "tests/TestSupport.h"
 
 using namespace MainCore12;
@@ -57,6 +58,46 @@ TEST(SharedState, StoredListsAreValues) {
     SetLinkedCode(lines);
     lines[0].text = "changed";
     EXPECT_EQ(GetLinkedCode()[0].text, "a");
+}
+
+// Copies of a list share their texts; a step that changes a copy's lines in place
+// must leave the list it copied, and the stored lists, as they were.
+TEST(SharedState, ChangingACopyLeavesTheOriginal) {
+    testing_support::ResetProgramState();
+    const TFILELOADED original{Line("  Main::Tform; a comment", {1, 1}), Line("\tx{ y", {1, 2})};
+    SetLinkedCode(original);
+    SetNativeCode(original);
+    const std::vector<std::pair<std::string, TFILELOADED>> changed = {
+        {"cut at ::", CutAtDoubleColon(original)},
+        {"leading blanks", linker12::StripLeadingBlanks(original)},
+        {"line comments", linker12::CutLineComments(original)},
+    };
+    for (const auto& [step, lines] : changed) EXPECT_NE(T(lines), T(original)) << step;
+    TFILELOADED edited = original;
+    edited[1].text.Edit() += "z";
+    EXPECT_EQ(edited[1].text, "\tx{ yz");
+    for (const TFILELOADED* list : {&original, &GetLinkedCode(), &GetNativeCode()})
+        EXPECT_EQ(T(*list), (std::vector<std::string>{"  Main::Tform; a comment", "\tx{ y"}));
+}
+
+TEST(LineText, ReadsAndComparesAsItsString) {
+    const LineText empty, made{std::string()}, text{"a::b"};
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(empty, made);
+    EXPECT_EQ(empty.str(), "");
+    EXPECT_EQ(text, "a::b");
+    EXPECT_EQ(text, std::string("a::b"));
+    EXPECT_EQ(text, std::string_view("a::b"));
+    EXPECT_NE(text, "a::");
+    EXPECT_EQ(text.find("::"), 1u);
+    EXPECT_EQ(text.substr(3), "b");
+    EXPECT_EQ("[" + text + "]", "[a::b]");
+    LineText copy = text;
+    copy.resize(1);
+    EXPECT_EQ(copy, "a");
+    EXPECT_EQ(text, "a::b");
+    copy = text;
+    EXPECT_EQ(copy, text);
 }
 
 TEST(RunHelpers, SplitObjectLine) {
