@@ -61,7 +61,7 @@ LineKind ClassifyLine(std::string_view s) {
 }
 
 // "$" + name + one separator + "{": the name is characters 2 to n-2.
-std::string BlockNameOf(const std::string& opener) {
+std::string BlockNameOf(std::string_view opener) {
     return platform::Copy(opener, 2, static_cast<long long>(opener.size()) - 3);
 }
 
@@ -80,7 +80,7 @@ constexpr std::string_view kMarkTexts[] = {"", kItemsMark, kObjectMark, kCodeMar
 
 // Step 1 for one line: an opener, a closer or "$SHOWFORM" gets its marker text in `marker`
 // (returns true then), and `mark` the block the line stands in.
-bool MarkLine(const std::string& text, Marking& m, std::string& marker, Mark& mark) {
+bool MarkLine(std::string_view text, Marking& m, std::string& marker, Mark& mark) {
     bool renamed = true;
     switch (ClassifyLine(text)) {
     case LineKind::Opener:
@@ -136,7 +136,7 @@ struct MarkedCode {
     Mark MarkOf(size_t i) const { return static_cast<Mark>(flags[i] & kMarkBits); }
 };
 
-Mark LiteralMark(const std::string& text) {
+Mark LiteralMark(std::string_view text) {
     for (Mark mark : {Mark::Items, Mark::Object, Mark::Code})
         if (platform::StartsWith(text, kMarkTexts[static_cast<size_t>(mark)])) return mark;
     return Mark::None;
@@ -173,15 +173,16 @@ struct MarkedWalk {
     const MarkedCode& code;  // what is walked
     size_t nextMarker = 0;   // the next entry of code.markers
 
-    const std::string& TextAt(size_t i) {
-        return code.flags[i] & MarkedCode::kRenamed ? code.markers[nextMarker++] : code.lines[i].text.str();
+    std::string_view TextAt(size_t i) {
+        if (code.flags[i] & MarkedCode::kRenamed) return code.markers[nextMarker++];
+        return code.lines[i].text;
     }
 };
 
 // A marked line without its mark: for a line that carried the mark in its own
 // text, characters mark length + 1 to n - 1.
-std::string UnmarkedText(const std::string& text, uint8_t flags, Mark mark) {
-    if (!(flags & MarkedCode::kLiteral)) return text;
+std::string UnmarkedText(std::string_view text, uint8_t flags, Mark mark) {
+    if (!(flags & MarkedCode::kLiteral)) return std::string(text);
     const auto n = static_cast<long long>(text.size());
     const auto from = static_cast<long long>(kMarkTexts[static_cast<size_t>(mark)].size()) + 1;
     return platform::Copy(text, from, n - from);
@@ -189,18 +190,18 @@ std::string UnmarkedText(const std::string& text, uint8_t flags, Mark mark) {
 
 // The list entry of marked line i, whose text as the marking left it is s. A line
 // the marking left as it was keeps its text, shared with the linked code.
-MainCore12::LineText EntryText(const MarkedCode& code, size_t i, const std::string& s) {
+MainCore12::LineText EntryText(const MarkedCode& code, size_t i, std::string_view s) {
     const uint8_t flags = code.flags[i];
     if (!(flags & (MarkedCode::kRenamed | MarkedCode::kLiteral))) return code.lines[i].text;
     return UnmarkedText(s, flags, code.MarkOf(i));
 }
 
 // Whether a line reads as mark + closer + "%".
-bool IsMarkedCloser(const std::string& text, uint8_t flags, Mark mark, std::string_view closer) {
+bool IsMarkedCloser(std::string_view text, uint8_t flags, Mark mark, std::string_view closer) {
     if (!(flags & MarkedCode::kLiteral)) return text == closer;
     const std::string_view markText = kMarkTexts[static_cast<size_t>(mark)];
     return text.size() == markText.size() + closer.size() + 1 && text.back() == '%' &&
-           std::string_view(text).substr(markText.size(), closer.size()) == closer;
+           text.substr(markText.size(), closer.size()) == closer;
 }
 
 // Step 2: the item, object and code lists.
@@ -210,7 +211,7 @@ BlockLists SplitMarkedLines(const MarkedCode& code) {
     bool codeClosed = false;      // a code closer was met
     MarkedWalk walk{code};
     for (size_t i = 0; i < code.lines.size(); ++i) {
-        const std::string& s = walk.TextAt(i);
+        const std::string_view s = walk.TextAt(i);
         const uint8_t flags = code.flags[i];
         const Mark mark = code.MarkOf(i);
         const LineOrigin origin = code.lines[i].origin;
@@ -238,15 +239,15 @@ bool IsOpenerLine(std::string_view s) {
     return s.back() == '{' || s == "BEGIN" || (n >= 6 && s.substr(n - 6, 5) == "BEGIN");
 }
 
-std::string FrameNameOf(const std::string& opener) {
+std::string FrameNameOf(std::string_view opener) {
     return platform::Copy(opener, 1, static_cast<long long>(opener.size()) - 2);
 }
 
 // The last framing step on one line: a line holding "%" keeps what follows its
 // first "%", any other line goes to upper case.
-std::string FinishFrameLine(const std::string& s) {
+std::string FinishFrameLine(std::string_view s) {
     const auto at = s.find('%');
-    return at == std::string::npos ? platform::UpperCase(s) : s.substr(at + 1);
+    return at == std::string_view::npos ? platform::UpperCase(s) : std::string(s.substr(at + 1));
 }
 
 // The frame head (prefix + frame name) and what a body line under it becomes.
@@ -356,7 +357,7 @@ void KeepDeclaredFrames(TFILELOADED& framed, const TFILELOADED& creationTable) {
     size_t out = 0;
     bool inside = false;
     for (size_t in = 0; in < framed.size(); ++in) {
-        const std::string& text = framed[in].text;
+        const std::string_view text = framed[in].text;
         if (isMarker(text, " START")) inside = true;
         if (!inside) continue;
         const bool closes = isMarker(text, " END");
@@ -390,7 +391,7 @@ TFILELOADED MergeBlockLists(const MarkedCode& code, BlockLists lists) {
     MarkedWalk walk{code};
     for (size_t i = 0; i < code.lines.size(); ++i) {
         const Line& line = code.lines[i];
-        const std::string& text = walk.TextAt(i);
+        const std::string_view text = walk.TextAt(i);
         Line out;
         switch (code.MarkOf(i)) {
         case Mark::Items: out = items.Take(line); break;
@@ -436,7 +437,7 @@ TFILELOADED FrameBlock(const TFILELOADED& block, const std::string& prefix) { re
 void BuildCreationTable(const TFILELOADED& framedItems) {
     TFILELOADED table;
     for (const Line& line : framedItems) {
-        const std::string& s = line.text;
+        const std::string_view s = line.text;
         const auto n = static_cast<long long>(s.size());
         std::string argument;
         if (platform::StartsWithText(s, "create")) argument = platform::Copy(s, 8, n - 8);

@@ -1,15 +1,19 @@
 #include "core/LineText.h"
 
+#include <cstring>
+#include <limits>
+#include <new>
 #include <ostream>
+#include <stdexcept>
 
 namespace MainCore12 {
 
-namespace {
-const std::string emptyText;
-}  // namespace
-
-LineText::LineText(std::string text) {
-    if (!text.empty()) block_ = new Block{{1}, std::move(text)};
+LineText::LineText(std::string_view text) {
+    if (text.empty()) return;
+    if (text.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("line too long");
+    void* memory = ::operator new(sizeof(Block) + text.size());
+    block_ = new (memory) Block{{1}, static_cast<uint32_t>(text.size())};
+    std::memcpy(Chars(), text.data(), text.size());
 }
 
 LineText& LineText::operator=(const LineText& other) noexcept {
@@ -28,24 +32,29 @@ LineText& LineText::operator=(LineText&& other) noexcept {
     return *this;
 }
 
-const std::string& LineText::str() const noexcept { return block_ ? block_->text : emptyText; }
-
-std::string& LineText::Edit() {
-    if (!block_) {
-        block_ = new Block{{1}, {}};
-    } else if (block_->refs.load(std::memory_order_acquire) > 1) {
-        Block* own = new Block{{1}, block_->text};
+void LineText::Keep(size_t from, size_t count) {
+    const size_t n = size();
+    if (from > n) from = n;
+    if (count > n - from) count = n - from;
+    if (count == n) return;
+    if (count == 0) {
         Release();
-        block_ = own;
+    } else if (block_->refs.load(std::memory_order_acquire) == 1) {
+        std::memmove(Chars(), Chars() + from, count);
+        block_->size = static_cast<uint32_t>(count);
+    } else {
+        *this = LineText(view().substr(from, count));
     }
-    return block_->text;
 }
 
 void LineText::Release() noexcept {
-    if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+    if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block_->~Block();
+        ::operator delete(block_);
+    }
     block_ = nullptr;
 }
 
-std::ostream& operator<<(std::ostream& out, const LineText& text) { return out << text.str(); }
+std::ostream& operator<<(std::ostream& out, const LineText& text) { return out << text.view(); }
 
 }  // namespace MainCore12

@@ -39,7 +39,7 @@ TFILELOADED MakeLines(const std::vector<std::string>& texts) {
 std::vector<std::string> LineTexts(const TFILELOADED& lines) {
     std::vector<std::string> texts;
     texts.reserve(lines.size());
-    for (const auto& l : lines) texts.push_back(l.text);
+    for (const auto& l : lines) texts.push_back(l.text.str());
     return texts;
 }
 

@@ -86,21 +86,21 @@ void KeepIf(List& list, Keep keep) {
 
 template <class List>
 void CompactInPlace(List& list) {
-    KeepIf(list, [](const std::string& t) { return !t.empty() && t != "\t"; });
+    KeepIf(list, [](std::string_view t) { return !t.empty() && t != "\t"; });
 }
 
 template <class List>
 void DropCommentLinesInPlace(List& list) {
-    KeepIf(list, [](const std::string& t) { return !t.empty() && t[0] != '#' && t != " " && t != "\t"; });
+    KeepIf(list, [](std::string_view t) { return !t.empty() && t[0] != '#' && t != " " && t != "\t"; });
     CompactInPlace(list);
 }
 
 template <class List>
 void StripLeadingBlanksInPlace(List& list) {
     for (auto& entry : list) {
-        const std::string& t = TextOf(entry);
+        const std::string_view t = TextOf(entry);
         const size_t blanks = std::min(t.find_first_not_of(" \t"), t.size());
-        if (blanks > 0) TextOf(entry).Edit().erase(0, blanks);
+        if (blanks > 0) TextOf(entry).Keep(blanks);
     }
     CompactInPlace(list);
 }
@@ -108,9 +108,9 @@ void StripLeadingBlanksInPlace(List& list) {
 template <class List>
 void CutLineCommentsInPlace(List& list) {
     for (auto& entry : list) {
-        const std::string& t = TextOf(entry);
+        const std::string_view t = TextOf(entry);
         const auto at = t.find_first_of(";{");
-        if (at != std::string::npos && at + 1 < t.size()) TextOf(entry).resize(at + 1);
+        if (at != std::string_view::npos) TextOf(entry).resize(at + 1);
     }
     CompactInPlace(list);
 }
@@ -119,7 +119,7 @@ void CutLineCommentsInPlace(List& list) {
 template <class List>
 bool RemoveBlockCommentsInPlace(List& list) {
     bool inside = false;
-    KeepIf(list, [&inside](const std::string& t) {
+    KeepIf(list, [&inside](std::string_view t) {
         if (platform::StartsWith(t, "/*")) {
             inside = true;
             return false;
@@ -145,14 +145,14 @@ bool CleanFromIndentation(List& list) {
 
 // ---- include blocks ----
 
-bool IsStartLine(const std::string& t) { return platform::StartsWith(t, kStartMark); }
-bool IsAnyCaseStartLine(const std::string& t) { return platform::StartsWithText(t, "$include"); }
-bool IsScriptLineOfInclude(const std::string& t) {
+bool IsStartLine(std::string_view t) { return platform::StartsWith(t, kStartMark); }
+bool IsAnyCaseStartLine(std::string_view t) { return platform::StartsWithText(t, "$include"); }
+bool IsScriptLineOfInclude(std::string_view t) {
     return platform::StartsWith(t, "script") || platform::StartsWith(t, "!script");
 }
 
 // The entry text leaves out the line's first character and its last two.
-std::string EntryText(const std::string& line) {
+std::string EntryText(std::string_view line) {
     return platform::Copy(line, 2, static_cast<long long>(line.size()) - 3);
 }
 
@@ -162,8 +162,8 @@ platform::ELoadError LoadError(const std::string& message, const LineOrigin& whe
     return error;
 }
 
-platform::ELoadError LoadError(std::string_view pattern, const std::string& arg, const LineOrigin& where) {
-    return LoadError(platform::FormatMessage(std::string(pattern), arg), where);
+platform::ELoadError LoadError(std::string_view pattern, std::string_view arg, const LineOrigin& where) {
+    return LoadError(platform::FormatMessage(std::string(pattern), std::string(arg)), where);
 }
 
 // Runaway growth without a cycle: files including files, each more than once.
@@ -298,7 +298,7 @@ struct IncludeWalk {
     std::vector<size_t> starts; // indices in `done` of start lines still waiting for their "}"
 
     bool HasRest() const { return !rest.empty() || next < source.size(); }
-    const std::string& NextText() const { return rest.empty() ? source[next].text : rest.back().line.text; }
+    std::string_view NextText() const { return rest.empty() ? source[next].text : rest.back().line.text; }
     Item TakeNext() {
         if (rest.empty()) return {std::move(source[next++]), kMainNode};
         Item item = std::move(rest.back());
@@ -360,7 +360,7 @@ void CheckNoBlockLeft(const IncludeWalk& walk) {
 
 void WalkIncludeBlocks(IncludeWalk& walk) {
     while (walk.HasRest()) {
-        const std::string& text = walk.NextText();
+        const std::string_view text = walk.NextText();
         if (!walk.starts.empty() && !text.empty() && text[0] == '}') {
             ResolveWalkBlock(walk);
             continue;
@@ -487,7 +487,7 @@ TFILELOADED ResolveIncludeBlock(const TFILELOADED& list) {
     long long i = 0, j = 0;
     bool started = false;
     for (size_t index = 0; index < list.size(); ++index) {
-        const std::string& text = list[index].text;
+        const std::string_view text = list[index].text;
         if (IsStartLine(text)) {
             i = static_cast<long long>(index);
             started = true;

@@ -479,16 +479,16 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner) {
     color_ = clWindow;
 }
 
-bool TMemo::PushLine(const std::string& line) {
+bool TMemo::PushLine(std::string_view line) {
     // A CR LF inside a line breaks it, as it would in the memo's text.
     size_t start = 0;
     while (true) {
         const size_t at = line.find("\r\n", start);
-        const size_t end = at == std::string::npos ? line.size() : at;
+        const size_t end = at == std::string_view::npos ? line.size() : at;
         if (length_ + (end - start) + 2 > kCapacity) return false;
-        lines_.push_back(line.substr(start, end - start));
+        lines_.emplace_back(line.substr(start, end - start));
         length_ += end - start + 2;
-        if (at == std::string::npos) return true;
+        if (at == std::string_view::npos) return true;
         start = at + 2;
     }
 }

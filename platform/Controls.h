@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -326,7 +327,7 @@ public:
 
 private:
     // Appends one line (a CR LF inside it makes more); false when the memo is full.
-    bool PushLine(const std::string& line);
+    bool PushLine(std::string_view line);
     void ClearLines();
     void LinesChanged();
 

@@ -202,7 +202,7 @@ void CreateObjects(const TFILELOADED& nativeCode, long long itemsStart, long lon
     const auto [first, last] = InnerLines(nativeCode, itemsStart, itemsEnd);
     for (size_t i = first; i < last; ++i) {
         std::string argument;
-        if (!CutObjectArgument(nativeCode[i].text, argument)) {
+        if (!CutObjectArgument(nativeCode[i].text.str(), argument)) {
             if (Diagnostics::DiagnosticsEnabled())
                 Diagnostics::ReportIgnored(nativeCode[i].origin, "\"" + nativeCode[i].text +
                                                                      "\" in ITEMS is neither a create nor a new line; it is skipped");
@@ -230,14 +230,14 @@ void DeclareVariables(const TFILELOADED& nativeCode, long long varStart, long lo
     std::vector<const Line*> declarations;
     for (size_t i = first; i < last; ++i) {
         bool applied = false;
-        ApplyLine(nativeCode[i], [&] { applied = ApplySystemVariable(nativeCode[i].text); });
+        ApplyLine(nativeCode[i], [&] { applied = ApplySystemVariable(nativeCode[i].text.str()); });
         if (applied) continue;
         ReportMisspeltSystemVariable(nativeCode[i]);
         declarations.push_back(&nativeCode[i]);
     }
     state.variables.assign(declarations.size(), TUserVars{});
     for (size_t k = 0; k < declarations.size(); ++k)
-        ApplyLine(*declarations[k], [&] { DeclareVariable(declarations[k]->text, k); });
+        ApplyLine(*declarations[k], [&] { DeclareVariable(declarations[k]->text.str(), k); });
     MainCore12::PublishVariables(state.variables);
 }
 

@@ -1,6 +1,8 @@
 // Line lists and the shared script state.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/MainCore12.h"
 #include "linker/linker12.h"
 #include "tests/TestSupport.h"
@@ -74,8 +76,8 @@ TEST(SharedState, ChangingACopyLeavesTheOriginal) {
     };
     for (const auto& [step, lines] : changed) EXPECT_NE(T(lines), T(original)) << step;
     TFILELOADED edited = original;
-    edited[1].text.Edit() += "z";
-    EXPECT_EQ(edited[1].text, "\tx{ yz");
+    edited[1].text.Keep(1, 2);
+    EXPECT_EQ(edited[1].text, "x{");
     for (const TFILELOADED* list : {&original, &GetLinkedCode(), &GetNativeCode()})
         EXPECT_EQ(T(*list), (std::vector<std::string>{"  Main::Tform; a comment", "\tx{ y"}));
 }
@@ -84,7 +86,7 @@ TEST(LineText, ReadsAndComparesAsItsString) {
     const LineText empty, made{std::string()}, text{"a::b"};
     EXPECT_TRUE(empty.empty());
     EXPECT_EQ(empty, made);
-    EXPECT_EQ(empty.str(), "");
+    EXPECT_EQ(empty.view(), "");
     EXPECT_EQ(text, "a::b");
     EXPECT_EQ(text, std::string("a::b"));
     EXPECT_EQ(text, std::string_view("a::b"));
@@ -98,6 +100,19 @@ TEST(LineText, ReadsAndComparesAsItsString) {
     EXPECT_EQ(text, "a::b");
     copy = text;
     EXPECT_EQ(copy, text);
+    // What Keep is asked for past the end is cut to what there is.
+    const std::vector<std::tuple<size_t, size_t, std::string>> keeps = {
+        {0, 2, "a:"}, {2, 99, ":b"}, {4, 1, ""}, {9, 1, ""}, {0, LineText::npos, "a::b"}, {1, 0, ""}};
+    for (const auto& [from, count, want] : keeps) {
+        LineText kept = text;
+        kept.Keep(from, count);
+        EXPECT_EQ(kept, want) << from << "," << count;
+        EXPECT_EQ(kept.empty(), want.empty());
+    }
+    EXPECT_EQ(text, "a::b");
+    LineText own{"  ab"};
+    own.Keep(2);
+    EXPECT_EQ(own, "ab");
 }
 
 TEST(RunHelpers, SplitObjectLine) {

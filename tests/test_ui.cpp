@@ -293,7 +293,7 @@ TEST_F(UiTest, MemoLoadAppendsAfterWhatItHolds) {
     Create("form", "Main");
     Create("sysmemo", "infomemo");
     std::vector<std::string> expected{"infomemo"};
-    for (const auto& l : MainCore12::GetNativeCode()) expected.push_back(l.text);
+    for (const auto& l : MainCore12::GetNativeCode()) expected.push_back(l.text.str());
     expected.push_back("linked 1");
     expected.push_back("linked 2");
     EXPECT_EQ(Memo()->Lines(), expected);

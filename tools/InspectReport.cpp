@@ -188,7 +188,7 @@ constexpr const char* kNamespaceMismatch =
     "the script line names the namespace \"%s\", but the file name must then be \"%s.qvs\"; nothing of the "
     "script is run";
 
-bool IsPropertyWord(const std::string& text) { return platform::StartsWithText(text, "property"); }
+bool IsPropertyWord(std::string_view text) { return platform::StartsWithText(text, "property"); }
 
 // The last index of any of the marker lines, or -1.
 long long LastIndexOf(const MainCore12::TFILELOADED& lines, std::initializer_list<std::string_view> markers) {
@@ -206,7 +206,7 @@ void ReportStrayPropertyLines(const MainCore12::TFILELOADED& native) {
     const long long itemsLast = LastIndexOf(native, {"END ITEMS"});
     bool inFrame = false;
     for (size_t i = 0; i < native.size(); ++i) {
-        const std::string& text = native[i].text;
+        const std::string_view text = native[i].text;
         const long long at = static_cast<long long>(i);
         if (platform::StartsWith(text, "OBJ") && platform::EndsWith(text, " START")) inFrame = true;
         else if (platform::StartsWith(text, "OBJ") && platform::EndsWith(text, " END")) inFrame = false;

@@ -7,7 +7,7 @@ namespace tools {
 namespace {
 
 // Length of the valid UTF-8 sequence starting at i, or 0.
-size_t Utf8Length(const std::string& s, size_t i) {
+size_t Utf8Length(std::string_view s, size_t i) {
     const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char c = b(i);
     size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
@@ -18,7 +18,7 @@ size_t Utf8Length(const std::string& s, size_t i) {
     return n;
 }
 
-bool IsValidUtf8(const std::string& s) {
+bool IsValidUtf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         const size_t n = Utf8Length(s, i);
         if (n == 0) return false;
@@ -61,7 +61,7 @@ JsonWriter& JsonWriter::Key(const std::string& key) {
     return *this;
 }
 
-JsonWriter& JsonWriter::String(const std::string& value) {
+JsonWriter& JsonWriter::String(std::string_view value) {
     Separate();
     const bool utf8 = IsValidUtf8(value);
     out_ += '"';

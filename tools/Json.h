@@ -1,6 +1,7 @@
 #pragma once
 // A small streaming JSON writer for the inspect report.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tools {
@@ -12,7 +13,7 @@ public:
     JsonWriter& BeginArray();
     JsonWriter& EndArray();
     JsonWriter& Key(const std::string& key);
-    JsonWriter& String(const std::string& value);  // 8-bit text: UTF-8 when valid, else a code point per byte
+    JsonWriter& String(std::string_view value);  // 8-bit text: UTF-8 when valid, else a code point per byte
     JsonWriter& Int(long long value);
     JsonWriter& Bool(bool value);
     JsonWriter& Null();

@@ -103,7 +103,7 @@ void BuildHostMenu(TForm& window) {
 void AppendLinesToMemo(platform::TMemo& memo, const MainCore12::TFILELOADED& lines, bool keep) {
     if (!keep) memo.Clear();
     const size_t taken =
-        memo.AddLinesFrom(lines.size(), [&lines](size_t i) -> const std::string& { return lines[i].text; });
+        memo.AddLinesFrom(lines.size(), [&lines](size_t i) -> std::string_view { return lines[i].text; });
     if (taken < lines.size() && Diagnostics::DiagnosticsEnabled())
         Diagnostics::ReportIgnored("the memo is full (" + std::to_string(platform::TMemo::kCapacity) +
                                    " characters); " + std::to_string(lines.size() - taken) + " lines are not added");

@@ -51,7 +51,7 @@ struct State {
 
 State state;
 
-bool IsMarkerLine(const std::string& text) {
+bool IsMarkerLine(std::string_view text) {
     return platform::StartsWith(text, "OBJ") &&
            (platform::EndsWith(text, " START") || platform::EndsWith(text, " END"));
 }
@@ -60,7 +60,7 @@ void IndexBlocks(BlockIndex& index, TFILELOADED lines) {
     index.lines = std::move(lines);
     index.firstAt.clear();
     for (size_t i = 0; i < index.lines.size(); ++i)
-        if (IsMarkerLine(index.lines[i].text)) index.firstAt.emplace(index.lines[i].text, i);
+        if (IsMarkerLine(index.lines[i].text)) index.firstAt.emplace(index.lines[i].text.str(), i);
 }
 
 // The key of a range of a list: only the stored native code can be cached, by its generation.
@@ -99,7 +99,7 @@ size_t FirstPosition(const TFILELOADED& lines, const std::string& marker) {
 template <class Act> void ActOnLine(const Line& line, Act&& act) {
     const Diagnostics::CurrentLine current(line.origin);
     try {
-        act(line.text);
+        act(line.text.str());
     } catch (platform::Exception& e) {
         if (!e.HasSource() && line.origin.line > 0)
             e.SetSource(MainCore12::SourceFileName(line.origin.file), static_cast<int>(line.origin.line));
