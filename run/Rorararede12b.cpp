@@ -187,8 +187,13 @@ bool CutObjectArgument(const std::string& line, std::string& argument) {
 }  // namespace
 
 void RunNativeCode(const TFILELOADED& nativeCode) {
-    // The compiler hands over the stored native code itself; anything else is stored first.
-    if (&nativeCode != &MainCore12::GetNativeCode()) MainCore12::SetNativeCode(nativeCode);
+    // The compiler hands over the stored native code itself; anything else is stored first
+    // and run from there, where the objects' block lookups can keep their index.
+    if (&nativeCode != &MainCore12::GetNativeCode()) {
+        MainCore12::SetNativeCode(nativeCode);
+        RunNativeCode(MainCore12::GetNativeCode());
+        return;
+    }
     const Sections sections = ScanSections(nativeCode);
     DeclareVariables(nativeCode, sections.var.start, sections.var.end);
     // A section that lacks its BEGIN or its END line is empty.
