@@ -27,6 +27,12 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
+// A character written as it is: no quote, backslash or control character, and
+// a byte over 0x7F only within valid UTF-8.
+bool IsPlain(unsigned char c, bool utf8) {
+    return c >= 0x20 && c != '"' && c != '\\' && c != 0x7F && (c < 0x80 || utf8);
+}
+
 void AppendCodePoint(std::string& out, unsigned cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -65,7 +71,16 @@ JsonWriter& JsonWriter::String(std::string_view value) {
     Separate();
     const bool utf8 = IsValidUtf8(value);
     out_ += '"';
-    for (const char ch : value) {
+    for (size_t i = 0; i < value.size(); ++i) {
+        // Characters that go out as they are, appended as one run.
+        size_t plain = i;
+        while (plain < value.size() && IsPlain(static_cast<unsigned char>(value[plain]), utf8)) ++plain;
+        if (plain > i) {
+            out_.append(value.substr(i, plain - i));
+            if (plain == value.size()) break;
+            i = plain;
+        }
+        const char ch = value[i];
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
             case '"': out_ += "\\\""; break;
