@@ -34,7 +34,8 @@ public:
     // What the stages read of a text, as std::string has it.
     size_t size() const noexcept { return block_ ? block_->size : 0; }
     bool empty() const noexcept { return size() == 0; }
-    char operator[](size_t i) const noexcept { return Chars()[i]; }
+    // As with std::string, the position just past the end reads as '\0'.
+    char operator[](size_t i) const noexcept { return i < size() ? Chars()[i] : '\0'; }
     char back() const noexcept { return Chars()[size() - 1]; }
     size_t find(char c, size_t from = 0) const noexcept { return view().find(c, from); }
     size_t find(std::string_view s, size_t from = 0) const noexcept { return view().find(s, from); }

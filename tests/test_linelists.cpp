@@ -93,6 +93,9 @@ TEST(LineText, ReadsAndComparesAsItsString) {
     EXPECT_NE(text, "a::");
     EXPECT_EQ(text.find("::"), 1u);
     EXPECT_EQ(text.substr(3), "b");
+    EXPECT_EQ(text[3], 'b');
+    EXPECT_EQ(text[4], '\0');
+    EXPECT_EQ(empty[0], '\0');
     EXPECT_EQ("[" + text + "]", "[a::b]");
     LineText copy = text;
     copy.resize(1);
