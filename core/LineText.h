@@ -48,10 +48,17 @@ public:
     friend bool operator==(const LineText& a, std::string_view b) noexcept { return a.view() == b; }
     friend bool operator==(const LineText& a, const std::string& b) noexcept { return a.view() == b; }
     friend bool operator==(const LineText& a, const char* b) noexcept { return a.view() == b; }
-    friend std::string operator+(std::string a, const LineText& b) { return a.append(b.view()); }
-    friend std::string operator+(const LineText& a, std::string_view b) { return a.str().append(b); }
-    friend std::string operator+(const char* a, const LineText& b) { return std::string(a).append(b.view()); }
-    friend std::string operator+(const LineText& a, const char* b) { return a.str().append(b); }
+    friend std::string operator+(std::string a, const LineText& b) {
+        a.append(b.view());
+        return a;
+    }
+    friend std::string operator+(const char* a, const LineText& b) { return std::string(a) + b; }
+    friend std::string operator+(const LineText& a, std::string_view b) {
+        std::string out = a.str();
+        out.append(b);
+        return out;
+    }
+    friend std::string operator+(const LineText& a, const char* b) { return a + std::string_view(b); }
     friend std::ostream& operator<<(std::ostream& out, const LineText& text);
 
 private:
