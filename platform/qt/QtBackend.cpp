@@ -18,10 +18,16 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <climits>
 #include <exception>
+#include <future>
 #include <memory>
+#include <system_error>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -30,6 +36,31 @@
 namespace platform::qt {
 
 namespace {
+
+// ---- fontconfig ----
+
+// Fontconfig's set-up (its configuration files and font caches) is the largest single cost before
+// the first window, so it runs on a worker while Qt connects to the display and the script loads.
+// FcInit is safe to call from several threads (the first finished configuration wins), so waiting
+// for the worker before our first font use only keeps the work from being done twice.
+std::future<int> fontConfigLoad;  // the worker's FcInit, until the first font use
+
+void StartFontConfigLoad() {
+    using FcInitFunction = int (*)();
+    if (fontConfigLoad.valid()) return;
+    // Fontconfig is there when Qt's font database uses it; otherwise there is nothing to start.
+    const auto init = reinterpret_cast<FcInitFunction>(dlsym(RTLD_DEFAULT, "FcInit"));
+    if (!init) return;
+    try {
+        fontConfigLoad = std::async(std::launch::async, init);
+    } catch (const std::system_error&) {
+        // No thread to spare: Qt's font database initialises fontconfig itself.
+    }
+}
+
+void AwaitFontConfig() {
+    if (fontConfigLoad.valid()) fontConfigLoad.wait();
+}
 
 // ---- texts, colours, fonts ----
 
@@ -465,9 +496,17 @@ private:
     std::vector<const TControl*> stacked_;
 };
 
+class MemoPeer;
+// While a form is first shown, memos take their text once its window is mapped: filling a
+// document line by line costs as much as the rest of the form, and nothing is painted before
+// the event loop runs, so the first frame shows the same text.
+bool holdMemoText = false;              // set while ShowForm realises and maps a form
+std::vector<MemoPeer*> memosToFill;     // memos whose text waits for the map
+
 class MemoPeer : public WidgetPeer<MemoWidget, TMemo> {
 public:
     using WidgetPeer::WidgetPeer;
+    ~MemoPeer() override { std::erase(memosToFill, this); }
     void Sync() override {
         if (!widget_) return;
         SyncCommon(*widget_, control_);
@@ -478,10 +517,18 @@ public:
         widget_->setPalette(pal);
         widget_->setLineWrapMode(control_.WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         // Only a change of the model's lines replaces what the user typed.
-        if (control_.Revision() != shownRevision_) {
-            shownRevision_ = control_.Revision();
-            widget_->setPlainText(ToQString(MemoText()));
+        if (control_.Revision() == shownRevision_) return;
+        if (!holdMemoText) {
+            FillText();
+        } else if (std::find(memosToFill.begin(), memosToFill.end(), this) == memosToFill.end()) {
+            memosToFill.push_back(this);
         }
+    }
+    // Shows the model's lines, unless they are shown already.
+    void FillText() {
+        if (!widget_ || control_.Revision() == shownRevision_) return;
+        shownRevision_ = control_.Revision();
+        widget_->setPlainText(ToQString(MemoText()));
     }
 
 private:
@@ -598,21 +645,25 @@ void MakePeer(TControl& control, QWidget* parentWidget) {
 class QtBackend : public Backend {
 public:
     void ShowMessage(const std::string& caption, const std::string& text) override {
+        AwaitFontConfig();
         QMessageBox box(QMessageBox::NoIcon, ToQString(caption), ToDisplayText(text), QMessageBox::Ok);
         box.exec();
     }
     void ShowErrorBox(const std::string& title, const std::string& text) override {
+        AwaitFontConfig();
         QMessageBox box(QMessageBox::Critical, ToQString(title), ToDisplayText(text), QMessageBox::Ok);
         box.exec();
     }
     void MeasureText(const TFont& font, const std::string& text, int& width, int& height) override {
         if (!(font == measuredFont_) || !metrics_) {
+            AwaitFontConfig();
             metrics_ = std::make_unique<QFontMetrics>(ToQFont(font));
             measuredFont_ = font;
         }
         MeasureCaption(*metrics_, text, width, height);
     }
     void PopupMenu(TPopupMenu& menu, int x, int y) override {
+        AwaitFontConfig();
         QMenu qmenu;
         AddItems(qmenu, menu.Items());
         qmenu.exec(QPoint(x, y));
@@ -628,13 +679,21 @@ public:
         TWinControl* parent = control.Parent();
         QWidget* parentWidget = parent ? PeerWidget(*parent) : nullptr;
         if (!parentWidget) return;
+        AwaitFontConfig();
         MakePeer(control, parentWidget);
         if (parent->Peer()) parent->Peer()->Sync();
     }
     void ShowForm(TForm& form) override {
-        RealizeForm(form);
-        ApplyHintSettings();
-        if (QWidget* w = PeerWidget(form)) w->show();
+        holdMemoText = true;
+        try {
+            RealizeForm(form);
+            ApplyHintSettings();
+            if (QWidget* w = PeerWidget(form)) w->show();
+        } catch (...) {
+            FillHeldMemos();
+            throw;
+        }
+        FillHeldMemos();
     }
     void DesktopSize(int& width, int& height) override {
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -648,6 +707,11 @@ public:
     }
 
 private:
+    static void FillHeldMemos() {
+        holdMemoText = false;
+        const std::vector<MemoPeer*> memos = std::exchange(memosToFill, {});
+        for (MemoPeer* memo : memos) memo->FillText();
+    }
     static void ApplyHintSettings() {
         QPalette pal = QToolTip::palette();
         pal.setColor(QPalette::ToolTipBase, ToQColor(Application().HintColor()));
@@ -675,6 +739,7 @@ QtBackend* backend = nullptr;
 
 void InitQtBackend(int& argc, char** argv, bool offscreen) {
     if (!application) {
+        StartFontConfigLoad();
         if (offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
         application = new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
@@ -684,6 +749,7 @@ void InitQtBackend(int& argc, char** argv, bool offscreen) {
 }
 
 void ShutdownQtBackend() {
+    AwaitFontConfig();
     SetBackend(nullptr);
     // Windows go before the application; their peers stay with the model, empty.
     const std::vector<FormPeer*> peers(formPeers.begin(), formPeers.end());
@@ -698,6 +764,7 @@ QWidget* WidgetFor(const TControl& control) { return PeerWidget(control); }
 
 void RealizeForm(TForm& form) {
     if (PeerWidget(form)) return;
+    AwaitFontConfig();
     auto* widget = new FormWidget(form);
     form.SetPeer(std::make_unique<FormPeer>(form, widget));
     for (TControl* child : form.Controls()) MakePeer(*child, widget);
