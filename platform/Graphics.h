@@ -2,6 +2,7 @@
 // Colours and fonts in the toolkit's encoding.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -27,5 +28,18 @@ struct TFont {
     TColor color = clWindowText;
     friend bool operator==(const TFont&, const TFont&) = default;
 };
+
+// One image of an icon file: width x height pixels, top row first, each 0xAARRGGBB.
+struct IconImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// Decodes the images of an icon file, in the file's order, when every one of them is an
+// uncompressed 32-bit bitmap (the alpha channel is the transparency, the AND mask unused).
+// Returns false for anything else (PNG images, palettes, damaged entries): the toolkit's own
+// image reader handles those.
+bool DecodeIconImages(const std::string& data, std::vector<IconImage>& images);
 
 }  // namespace platform

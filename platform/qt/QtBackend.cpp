@@ -202,26 +202,42 @@ template <class F> void SafeCall(F&& handler) {
 
 // ---- the icon ----
 
+// The first image of a wanted size, else the widest (the first of the widest).
+template <class Images, class SizeOf> size_t ChooseIconImage(const Images& images, QSize wanted, SizeOf sizeOf) {
+    size_t best = images.size();
+    for (size_t i = 0; i < images.size(); ++i) {
+        const QSize size = sizeOf(images[i]);
+        if (size.isEmpty()) continue;
+        if (size == wanted) return i;
+        if (best == images.size() || size.width() > sizeOf(images[best]).width()) best = i;
+    }
+    return best;
+}
+
+// Icons of 32-bit bitmaps are decoded here; others go through Qt's image reader, which loads
+// the image format plugins first.
+QImage ReadIconWithQt(const std::string& data, QSize wanted) {
+    QByteArray bytes(data.data(), static_cast<qsizetype>(data.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    std::vector<QImage> images;
+    for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
+        if (i > 0 && !reader.jumpToImage(i)) break;
+        images.push_back(reader.read());
+        if (images.back().size() == wanted) break;
+    }
+    const size_t best = ChooseIconImage(images, wanted, [](const QImage& image) { return image.size(); });
+    return best < images.size() ? images[best] : QImage();
+}
+
 QPixmap IconPixmap(const std::string& data, QSize wanted) {
     static std::string cachedData;
     static QPixmap cached;
     if (data.empty()) return {};
     if (data == cachedData && !cached.isNull()) return cached;
-    QByteArray bytes(data.data(), static_cast<qsizetype>(data.size()));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "ico");
-    QImage best;
-    for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
-        if (i > 0 && !reader.jumpToImage(i)) break;
-        const QImage image = reader.read();
-        if (image.isNull()) continue;
-        const bool exact = image.size() == wanted;
-        if (best.isNull() || exact || (best.size() != wanted && image.width() > best.width())) best = image;
-        if (exact) break;
-    }
     cachedData = data;
-    cached = QPixmap::fromImage(best);
+    cached = QPixmap::fromImage(IconImage(data, wanted));
     return cached;
 }
 
@@ -761,6 +777,21 @@ void ShutdownQtBackend() {
 }
 
 QWidget* WidgetFor(const TControl& control) { return PeerWidget(control); }
+
+QImage IconImage(const std::string& data, QSize wanted) {
+    std::vector<platform::IconImage> images;
+    if (!DecodeIconImages(data, images)) return ReadIconWithQt(data, wanted);
+    const size_t best = ChooseIconImage(images, wanted, [](const platform::IconImage& image) {
+        return QSize(image.width, image.height);
+    });
+    const platform::IconImage& chosen = images[best];
+    QImage image(chosen.width, chosen.height, QImage::Format_ARGB32);
+    for (int y = 0; y < chosen.height; ++y)
+        std::copy_n(chosen.pixels.begin() + static_cast<ptrdiff_t>(y) * chosen.width, chosen.width,
+                    reinterpret_cast<QRgb*>(image.scanLine(y)));
+    // Qt's reader gives 32-bit icon images premultiplied; the pixmap and its drawing stay the same.
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
 
 void RealizeForm(TForm& form) {
     if (PeerWidget(form)) return;
