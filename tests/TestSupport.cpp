@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +82,24 @@ InspectResult RunInspect(const std::vector<std::string>& args, const std::string
 std::string ReadTextFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::filesystem::path> GoldenScripts(const std::string& area) {
+    std::vector<std::filesystem::path> scripts;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SourceDir()) / "tests/golden" / area))
+        if (entry.path().extension() == ".qvs") scripts.push_back(entry.path());
+    std::sort(scripts.begin(), scripts.end());
+    return scripts;
+}
+
+std::filesystem::path ExpectedFileOf(const std::filesystem::path& script) {
+    return std::filesystem::path(script).replace_extension(".expected");
+}
+
+InspectResult InspectCopyOf(const std::filesystem::path& script, const TempDir& dir) {
+    dir.WriteIcon();
+    const std::string copy = dir.Write(script.filename().string(), ReadTextFile(script));
+    return RunInspect({"-run", copy}, dir.Path());
 }
 
 std::string SourceDir() { return QVLC_SOURCE_DIR; }

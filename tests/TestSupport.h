@@ -50,6 +50,13 @@ InspectResult RunInspect(const std::vector<std::string>& args, const std::string
 // The bytes of a file ("" when it cannot be read).
 std::string ReadTextFile(const std::filesystem::path& path);
 
+// Golden scripts: the NAME.qvs files of tests/golden/AREA in name order; each one's expected
+// output stands beside it as NAME.expected.
+std::vector<std::filesystem::path> GoldenScripts(const std::string& area);
+std::filesystem::path ExpectedFileOf(const std::filesystem::path& script);
+// Copies a script into `dir`, with the icon the program reads, and runs qvlc-inspect on the copy.
+InspectResult InspectCopyOf(const std::filesystem::path& script, const TempDir& dir);
+
 std::string SourceDir();    // the repository
 std::string BinDir();       // where cmpqvl12 and qvlc-inspect live
 std::string ShellQuote(const std::string& s);

@@ -39,19 +39,13 @@ std::string WithDate(std::string expected, const std::string& date) {
 TEST(LibsGolden, ScriptsShowTheirExpectedLabels) {
     platform::ResetLocaleOverride();
     platform::InjectClock({});
-    const auto folder = std::filesystem::path(SourceDir()) / "tests/golden/libs";
-    int scripts = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".qvs") continue;
-        ++scripts;
-        SCOPED_TRACE(entry.path().filename().string());
+    const auto scripts = GoldenScripts("libs");
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script.filename().string());
         TempDir dir;
-        dir.WriteIcon();
-        const std::string script = dir.Write(entry.path().filename().string(), ReadTextFile(entry.path()));
-        auto expected = ReadTextFile(std::filesystem::path(entry.path()).replace_extension(".expected"));
-
+        const std::string expected = ReadTextFile(ExpectedFileOf(script));
         const std::string before = platform::FormatShortDate(platform::LocalNow());
-        const auto r = RunInspect({"-run", script}, dir.Path());
+        const auto r = InspectCopyOf(script, dir);
         const std::string after = platform::FormatShortDate(platform::LocalNow());
         const std::string actual = DescribeReport(r.report);
         // A run across midnight may show either day.
@@ -59,7 +53,7 @@ TEST(LibsGolden, ScriptsShowTheirExpectedLabels) {
             EXPECT_EQ(actual, WithDate(expected, before)) << r.raw;
         }
     }
-    EXPECT_GT(scripts, 0);
+    EXPECT_FALSE(scripts.empty());
 }
 
 }  // namespace

@@ -52,21 +52,15 @@ std::string DescribeReport(const QJsonObject& report) {
 }
 
 TEST(RunGolden, ScriptsReportTheirExpectedRun) {
-    const auto folder = std::filesystem::path(SourceDir()) / "tests/golden/run";
-    int scripts = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".qvs") continue;
-        ++scripts;
-        SCOPED_TRACE(entry.path().filename().string());
+    const auto scripts = GoldenScripts("run");
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script.filename().string());
         TempDir dir;
-        dir.WriteIcon();
-        const std::string script = dir.Write(entry.path().filename().string(), ReadTextFile(entry.path()));
-        const auto expected = ReadTextFile(std::filesystem::path(entry.path()).replace_extension(".expected"));
-        const auto r = RunInspect({"-run", script}, dir.Path());
-        EXPECT_EQ(DescribeReport(r.report), expected) << r.raw;
+        const auto r = InspectCopyOf(script, dir);
+        EXPECT_EQ(DescribeReport(r.report), ReadTextFile(ExpectedFileOf(script))) << r.raw;
         EXPECT_EQ(r.exitCode, r.report["exit_code"].toInt());
     }
-    EXPECT_GT(scripts, 0);
+    EXPECT_FALSE(scripts.empty());
 }
 
 }  // namespace

@@ -51,34 +51,28 @@ std::string DescribeReport(const QJsonObject& report) {
 }
 
 InspectResult RunGoldenScript(const fs::path& script, TempDir& dir) {
-    const fs::path source(SourceDir());
-    dir.WriteIcon();
-    for (const auto& file : fs::directory_iterator(source / "tests/golden/ui/files"))
+    for (const auto& file : fs::directory_iterator(fs::path(SourceDir()) / "tests/golden/ui/files"))
         dir.Write(file.path().filename().string(), ReadTextFile(file.path()));
-    const std::string copy = dir.Write(script.filename().string(), ReadTextFile(script));
-    return RunInspect({"-run", copy}, dir.Path());
+    return InspectCopyOf(script, dir);
 }
 
 TEST(UiGolden, ScriptsShowTheirExpectedWindow) {
-    const fs::path folder = fs::path(SourceDir()) / "tests/golden/ui";
-    int scripts = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() != ".qvs") continue;
-        ++scripts;
-        SCOPED_TRACE(entry.path().filename().string());
+    const auto scripts = GoldenScripts("ui");
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script.filename().string());
         TempDir dir;
-        const InspectResult r = RunGoldenScript(entry.path(), dir);
-        const fs::path expectedPath = fs::path(entry.path()).replace_extension(".expected");
+        const InspectResult r = RunGoldenScript(script, dir);
+        const fs::path expectedPath = ExpectedFileOf(script);
         const std::string actual = DescribeReport(r.report);
         if (!fs::exists(expectedPath)) {
-            std::ofstream(fs::path(entry.path()).replace_extension(".actual"), std::ios::binary) << actual;
+            std::ofstream(fs::path(script).replace_extension(".actual"), std::ios::binary) << actual;
             ADD_FAILURE() << "no " << expectedPath << "; wrote the actual report beside it";
             continue;
         }
         EXPECT_EQ(actual, ReadTextFile(expectedPath)) << r.raw;
         EXPECT_EQ(r.exitCode, r.report["exit_code"].toInt());
     }
-    EXPECT_GT(scripts, 0);
+    EXPECT_FALSE(scripts.empty());
 }
 
 // «clear;» then «load __NATIVECODE__;»: the memo holds exactly the native code.
