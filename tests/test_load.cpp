@@ -38,6 +38,8 @@ TEST(ScriptFiles, LineRules) {
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\r\nb", {"a", "b"}},
         {"a\rb\rc", {"abc"}},                  // a lone CR is removed, it ends no line
+        {"a\rb\r\nc\r", {"ab", "c"}},           // lone CRs beside CR LF ends
+        {"\r\n\r\r\n", {}},
         {"", {}},
         {"\n\n\t\n \n", {" "}},               // empty and one-TAB lines go, one blank stays
         {"x\ty\t\n", {"x\ty\t"}},
