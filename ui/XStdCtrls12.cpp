@@ -28,7 +28,7 @@ namespace {
 // object finds its block without walking the whole list.
 struct BlockIndex {
     TFILELOADED lines;                                 // the list the blocks are read from
-    std::unordered_map<std::string, size_t> firstAt;  // marker line -> its first position
+    std::unordered_map<std::string_view, size_t> firstAt;  // marker line (a view into `lines`) -> its first position
 };
 
 // What a cached copy was taken from: a generation of the stored native code and a range of it.
@@ -57,10 +57,10 @@ bool IsMarkerLine(std::string_view text) {
 }
 
 void IndexBlocks(BlockIndex& index, TFILELOADED lines) {
-    index.lines = std::move(lines);
     index.firstAt.clear();
+    index.lines = std::move(lines);
     for (size_t i = 0; i < index.lines.size(); ++i)
-        if (IsMarkerLine(index.lines[i].text)) index.firstAt.emplace(index.lines[i].text.str(), i);
+        if (IsMarkerLine(index.lines[i].text)) index.firstAt.emplace(index.lines[i].text.view(), i);
 }
 
 // The key of a range of a list: only the stored native code can be cached, by its generation.
@@ -99,7 +99,7 @@ size_t FirstPosition(const TFILELOADED& lines, const std::string& marker) {
 template <class Act> void ActOnLine(const Line& line, Act&& act) {
     const Diagnostics::CurrentLine current(line.origin);
     try {
-        act(line.text.str());
+        act(line.text.view());
     } catch (platform::Exception& e) {
         if (!e.HasSource() && line.origin.line > 0)
             e.SetSource(MainCore12::SourceFileName(line.origin.file), static_cast<int>(line.origin.line));
@@ -122,7 +122,7 @@ template <class Act> void WalkBlock(const TFILELOADED& lines, const std::string&
 
 // ---- lint: what an object passes over ----
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 std::string Describe(const TForm& f) { return "form " + Quoted(f.Name()); }
 std::string Describe(const TLabel& l) { return "label " + Quoted(l.Name()); }
@@ -136,7 +136,7 @@ template <class T> void ReportIgnoredProperty(const T& target, const std::string
 }
 
 // A line of an object block that the object does not act on.
-void ReportSkippedLine(const char* object, const std::string& line) {
+void ReportSkippedLine(const char* object, std::string_view line) {
     if (!Diagnostics::DiagnosticsEnabled()) return;
     if (platform::StartsWithText(line, "property")) {
         Diagnostics::ReportIgnored(Quoted(line.substr(0, 8)) + " is not the lower-case word \"property\"; the line " +
@@ -152,7 +152,7 @@ void ReportSkippedLine(const char* object, const std::string& line) {
     Diagnostics::ReportIgnored(Quoted(line) + " is no property line; the line is skipped");
 }
 
-bool IsMemoLine(const std::string& line) {
+bool IsMemoLine(std::string_view line) {
     return platform::StartsWith(line, "property") || platform::StartsWith(line, "file") ||
            platform::StartsWith(line, "load") || platform::StartsWith(line, "clear");
 }
@@ -415,7 +415,7 @@ void CreateLabelObject(const std::string& name, const TFILELOADED& lines) {
 }
 
 void ApplyLabelBlock(TLabel& label, const TFILELOADED& lines) {
-    WalkBlock(lines, label.Name(), [&](const std::string& line) {
+    WalkBlock(lines, label.Name(), [&](std::string_view line) {
         if (platform::StartsWith(line, "property")) SetLabelProperty(label, platform::CopyFrom(line, 10));
         else ReportSkippedLine("label", line);
     });
@@ -437,7 +437,7 @@ void CreateMemoObject(const TFILELOADED& lines) {
 }
 
 void ApplyMemoBlock(TMemo& memo, const TFILELOADED& lines) {
-    WalkBlock(lines, "infomemo", [&](const std::string& line) {
+    WalkBlock(lines, "infomemo", [&](std::string_view line) {
         const long long length = static_cast<long long>(line.size());
         if (platform::StartsWith(line, "property")) SetMemoProperty(memo, platform::CopyFrom(line, 10));
         if (platform::StartsWith(line, "file")) LoadMemoFile(memo, platform::Copy(line, 6, length - 6));
@@ -479,7 +479,7 @@ void SetupScriptForm(TForm& window, const std::string& name) {
 }
 
 void ApplyFormBlock(const std::string& name) {
-    WalkBlock(state.formSection.lines, name, [](const std::string& line) {
+    WalkBlock(state.formSection.lines, name, [](std::string_view line) {
         if (platform::StartsWith(line, "property")) SetFormProperty(platform::CopyFrom(line, 10));
         else if (platform::StartsWith(line, "event")) platform::ShowMessage("This future is under development");
         else ReportSkippedLine("form", line);
