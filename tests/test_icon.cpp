@@ -6,8 +6,6 @@
 #include <QImageReader>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,10 +15,7 @@
 
 namespace {
 
-std::string ProgramIcon() {
-    std::ifstream in(testing_support::SourceDir() + "/res/icon.ico", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ProgramIcon() { return testing_support::ReadTextFile(testing_support::SourceDir() + "/res/icon.ico"); }
 
 void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
