@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "compiler/Rorararede12.h"
 #include "core/MainCore12.h"
@@ -19,10 +17,7 @@ Texts T(const TFILELOADED& lines) { return LineTexts(lines); }
 
 // One line per line; a final line break ends the last line, it does not add one.
 Texts ReadGoldenLines(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    const std::string text = testing_support::ReadTextFile(path);
     Texts lines;
     size_t start = 0;
     while (start < text.size()) {
