@@ -24,7 +24,6 @@ struct HookState {
     bool capture = false;              // keep copies of what passes the seams
     StageTimes times;                  // when each seam was passed
     TFILELOADED linkedCode;            // captured at the compile seam
-    TFILELOADED nativeCode;            // captured at the run seam
 };
 HookState state;
 
@@ -35,7 +34,6 @@ void SetCapture(bool capture) { state.capture = capture; }
 const StageTimes& Times() { return state.times; }
 void ResetTimes() { state.times = StageTimes{}; }
 const TFILELOADED& CapturedLinkedCode() { return state.linkedCode; }
-const TFILELOADED& CapturedNativeCode() { return state.nativeCode; }
 
 void RealCompileLinkedCode(const TFILELOADED& linkedCode) { QVLC_JOIN(__real_, QVLC_COMPILE)(linkedCode); }
 void RealRunNativeCode(const TFILELOADED& nativeCode) { QVLC_JOIN(__real_, QVLC_RUN)(nativeCode); }
@@ -65,7 +63,6 @@ void QVLC_JOIN(__wrap_, QVLC_RUN)(const TFILELOADED& nativeCode) {
     using namespace StageHooks;
     state.times.runStart = Clock::now();
     state.times.ran = true;
-    if (state.capture) state.nativeCode = nativeCode;
     if (state.stop == StopPoint::BeforeRun) return;
     QVLC_JOIN(__real_, QVLC_RUN)(nativeCode);
 }

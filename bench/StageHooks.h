@@ -14,7 +14,7 @@ enum class StopPoint { None, BeforeCompile, BeforeRun };
 
 // Where a pipeline started from now stops; None lets it run to the end.
 void SetStopPoint(StopPoint stop);
-// Whether the hooks keep a copy of the linked code and the native code they see.
+// Whether the hooks keep a copy of the linked code they see at the compile seam.
 void SetCapture(bool capture);
 
 struct StageTimes {
@@ -29,9 +29,8 @@ struct StageTimes {
 const StageTimes& Times();
 void ResetTimes();
 
-// The lists captured at the last stop (empty unless capturing).
+// The linked code captured at the last compile seam (empty unless capturing).
 const MainCore12::TFILELOADED& CapturedLinkedCode();
-const MainCore12::TFILELOADED& CapturedNativeCode();
 
 // The real stages behind the seams.
 void RealCompileLinkedCode(const MainCore12::TFILELOADED& linkedCode);

@@ -160,13 +160,12 @@ void BM_Run(benchmark::State& state) {
         state.PauseTiming();
         cmpqvl12::ResetProgram();
         StageHooks::SetStopPoint(StopPoint::BeforeRun);
-        StageHooks::SetCapture(true);
         tools::InspectRun(path);
-        StageHooks::SetCapture(false);
         StageHooks::SetStopPoint(StopPoint::None);
         RecordMessages();
         state.ResumeTiming();
-        StageHooks::RealRunNativeCode(StageHooks::CapturedNativeCode());
+        // The compiler stored the native code before it stopped at the run, which reads it from there.
+        StageHooks::RealRunNativeCode(MainCore12::GetNativeCode());
     }
     cmpqvl12::ResetProgram();
     SetLabelCounters(state, path);
