@@ -23,8 +23,7 @@ struct Line {
     LineText text;      // the 8-bit text every operation works on, shared between copies
     LineOrigin origin;  // where it came from
     Line() = default;
-    Line(std::string t, LineOrigin o = {}) : text(std::move(t)), origin(o) {}
-    Line(LineText t, LineOrigin o) : text(std::move(t)), origin(o) {}
+    Line(LineText t, LineOrigin o = {}) : text(std::move(t)), origin(o) {}
     Line(const char* t, LineOrigin o = {}) : text(t), origin(o) {}
     friend bool operator==(const Line& a, const Line& b) { return a.text == b.text; }
 };
