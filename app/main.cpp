@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cmpqvl12.h"
+#include "app/Driver.h"
 #include "platform/Application.h"
 #include "platform/Backend.h"
 #include "platform/qt/QtBackend.h"
@@ -12,10 +12,12 @@ namespace {
 
 // Start-up, then the message loop; a start-up failure shows its box and ends with 1.
 int RunProgram(const std::vector<std::string>& args) {
+    // The session lives as long as the window: the host menu's handlers work on it.
+    qvlc::core::Session session = qvlc::app::NewSession();
     try {
-        cmpqvl12::StartProgram(cmpqvl12::ScriptNameFromArguments(args));
+        qvlc::app::StartProgram(session, qvlc::app::ScriptNameFromArguments(args));
     } catch (const platform::Exception& e) {
-        platform::CurrentBackend()->ShowErrorBox("Application Error", cmpqvl12::StartupFailureText(e));
+        platform::CurrentBackend()->ShowErrorBox("Application Error", qvlc::app::StartupFailureText(e));
         return 1;
     } catch (const std::exception& e) {
         platform::CurrentBackend()->ShowErrorBox("Application Error", std::string("Exception\r") + e.what());

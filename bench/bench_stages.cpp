@@ -7,15 +7,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "app/cmpqvl12.h"
+#include "app/Driver.h"
+#include "app/HostForm.h"
 #include "bench/ScriptGen.h"
-#include "bench/StageHooks.h"
-#include "compiler/Rorararede12.h"
-#include "core/MainCore12.h"
-#include "linker/linker12.h"
+#include "compile/Compile.h"
+#include "core/Session.h"
+#include "libs/Libraries.h"
+#include "load/ScriptFiles.h"
+#include "platform/Application.h"
+#include "load/Load.h"
+#include "run/Run.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/qt/QtBackend.h"
@@ -24,8 +31,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using MainCore12::TFILELOADED;
-using StageHooks::StopPoint;
+using qvlc::core::LineList;
+using qvlc::core::Session;
 
 struct BenchState {
     fs::path workDir;                                                     // working folder with res/icon.ico
@@ -57,27 +64,33 @@ const std::string& ScriptPath(int labels, int includeBlocks) {
     return found->second.mainPath;
 }
 
-// A fresh program state with the main script read, as the pipeline leaves it after reading.
-TFILELOADED ReadMainScript(const std::string& path) {
-    cmpqvl12::ResetProgram();
-    MainCore12::SetScriptPath(path);
-    return MainCore12::ReadScriptFile(std::string(MainCore12::ScriptLoadMarker));
+// A fresh session, with the application back to program start. The old session goes first:
+// its window objects live in the application's forms.
+std::unique_ptr<Session> sessionInUse;
+Session& FreshSession() {
+    sessionInUse.reset();
+    platform::Application().Reset();
+    sessionInUse = std::make_unique<Session>(&qvlc::libs::StandardLibraries());
+    return *sessionInUse;
 }
 
-TFILELOADED CleanLines(const TFILELOADED& lines) {
-    return linker12::RemoveBlockComments(linker12::CutLineComments(
-        linker12::StripLeadingBlanks(linker12::DropCommentLines(lines))));
+// A fresh session with the main script read, as the load stage leaves it after reading.
+LineList ReadMainScript(const std::string& path) {
+    Session& session = FreshSession();
+    session.scriptPath = path;
+    return qvlc::load::ReadScriptFile(session, std::string(qvlc::load::ScriptLoadMarker));
 }
 
-// The linked code of a script: load, clean and include, stopped before the compiler.
-TFILELOADED LinkedCodeOf(const std::string& path) {
-    cmpqvl12::ResetProgram();
-    StageHooks::SetStopPoint(StopPoint::BeforeCompile);
-    StageHooks::SetCapture(true);
-    linker12::RunLoadPipeline(path);
-    StageHooks::SetCapture(false);
-    StageHooks::SetStopPoint(StopPoint::None);
-    return StageHooks::CapturedLinkedCode();
+LineList CleanLines(const LineList& lines) {
+    return qvlc::load::RemoveBlockComments(qvlc::load::CutLineComments(
+        qvlc::load::StripLeadingBlanks(qvlc::load::DropCommentLines(lines))));
+}
+
+// The linked code of a script: load, clean and include.
+LineList LinkedCodeOf(const std::string& path) {
+    std::optional<LineList> linked = qvlc::load::LoadLinkedCode(FreshSession(), path);
+    if (!linked) throw std::runtime_error("the script's namespace does not match its file name");
+    return std::move(*linked);
 }
 
 void SetLabelCounters(benchmark::State& state, const std::string& path) {
@@ -95,79 +108,74 @@ void BM_ReadScriptFile(benchmark::State& state) {
     const std::string& path = ScriptPath(static_cast<int>(state.range(0)), 0);
     for (auto _ : state) {
         state.PauseTiming();
-        cmpqvl12::ResetProgram();
-        MainCore12::SetScriptPath(path);
+        Session& session = FreshSession();
+        session.scriptPath = path;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(MainCore12::ReadScriptFile(std::string(MainCore12::ScriptLoadMarker)));
+        benchmark::DoNotOptimize(qvlc::load::ReadScriptFile(session, std::string(qvlc::load::ScriptLoadMarker)));
     }
     SetLabelCounters(state, path);
 }
 
 void BM_Clean(benchmark::State& state) {
     const std::string& path = ScriptPath(static_cast<int>(state.range(0)), 0);
-    const TFILELOADED lines = ReadMainScript(path);
+    const LineList lines = ReadMainScript(path);
     for (auto _ : state) benchmark::DoNotOptimize(CleanLines(lines));
     SetLabelCounters(state, path);
 }
 
-// Include resolution alone: the cleaned main script goes to StoreAndDispatch, which resolves
-// every include block (one pass each) and stops where the compiler would start.
+// Include resolution alone: the cleaned main script goes to ResolveIncludes, which resolves
+// every include block in one walk.
 void BM_Include(benchmark::State& state) {
     const std::string& path = ScriptPath(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const TFILELOADED cleaned = CleanLines(ReadMainScript(path));
-    const std::string ns = MainCore12::GetScriptNamespace();
-    StageHooks::SetStopPoint(StopPoint::BeforeCompile);
+    const LineList cleaned = CleanLines(ReadMainScript(path));
+    const std::string ns = sessionInUse->scriptNamespace;
     for (auto _ : state) {
         state.PauseTiming();
-        cmpqvl12::ResetProgram();
-        MainCore12::SetScriptPath(path);
-        MainCore12::SetScriptNamespace(ns);
-        StageHooks::ResetTimes();
+        Session& session = FreshSession();
+        session.scriptPath = path;
+        session.scriptNamespace = ns;
         state.ResumeTiming();
-        linker12::StoreAndDispatch(cleaned);
+        benchmark::DoNotOptimize(qvlc::load::ResolveIncludes(session, cleaned));
     }
-    StageHooks::SetStopPoint(StopPoint::None);
     state.SetComplexityN(state.range(1));
-    state.counters["passes"] = StageHooks::Times().linkedPasses;
 }
 
-// Read, clean and include through the real pipeline entry, stopped before the compiler.
+// Read, clean and include through the load stage's entry.
 void BM_LoadPipeline(benchmark::State& state) {
     const std::string& path = ScriptPath(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    StageHooks::SetStopPoint(StopPoint::BeforeCompile);
     for (auto _ : state) {
         state.PauseTiming();
-        cmpqvl12::ResetProgram();
+        Session& session = FreshSession();
         state.ResumeTiming();
-        linker12::RunLoadPipeline(path);
+        benchmark::DoNotOptimize(qvlc::load::LoadLinkedCode(session, path));
     }
-    StageHooks::SetStopPoint(StopPoint::None);
     SetLabelCounters(state, path);
 }
 
 void BM_Compile(benchmark::State& state) {
     const std::string& path = ScriptPath(static_cast<int>(state.range(0)), 0);
-    const TFILELOADED linked = LinkedCodeOf(path);
-    for (auto _ : state) benchmark::DoNotOptimize(Rorararede12::BuildNativeCode(linked));
+    const LineList linked = LinkedCodeOf(path);
+    Session& session = *sessionInUse;
+    for (auto _ : state) benchmark::DoNotOptimize(qvlc::compile::CompileLinkedCode(session, linked));
     SetLabelCounters(state, path);
 }
 
 // The run on the offscreen Qt platform: every iteration starts the program up to the run
-// (untimed), then times the run of the native code.
+// (untimed: host form, load, compile), then times the run of the native code.
 void BM_Run(benchmark::State& state) {
     const std::string& path = ScriptPath(static_cast<int>(state.range(0)), 0);
     for (auto _ : state) {
         state.PauseTiming();
-        cmpqvl12::ResetProgram();
-        StageHooks::SetStopPoint(StopPoint::BeforeRun);
-        tools::InspectRun(path);
-        StageHooks::SetStopPoint(StopPoint::None);
-        RecordMessages();
+        Session& session = FreshSession();
+        session.objects.hostForm = qvlc::app::CreateHostForm();
+        std::optional<LineList> linked = qvlc::load::LoadLinkedCode(session, path);
+        if (!linked) state.SkipWithError("the script's namespace does not match its file name");
+        session.linkedCode = std::move(*linked);
+        session.nativeCode = qvlc::compile::CompileLinkedCode(session, session.linkedCode);
         state.ResumeTiming();
-        // The compiler stored the native code before it stopped at the run, which reads it from there.
-        StageHooks::RealRunNativeCode(MainCore12::GetNativeCode());
+        qvlc::run::RunNativeCode(session, session.nativeCode);
     }
-    cmpqvl12::ResetProgram();
+    FreshSession();
     SetLabelCounters(state, path);
 }
 
@@ -176,13 +184,13 @@ void BM_Inspect(benchmark::State& state) {
     const std::string& path = ScriptPath(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
-        cmpqvl12::ResetProgram();
+        Session& session = FreshSession();
         state.ResumeTiming();
-        const tools::RunOutcome outcome = tools::InspectRun(path);
+        const qvlc::tools::RunOutcome outcome = qvlc::tools::InspectRun(session, path);
         if (outcome.exitCode != 0) state.SkipWithError("the script ended with a start-up failure");
-        benchmark::DoNotOptimize(tools::BuildReport(outcome));
+        benchmark::DoNotOptimize(qvlc::tools::BuildReport(session, outcome));
     }
-    cmpqvl12::ResetProgram();
+    FreshSession();
     SetLabelCounters(state, path);
 }
 
@@ -218,7 +226,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    cmpqvl12::ResetProgram();
+    sessionInUse.reset();
+    platform::Application().Reset();
     platform::qt::ShutdownQtBackend();
     fs::current_path(fs::temp_directory_path());
     std::error_code ignored;

@@ -7,19 +7,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "bench/StageHooks.h"
-#include "core/MainCore12.h"
-#include "linker/linker12.h"
+#include "compile/Compile.h"
+#include "core/Session.h"
+#include "libs/Libraries.h"
+#include "load/Load.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 
 namespace {
 
-using StageHooks::Clock;
+using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -29,24 +32,29 @@ double Median(std::vector<double> v) {
 }
 
 struct PipelineTimes {
-    double readClean;  // start to the first stored linked code
-    double include;    // first to last stored linked code
-    double compile;    // linked code at the compiler to native code at the run
-    double total;      // start to native code at the run
+    double readClean;    // reading and cleaning the main script
+    double include;      // resolving its include blocks
+    double compile;      // the compiler, up to where the run would start
+    double total;        // all of it
+    size_t linkedLines;  // lines of the linked code
 };
 
-PipelineTimes TimePipeline(const std::string& path) {
-    MainCore12::ResetMainCore();
-    linker12::ResetLinker();
-    StageHooks::ResetTimes();
+// The stages one after the other in a fresh session, as the driver calls them, up to the run.
+PipelineTimes TimePipeline(const std::string& path, bool compile) {
+    qvlc::core::Session session(&qvlc::libs::StandardLibraries());
     const auto start = Clock::now();
-    linker12::RunLoadPipeline(path);
-    const StageHooks::StageTimes& t = StageHooks::Times();
-    if (!t.compiled) throw std::runtime_error("the pipeline did not reach the compiler");
-    if (!t.ran) return {Seconds(t.firstLinked - start), Seconds(t.lastLinked - t.firstLinked), 0,
-                        Seconds(t.compileStart - start)};
-    return {Seconds(t.firstLinked - start), Seconds(t.lastLinked - t.firstLinked), Seconds(t.runStart - t.compileStart),
-            Seconds(t.runStart - start)};
+    std::optional<qvlc::core::LineList> cleaned = qvlc::load::ReadCleanScript(session, path);
+    if (!cleaned) throw std::runtime_error("the script's namespace does not match its file name");
+    const auto read = Clock::now();
+    qvlc::core::LineList linked = qvlc::load::HasIncludeBlock(*cleaned)
+                                      ? qvlc::load::ResolveIncludes(session, std::move(*cleaned))
+                                      : std::move(*cleaned);
+    const auto included = Clock::now();
+    qvlc::core::NativeCode native;
+    if (compile) native = qvlc::compile::CompileLinkedCode(session, linked);
+    const auto compiled = Clock::now();
+    return {Seconds(read - start), Seconds(included - read), Seconds(compiled - included), Seconds(compiled - start),
+            linked.size()};
 }
 
 }  // namespace
@@ -54,11 +62,11 @@ PipelineTimes TimePipeline(const std::string& path) {
 int main(int argc, char** argv) {
     int repeat = 3;
     std::string path;
-    auto stop = StageHooks::StopPoint::BeforeRun;
+    bool compile = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--stop-before-compile") stop = StageHooks::StopPoint::BeforeCompile;
+        else if (arg == "--stop-before-compile") compile = false;
         else path = arg;
     }
     if (path.empty()) {
@@ -67,7 +75,6 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> messages;
     platform::SetMessageRecorder([&messages](const std::string&, const std::string& text) { messages.push_back(text); });
-    StageHooks::SetStopPoint(stop);
     try {
         std::vector<double> reads;
         size_t lines = 0;
@@ -76,23 +83,24 @@ int main(int argc, char** argv) {
             lines = platform::SplitTextLines(platform::ReadWholeFile(path)).size();
             reads.push_back(Seconds(Clock::now() - start));
         }
-        std::vector<double> readClean, include, compile, total;
+        std::vector<double> readClean, include, compiling, total;
+        size_t linkedLines = 0;
         for (int r = 0; r < repeat; ++r) {
-            const PipelineTimes t = TimePipeline(path);
+            const PipelineTimes t = TimePipeline(path, compile);
             readClean.push_back(t.readClean);
             include.push_back(t.include);
-            compile.push_back(t.compile);
+            compiling.push_back(t.compile);
             total.push_back(t.total);
+            linkedLines = t.linkedLines;
         }
         const double read = Median(reads);
         const double pipeline = Median(total);
         std::printf("lines %zu\n", lines);
-        std::printf("linked_lines %zu\n", MainCore12::GetLinkedCode().size());
-        std::printf("passes %d\n", StageHooks::Times().linkedPasses);
+        std::printf("linked_lines %zu\n", linkedLines);
         std::printf("read_split_s %.4f\n", read);
         std::printf("load_clean_s %.4f\n", Median(readClean));
         std::printf("include_s %.4f\n", Median(include));
-        std::printf("compile_s %.4f\n", Median(compile));
+        std::printf("compile_s %.4f\n", Median(compiling));
         std::printf("pipeline_s %.4f\n", pipeline);
         std::printf("ratio %.2f\n", pipeline / read);
         for (const std::string& m : messages) std::printf("message %s\n", m.c_str());

@@ -4,14 +4,14 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/Diagnostics.h"
-#include "core/MainCore12.h"
-#include "libs/FunctionsCore.h"
+#include "core/Evaluate.h"
+#include "core/Libraries.h"
+#include "core/Lint.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 
-namespace MainCore12 {
+namespace qvlc::core {
 
 namespace {
 
@@ -19,63 +19,52 @@ constexpr const char* kCopyrightLine = "Copyright (c) the QVLC authors";
 constexpr const char* kNotAnIntegerMessage = "'%s' is not a valid integer value";
 
 struct Fact {
-    std::string_view member;          // the member path, compared exactly
-    std::function<std::string()> get; // the fact's text
+    std::string_view member;                          // the member path, compared exactly
+    std::function<std::string(const Session&)> get;  // the fact's text
 };
-
-// The index of the published variable table: lower-cased name to the last record of that name.
-struct VariableIndex {
-    uint64_t generation = UINT64_MAX;                  // the table generation it was built for
-    std::unordered_map<std::string, size_t> lastByName; // lower-cased name -> record index
-};
-
-VariableIndex variableIndex;
-
-const std::unordered_map<std::string, size_t>& PublishedIndex() {
-    if (variableIndex.generation != PublishedVariablesGeneration()) {
-        const auto& table = GetPublishedVariables();
-        variableIndex.lastByName.clear();
-        variableIndex.lastByName.reserve(table.size());
-        for (size_t i = 0; i < table.size(); ++i) variableIndex.lastByName[platform::LowerCase(table[i][0])] = i;
-        variableIndex.generation = PublishedVariablesGeneration();
-    }
-    return variableIndex.lastByName;
-}
 
 std::string ExecutablePath() { return platform::Application().ExeName(); }
 
 // The compiler facts behind "cmp", by the member path from its fifth character on.
-void CompilerFact(const std::string& member, Variant& result) {
-    if (member == "version") result = Variant::FromString(GetProjectVersion());
+void CompilerFact(const Session& session, const std::string& member, Variant& result) {
+    if (member == "version") result = Variant::FromString(GetProjectVersion(session));
     else if (member == "filename") result = Variant::FromString(ExecutablePath());
 }
 
 // Table A: facts of the running script, first match wins.
-bool ScriptFact(const std::string& path, Variant& result) {
+bool ScriptFact(const Session& session, const std::string& path, Variant& result) {
     static const Fact facts[] = {
-        {"namespace", [] { return GetScriptNamespace(); }},
-        {"namespac", [] { return GetScriptNamespace(); }},
-        {"filename", [] { return GetScriptPath(); }},
-        {"filenam", [] { return GetScriptPath(); }},
+        {"namespace", [](const Session& s) { return s.scriptNamespace; }},
+        {"namespac", [](const Session& s) { return s.scriptNamespace; }},
+        {"filename", [](const Session& s) { return s.scriptPath; }},
+        {"filenam", [](const Session& s) { return s.scriptPath; }},
     };
     for (const auto& fact : facts)
-        if (path == fact.member) return result = Variant::FromString(fact.get()), true;
+        if (path == fact.member) return result = Variant::FromString(fact.get(session)), true;
     // The fourth character of a "cmp" path is skipped without a look.
-    if (path.compare(0, 3, "cmp") == 0) return CompilerFact(platform::CopyFrom(path, 5), result), true;
+    if (path.compare(0, 3, "cmp") == 0) return CompilerFact(session, platform::CopyFrom(path, 5), result), true;
     if (path == "copyright") return result = Variant::FromString(kCopyrightLine), true;
-    if (path == "ref") return result = Variant::FromString(GetProjectRef()), true;
+    if (path == "ref") return result = Variant::FromString(GetProjectRef(session)), true;
     return false;
 }
 
 // Table B: facts of the application object.
-bool ApplicationFact(const std::string& path, Variant& result) {
+bool ApplicationFact(const Session& session, const std::string& path, Variant& result) {
     static const Fact facts[] = {
-        {"exename", [] { return ExecutablePath(); }},
-        {"title", [] { return platform::Application().Title(); }},
+        {"exename", [](const Session&) { return ExecutablePath(); }},
+        {"title", [](const Session&) { return platform::Application().Title(); }},
     };
     for (const auto& fact : facts)
-        if (path == fact.member) return result = Variant::FromString(fact.get()), true;
+        if (path == fact.member) return result = Variant::FromString(fact.get(session)), true;
     return false;
+}
+
+void SystemLibrary(Session& session, const std::string& path, Variant& result) {
+    if (session.libraries) session.libraries->EvaluateSystemLibrary(session, path, result);
+}
+
+void MathLibrary(Session& session, const std::string& path, Variant& result) {
+    if (session.libraries) session.libraries->EvaluateMathLibrary(session, path, result);
 }
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -104,39 +93,38 @@ size_t HexPrefixLength(std::string_view text, size_t i) {
 
 }  // namespace
 
-Variant EvaluateValue(const std::string& text) {
+Variant EvaluateValue(Session& session, const std::string& text) {
     const std::string lower = platform::LowerCase(text);
     if (lower.empty()) return TextValue(lower);
     if (lower[0] == '$') {
         Variant result;
-        EvaluateReference(lower, result);
+        EvaluateReference(session, lower, result);
         return result;
     }
     if (lower[0] == '"' || lower[0] == '\'') return Variant::FromString(StripEnds(lower));
     return TextValue(lower);
 }
 
-void EvaluateReference(const std::string& text, Variant& result) {
+void EvaluateReference(Session& session, const std::string& text, Variant& result) {
     const auto mark = text.find('$');
     const std::string body = platform::LowerCase(mark == std::string::npos ? text : text.substr(mark + 1));
     const auto dot = body.find('.');
     const std::string head = body.substr(0, dot);
     const std::string path = dot == std::string::npos ? std::string() : body.substr(dot + 1);
-    if (head == "script" || head == GetScriptNamespace()) ScriptFact(path, result);
-    else if (head == "application") ApplicationFact(path, result);
-    else if (head == "system" || head == "libs") FunctionsCore::EvaluateSystemLibrary(path, result);
-    else if (head == "math") FunctionsCore::EvaluateMathLibrary(path, result);
-    else LookupVariable(text, result);
+    if (head == "script" || head == session.scriptNamespace) ScriptFact(session, path, result);
+    else if (head == "application") ApplicationFact(session, path, result);
+    else if (head == "system" || head == "libs") SystemLibrary(session, path, result);
+    else if (head == "math") MathLibrary(session, path, result);
+    else LookupVariable(session, text, result);
     // Lint: "randomize" is the one member that gives nothing on purpose.
-    if (Diagnostics::DiagnosticsEnabled() && result.IsEmpty() && !(head == "math" && path.starts_with("const.randomize")))
-        Diagnostics::ReportIgnored("the reference \"$" + body + "\" names nothing; its value is empty");
+    if (LintEnabled(session) && result.IsEmpty() && !(head == "math" && path.starts_with("const.randomize")))
+        ReportIgnored(session, "the reference \"$" + body + "\" names nothing; its value is empty");
 }
 
-void LookupVariable(const std::string& text, Variant& result) {
-    const auto& index = PublishedIndex();
-    const auto found = index.find(platform::LowerCase(platform::CopyFrom(text, 2)));
-    if (found == index.end()) return;
-    const std::string& value = GetPublishedVariables()[found->second][1];
+void LookupVariable(const Session& session, const std::string& text, Variant& result) {
+    const TUserVars* found = session.variables.Find(platform::CopyFrom(text, 2));
+    if (!found) return;
+    const std::string& value = (*found)[1];
     result = Variant::FromString(!value.empty() && value[0] == '"' ? StripEnds(value) : value);
 }
 
@@ -178,4 +166,38 @@ bool ValueToBoolean(const Variant& value) {
 
 Variant TextValue(const std::string& text) { return Variant::FromString(text); }
 
-}  // namespace MainCore12
+// ---- the project header ----
+
+// REF is the value between the quotes after the last "REF" met before the first
+// blank from position 10 on. A header without such a "REF" has no REF value.
+std::string GetProjectRef(const Session& session) {
+    const std::string& header = session.projectHeader;
+    const long long length = static_cast<long long>(header.size());
+    long long r = 0;
+    long long blank = length + 1;
+    for (long long p = 10; p <= length; ++p) {
+        if (platform::Copy(header, p, 3) == "REF") r = p;
+        if (header[static_cast<size_t>(p - 1)] == ' ') {
+            blank = p;
+            break;
+        }
+    }
+    if (r == 0) return {};
+    return platform::Copy(header, r + 5, blank - r - 6);
+}
+
+// VERSION is the text after the "=" that follows "VERSION" or "VER", once two
+// "=" have been met, without the quotes around it.
+std::string GetProjectVersion(const Session& session) {
+    const std::string& header = session.projectHeader;
+    const long long length = static_cast<long long>(header.size());
+    int equals = 0;
+    for (long long p = 10; p <= length; ++p) {
+        if (header[static_cast<size_t>(p - 1)] == '=') ++equals;
+        if (equals >= 2 && (platform::Copy(header, p - 3, 3) == "VER" || platform::Copy(header, p - 7, 7) == "VERSION"))
+            return platform::Copy(header, p + 2, length - p - 2);
+    }
+    return {};
+}
+
+}  // namespace qvlc::core

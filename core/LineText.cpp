@@ -6,7 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 
-namespace MainCore12 {
+namespace qvlc::core {
 
 LineText::LineText(std::string_view text) {
     if (text.empty()) return;
@@ -57,4 +57,4 @@ void LineText::Release() noexcept {
 
 std::ostream& operator<<(std::ostream& out, const LineText& text) { return out << text.view(); }
 
-}  // namespace MainCore12
+}  // namespace qvlc::core

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace MainCore12 {
+namespace qvlc::core {
 
 class LineText {
 public:
@@ -76,4 +76,4 @@ private:
     Block* block_ = nullptr;  // null for the empty text
 };
 
-}  // namespace MainCore12
+}  // namespace qvlc::core

@@ -10,7 +10,7 @@
 #include "platform/Locale.h"
 #include "platform/Text.h"
 
-namespace MainCore12 {
+namespace qvlc::core {
 
 namespace {
 
@@ -259,4 +259,4 @@ bool ToPlatformBoolean(const Variant& v) {
     return false;
 }
 
-}  // namespace MainCore12
+}  // namespace qvlc::core

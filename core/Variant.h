@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-namespace MainCore12 {
+namespace qvlc::core {
 
 enum class VariantKind { Empty, String, Integer, Word, LongWord, Double };
 
@@ -47,4 +47,4 @@ Variant Concat(const Variant& a, const Variant& b);
 // The toolkit's string-to-truth conversion: "true"/"false" in any case, or a number.
 bool ToPlatformBoolean(const Variant& v);
 
-}  // namespace MainCore12
+}  // namespace qvlc::core

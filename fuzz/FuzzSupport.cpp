@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/cmpqvl12.h"
+#include "app/Driver.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -83,10 +84,12 @@ void RunProgramOn(const std::vector<std::pair<std::string, std::string>>& files)
     fs::create_directories(state.scriptDir);
     for (const auto& [name, bytes] : files) WriteBytes(fs::path(state.scriptDir) / name, bytes);
 
-    cmpqvl12::ResetProgram();
+    // A fresh session per input; the application's forms go with the last one.
+    platform::Application().Reset();
+    qvlc::core::Session session = qvlc::app::NewSession();
     platform::SetMessageRecorder([](const std::string&, const std::string&) { ++state.messages; });
     try {
-        cmpqvl12::StartProgram((fs::path(state.scriptDir) / files.front().first).string());
+        qvlc::app::StartProgram(session, (fs::path(state.scriptDir) / files.front().first).string());
     } catch (const platform::Exception&) {
         // A start-up failure: the program shows its error box and ends with exit code 1.
     }

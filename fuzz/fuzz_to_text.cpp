@@ -1,4 +1,4 @@
-// MainCore12::ToText on any double (the input's first eight bytes): "INF", "-INF",
+// qvlc::core::ToText on any double (the input's first eight bytes): "INF", "-INF",
 // "NAN", or a number that reads back within the fifteen significant digits it keeps.
 #include <cmath>
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/Variant.h"
-#include "libs/FunctionsCore.h"
+#include "libs/Libraries.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -24,7 +24,7 @@ void CheckReadsBack(double value, const std::string& text) {
     }
     long double back = 0;
     try {
-        back = FunctionsCore::TextToNumber(text);
+        back = qvlc::libs::TextToNumber(text);
     } catch (const platform::EConvertError&) {
         std::abort();  // the text form of a finite number must read as a number
     }
@@ -39,7 +39,7 @@ void CheckReadsBack(double value, const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     double value = 0;
     std::memcpy(&value, data, size < sizeof value ? size : sizeof value);
-    const std::string text = MainCore12::ToText(MainCore12::Variant::FromDouble(value));
+    const std::string text = qvlc::core::ToText(qvlc::core::Variant::FromDouble(value));
     if (text.empty() || text.size() > 32) std::abort();
     CheckReadsBack(value, text);
     return 0;

@@ -8,21 +8,42 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
-#include "app/cmpqvl12.h"
+#include "libs/Libraries.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "run/Run.h"
 
 namespace testing_support {
 
 namespace {
 std::vector<std::string> messages;
+std::unique_ptr<qvlc::core::Session> session;  // the running test's session
 
 }  // namespace
 
 std::vector<std::string>& RecordedMessages() { return messages; }
 
-void ResetProgramState() {
-    cmpqvl12::ResetProgram();
+qvlc::core::Session& TestSession() {
+    if (!session) FreshProgram();
+    return *session;
+}
+
+void FreshProgram() {
+    session.reset();
+    platform::Application().Reset();
+    session = std::make_unique<qvlc::core::Session>(&qvlc::libs::StandardLibraries());
+}
+
+void RunLines(const qvlc::core::LineList& nativeCode) {
+    qvlc::core::Session& s = TestSession();
+    s.nativeCode = qvlc::core::MakeNativeCode(nativeCode);
+    qvlc::run::RunNativeCode(s, s.nativeCode);
+}
+
+void StartTest() {
+    FreshProgram();
     messages.clear();
     platform::SetMessageRecorder([](const std::string&, const std::string& text) { messages.push_back(text); });
 }

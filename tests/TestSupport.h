@@ -9,11 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "core/Session.h"
+
 namespace testing_support {
 
-// Program state back to program start, with message boxes recorded into `messages`.
-void ResetProgramState();
+// The session of the running test, whose references reach the standard libraries.
+qvlc::core::Session& TestSession();
+// A fresh test session and the application back to program start.
+void FreshProgram();
+// FreshProgram, with message boxes recorded into `messages`.
+void StartTest();
 std::vector<std::string>& RecordedMessages();
+// Stores the lines as the test session's native code and runs them, as the driver does.
+void RunLines(const qvlc::core::LineList& nativeCode);
 
 // A fresh temporary folder, removed when the object goes.
 class TempDir {

@@ -3,17 +3,21 @@
 
 #include <filesystem>
 
-#include "compiler/Rorararede12.h"
-#include "core/MainCore12.h"
+#include "compile/Compile.h"
+#include "core/Evaluate.h"
+#include "core/Lint.h"
+#include "core/Session.h"
 #include "tests/TestSupport.h"
 
-using namespace MainCore12;
-using namespace Rorararede12;
+using namespace qvlc::core;
+using namespace qvlc::compile;
 using Texts = std::vector<std::string>;
+
+using testing_support::TestSession;
 
 namespace {
 
-Texts T(const TFILELOADED& lines) { return LineTexts(lines); }
+Texts T(const LineList& lines) { return LineTexts(lines); }
 
 // One line per line; a final line break ends the last line, it does not add one.
 Texts ReadGoldenLines(const std::filesystem::path& path) {
@@ -34,6 +38,12 @@ Texts ReadGoldenLines(const std::filesystem::path& path) {
 
 std::filesystem::path GoldenDir() { return std::filesystem::path(testing_support::SourceDir()) / "tests/golden/compiler"; }
 
+// Compiles as the driver does, keeping the native code and its creation table in the test session.
+LineList Compiled(const LineList& linked) {
+    TestSession().nativeCode = BuildNativeCode(TestSession(), linked);
+    return TestSession().nativeCode.lines;
+}
+
 // NAME.linked goes in, NAME.native must come out; NAME.table, when present, is the creation table.
 TEST(CompilerGolden, EveryScriptGivesItsNativeCode) {
     size_t seen = 0;
@@ -42,25 +52,25 @@ TEST(CompilerGolden, EveryScriptGivesItsNativeCode) {
         ++seen;
         const auto base = entry.path().parent_path() / entry.path().stem();
         SCOPED_TRACE(entry.path().filename().string());
-        testing_support::ResetProgramState();
-        const Texts native = T(BuildNativeCode(MakeLines(ReadGoldenLines(entry.path()))));
+        testing_support::StartTest();
+        const Texts native = T(Compiled(MakeLines(ReadGoldenLines(entry.path()))));
         EXPECT_EQ(native, ReadGoldenLines(base.string() + ".native"));
         const std::filesystem::path table = base.string() + ".table";
         if (std::filesystem::exists(table)) {
-            EXPECT_EQ(T(GetCreationTable()), ReadGoldenLines(table));
+            EXPECT_EQ(T(TestSession().nativeCode.creationTable), ReadGoldenLines(table));
         }
     }
     EXPECT_GT(seen, 0u);
 }
 
-TFILELOADED WorkedExample() { return MakeLines(ReadGoldenLines(GoldenDir() / "worked_example.linked")); }
+LineList WorkedExample() { return MakeLines(ReadGoldenLines(GoldenDir() / "worked_example.linked")); }
 
 TEST(Compiler, NativeLinesKeepTheOriginsOfTheirScriptLines) {
-    testing_support::ResetProgramState();
-    TFILELOADED linked = WorkedExample();
-    const uint32_t file = RegisterSourceFile("demo.qvs");
+    testing_support::StartTest();
+    LineList linked = WorkedExample();
+    const uint32_t file = TestSession().sourceFiles.Register("demo.qvs");
     for (size_t i = 0; i < linked.size(); ++i) linked[i].origin = {file, static_cast<uint32_t>(i + 1)};
-    const TFILELOADED native = BuildNativeCode(linked);
+    const LineList native = Compiled(linked);
     auto originOf = [&](const std::string& text) {
         for (const Line& line : native)
             if (line.text == text) return line.origin.line;
@@ -74,15 +84,15 @@ TEST(Compiler, NativeLinesKeepTheOriginsOfTheirScriptLines) {
     };
     for (const auto& [text, line] : cases) EXPECT_EQ(originOf(text), line) << text;
     for (const Line& line : native) EXPECT_EQ(line.origin.file, file) << line.text;
-    EXPECT_EQ(GetCreationTable()[1].origin.line, 8u);
+    EXPECT_EQ(TestSession().nativeCode.creationTable[1].origin.line, 8u);
 }
 
 TEST(Compiler, BodyLinesMovedUpByADroppedFrameKeepTheirOwnOrigins) {
-    testing_support::ResetProgramState();
-    TFILELOADED linked = MakeLines({"$ITEMS {", "new label [B];", "}", "$OBJECTS {", "A {", "top=1;", "}",
+    testing_support::StartTest();
+    LineList linked = MakeLines({"$ITEMS {", "new label [B];", "}", "$OBJECTS {", "A {", "top=1;", "}",
                                     "B {", "top=2;", "}", "}"});
     for (size_t i = 0; i < linked.size(); ++i) linked[i].origin = {1, static_cast<uint32_t>(i + 1)};
-    const TFILELOADED native = BuildNativeCode(linked);
+    const LineList native = Compiled(linked);
     ASSERT_EQ(T(native), (Texts{"BEGIN ITEMS", "new label [B];", "END ITEMS", "BEGIN OBJECTS", "OBJB START",
                                 "top=2;", "OBJB END", "END OBJECTS"}));
     EXPECT_EQ(native[4].origin.line, 8u);  // the opener "B {"
@@ -90,32 +100,30 @@ TEST(Compiler, BodyLinesMovedUpByADroppedFrameKeepTheirOwnOrigins) {
 }
 
 TEST(Compiler, TheLinkedCodeGivenIsNotChanged) {
-    testing_support::ResetProgramState();
-    const TFILELOADED linked = WorkedExample();
-    const TFILELOADED copy = linked;
-    BuildNativeCode(linked);
+    testing_support::StartTest();
+    const LineList linked = WorkedExample();
+    const LineList copy = linked;
+    Compiled(linked);
     EXPECT_EQ(T(linked), T(copy));
 }
 
-TEST(Compiler, CompileLinkedCodeHandsTheNativeCodeToTheRun) {
-    testing_support::ResetProgramState();
-    SetCreationTable(MakeLines({"Old::Tlabel"}));
-    CompileLinkedCode(WorkedExample());
-    EXPECT_EQ(T(GetNativeCode()), ReadGoldenLines(GoldenDir() / "worked_example.native"));
-    EXPECT_EQ(T(GetCreationTable()), (Texts{"Main::Tform", "Label1::Tlabel"}));
-    CompileLinkedCode(MakeLines({"script x;"}));
-    EXPECT_TRUE(GetCreationTable().empty());
+TEST(Compiler, CompileLinkedCodeGivesTheNativeCodeWithItsCreationTable) {
+    testing_support::StartTest();
+    const qvlc::core::NativeCode native = CompileLinkedCode(TestSession(), WorkedExample());
+    EXPECT_EQ(T(native.lines), ReadGoldenLines(GoldenDir() / "worked_example.native"));
+    EXPECT_EQ(T(native.creationTable), (Texts{"Main::Tform", "Label1::Tlabel"}));
+    EXPECT_TRUE(CompileLinkedCode(TestSession(), MakeLines({"script x;"})).creationTable.empty());
 }
 
 TEST(Compiler, ManyObjectsAreAllFramedAndKept) {
-    testing_support::ResetProgramState();
+    testing_support::StartTest();
     const int count = 20000;
     Texts script{"$ITEMS {"};
     for (int i = 0; i < count; ++i) script.push_back("new label [L" + std::to_string(i) + "];");
     script.insert(script.end(), {"}", "$OBJECTS {"});
     for (int i = 0; i < count; ++i) script.insert(script.end(), {"L" + std::to_string(i) + " {", "top=1;", "}"});
     script.push_back("}");
-    const Texts native = T(BuildNativeCode(MakeLines(script)));
+    const Texts native = T(Compiled(MakeLines(script)));
     ASSERT_EQ(native.size(), static_cast<size_t>(2 + count + 2 + 3 * count));
     EXPECT_EQ(native[count + 3], "OBJL0 START");
     EXPECT_EQ(native[native.size() - 2], "OBJL19999 END");
@@ -171,7 +179,7 @@ TEST(FrameBlock, FramesEveryUnit) {
          {"BEGIN OBJECTS", "el START", "el%top=1;", "el END", "END OBJECTS"}},
     };
     for (const auto& c : cases) {
-        const TFILELOADED block = MakeLines(c.block);
+        const LineList block = MakeLines(c.block);
         EXPECT_EQ(T(FrameBlock(block, c.prefix)), c.framed) << c.prefix << " " << c.block.size();
         EXPECT_EQ(T(block), c.block);
     }
@@ -191,20 +199,14 @@ TEST(BuildCreationTable, ReadsCreationLinesByTheirFirstBlank) {
         {"BEGIN ITEMS", {}},
         {"property top=1;", {}},
     };
-    for (const auto& [line, table] : cases) {
-        testing_support::ResetProgramState();
-        BuildCreationTable(MakeLines({"BEGIN ITEMS", line, "END ITEMS"}));
-        EXPECT_EQ(T(GetCreationTable()), table) << line;
-    }
+    for (const auto& [line, table] : cases)
+        EXPECT_EQ(T(BuildCreationTable(MakeLines({"BEGIN ITEMS", line, "END ITEMS"}))), table) << line;
 }
 
-TEST(BuildCreationTable, ReplacesTheTableInLineOrder) {
-    testing_support::ResetProgramState();
-    BuildCreationTable(MakeLines({"create form [A];"}));
-    BuildCreationTable(MakeLines({"new label [B];", "x;", "create form [C];"}));
-    EXPECT_EQ(T(GetCreationTable()), (Texts{"B::Tlabel", "C::Tform"}));
-    BuildCreationTable({});
-    EXPECT_TRUE(GetCreationTable().empty());
+TEST(BuildCreationTable, ListsTheObjectLinesInLineOrder) {
+    EXPECT_EQ(T(BuildCreationTable(MakeLines({"new label [B];", "x;", "create form [C];"}))),
+              (Texts{"B::Tlabel", "C::Tform"}));
+    EXPECT_TRUE(BuildCreationTable({}).empty());
 }
 
 TEST(FilterDeclaredObjects, KeepsTheFramesOfDeclaredNames) {

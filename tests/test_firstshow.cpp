@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/VirtualWindow.h"
-#include "app/cmpqvl12.h"
+#include "app/HostForm.h"
+#include "app/Driver.h"
 #include "platform/Controls.h"
 #include "platform/qt/QtBackend.h"
 #include "tests/TestSupport.h"
@@ -37,14 +37,15 @@ QString Joined(const std::vector<std::string>& lines) {
 class FirstShowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::ResetProgramState();
-        form = cmpqvl12::CreateHostForm(testing_support::SourceDir() + "/res/icon.ico");
+        testing_support::StartTest();
+        form = qvlc::app::CreateHostForm(testing_support::SourceDir() + "/res/icon.ico");
+        testing_support::TestSession().objects.hostForm = form;
         memo = new TMemo(form);
         memo->SetParent(form);
         memo->SetBounds(0, 0, 300, 200);
         memo->AddLines(lines);
     }
-    void TearDown() override { testing_support::ResetProgramState(); }
+    void TearDown() override { testing_support::StartTest(); }
 
     QPlainTextEdit* MemoWidget() const { return qobject_cast<QPlainTextEdit*>(qt::WidgetFor(*memo)); }
 

@@ -17,15 +17,19 @@
 
 #include <functional>
 
-#include "app/VirtualWindow.h"
-#include "app/cmpqvl12.h"
-#include "core/MainCore12.h"
+#include "app/HostForm.h"
+#include "app/Driver.h"
+#include "core/Evaluate.h"
+#include "core/Lint.h"
+#include "core/Session.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/qt/QtBackend.h"
 #include "tests/TestSupport.h"
-#include "ui/XEvents.h"
-#include "ui/XStdCtrls12.h"
+#include "ui/HostMenu.h"
+#include "ui/ScriptObjects.h"
+
+using testing_support::TestSession;
 
 namespace {
 
@@ -93,22 +97,24 @@ QAction* FindAction(QMenu& menu, const QString& text) {
 class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::ResetProgramState();
-        form = cmpqvl12::CreateHostForm(testing_support::SourceDir() + "/res/icon.ico");
+        testing_support::StartTest();
+        form = qvlc::app::CreateHostForm(testing_support::SourceDir() + "/res/icon.ico");
+        TestSession().objects.hostForm = form;
     }
-    void TearDown() override { testing_support::ResetProgramState(); }
+    void TearDown() override { testing_support::StartTest(); }
 
     // Runs a form object with the given block lines and the objects after it, then shows the window.
     void Run(const std::vector<std::string>& objectLines, const std::vector<std::pair<std::string, std::string>>& objects) {
         std::vector<std::string> code{"script t;", "BEGIN OBJECTS"};
         code.insert(code.end(), objectLines.begin(), objectLines.end());
         code.push_back("END OBJECTS");
-        MainCore12::SetNativeCode(MainCore12::MakeLines(code));
-        MainCore12::SetLinkedCode(MainCore12::MakeLines({"script t;", "$OBJECTS {", "}"}));
+        TestSession().nativeCode = qvlc::core::MakeNativeCode(qvlc::core::MakeLines(code));
+        TestSession().linkedCode = qvlc::core::MakeLines({"script t;", "$OBJECTS {", "}"});
+        const qvlc::core::NativeCode& native = TestSession().nativeCode;
+        const qvlc::core::BlockIndex formSection(qvlc::core::SliceLines(native.lines, 1, static_cast<long long>(code.size())));
         for (const auto& [kind, name] : objects) {
-            XStdCtrls12::SetFormObjectSection(MainCore12::GetNativeCode(), 1, static_cast<long long>(code.size()));
-            if (kind == "form") XStdCtrls12::SetupScriptForm(*form, name);
-            else XStdCtrls12::CreateScriptObject(kind, name);
+            if (kind == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, formSection);
+            else qvlc::ui::CreateScriptObject(TestSession(), native, kind, name);
         }
         form->Show();
         Settle();
@@ -116,8 +122,8 @@ protected:
         ASSERT_NE(window, nullptr);
     }
 
-    QWidget* PanelWidget() { return qt::WidgetFor(*XEvents::GetMenuPanel()); }
-    QWidget* IconWidget() { return qt::WidgetFor(*XEvents::GetMenuPanel()->Controls().at(0)); }
+    QWidget* PanelWidget() { return qt::WidgetFor(*TestSession().objects.menuPanel); }
+    QWidget* IconWidget() { return qt::WidgetFor(*TestSession().objects.menuPanel->Controls().at(0)); }
 
     TForm1* form = nullptr;
     QWidget* window = nullptr;
@@ -148,7 +154,7 @@ TEST_F(GuiTest, ClickOnTheIconOpensTheMenuAtTheComputedPoint) {
     EXPECT_EQ(watch.Opened(), 1);
     EXPECT_EQ(watch.Position(), QPoint(form->Left() + 440, form->Top() + 209));
     EXPECT_EQ(entries, (QStringList{"Update form", "Stop script", "Script Code", "About Quorvel"}));
-    EXPECT_EQ(XEvents::GetMenuPanel()->Color(), clBtnFace);
+    EXPECT_EQ(TestSession().objects.menuPanel->Color(), clBtnFace);
 }
 
 TEST_F(GuiTest, RightClickOnTheWindowOrIconOpensNothing) {
@@ -168,7 +174,7 @@ TEST_F(GuiTest, RightClickOnTheWindowOrIconOpensNothing) {
 
 TEST_F(GuiTest, HoverHighlightsAndLeavingRestores) {
     Run({"OBJMAIN START", "property color.i=16711680;", "OBJMAIN END"}, {{"form", "Main"}});
-    TPanel& panel = *XEvents::GetMenuPanel();
+    TPanel& panel = *TestSession().objects.menuPanel;
     QCursor::setPos(window->mapToGlobal(QPoint(460, 229)));
     Enter(PanelWidget());
     Settle();
@@ -204,7 +210,7 @@ TEST_F(GuiTest, MenuEntriesShowCodeViewsAndAbout) {
     ASSERT_EQ(RecordedMessages().size(), 3u);
     EXPECT_EQ(RecordedMessages()[0], "script t;\r$OBJECTS {\r}");
     EXPECT_EQ(RecordedMessages()[1], "script t;\rBEGIN OBJECTS\rEND OBJECTS");
-    EXPECT_EQ(RecordedMessages()[2], XEvents::AboutText());
+    EXPECT_EQ(RecordedMessages()[2], qvlc::ui::AboutText());
     EXPECT_EQ(RecordedMessages()[2].rfind("This is sample of Quorvel program.\r", 0), 0u);
     EXPECT_TRUE(window->isVisible());
 }
@@ -220,7 +226,7 @@ TEST_F(GuiTest, StopScriptEndsTheMessageLoopWithZero) {
 
 TEST_F(GuiTest, ErrorsInHandlersAreShownAndTheProgramGoesOn) {
     Run({}, {{"form", "Main"}});
-    XEvents::GetMenuPanel()->OnMouseEnter = [] { throw EConvertError("'x' is not a valid integer value"); };
+    TestSession().objects.menuPanel->OnMouseEnter = [] { throw EConvertError("'x' is not a valid integer value"); };
     Enter(PanelWidget());
     EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"'x' is not a valid integer value"});
     EXPECT_TRUE(window->isVisible());
@@ -263,7 +269,7 @@ TEST_F(GuiTest, MemoShowsItsLinesBelowThePanel) {
     auto* memo = qobject_cast<QPlainTextEdit*>(qt::WidgetFor(*model));
     ASSERT_NE(memo, nullptr);
     EXPECT_EQ(memo->geometry(), QRect(0, 0, 480, 249));
-    EXPECT_EQ(memo->toPlainText().split('\n').size(), static_cast<qsizetype>(MainCore12::GetNativeCode().size()));
+    EXPECT_EQ(memo->toPlainText().split('\n').size(), static_cast<qsizetype>(TestSession().nativeCode.lines.size()));
     EXPECT_EQ(memo->toPlainText().split('\n').first(), "script t;");
     EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     // The panel stays above the memo that fills the window.

@@ -6,7 +6,7 @@
 namespace {
 
 std::string Written(std::string_view text) {
-    tools::JsonWriter w;
+    qvlc::tools::JsonWriter w;
     w.String(text);
     return w.Text();
 }

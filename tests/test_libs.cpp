@@ -7,15 +7,19 @@
 #include <bitset>
 #include <fstream>
 
-#include "core/MainCore12.h"
-#include "libs/FunctionsCore.h"
-#include "libs/HWFunctions.h"
-#include "libs/WinFunctions.h"
+#include "core/Evaluate.h"
+#include "core/Lint.h"
+#include "core/Session.h"
+#include "libs/Libraries.h"
+#include "libs/Hardware.h"
+#include "libs/WindowsVersion.h"
 #include "platform/Locale.h"
 #include "platform/SystemInfo.h"
 #include "tests/TestSupport.h"
 
-using namespace MainCore12;
+using namespace qvlc::core;
+
+using testing_support::TestSession;
 
 namespace {
 
@@ -52,7 +56,7 @@ platform::LocaleSettings TwelveHourLocale() {
 class SystemLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::ResetProgramState();
+        testing_support::StartTest();
         platform::OverrideLocale(DayFirstLocale());
         PinClock(At(2008, 3, 26, 14, 5, 9));
     }
@@ -64,7 +68,7 @@ protected:
         platform::InjectOsVersion({});
     }
     static void PinClock(std::tm t) { platform::InjectClock([t] { return t; }); }
-    static std::string Text(const std::string& reference) { return ToText(EvaluateValue(reference)); }
+    static std::string Text(const std::string& reference) { return ToText(EvaluateValue(TestSession(), reference)); }
 };
 
 // ---- Dispatch and product texts ----
@@ -82,7 +86,7 @@ TEST_F(SystemLibrary, ProductTexts) {
         {"$system.qvlcXname", "Quorvel Compilator"},
     };
     for (const auto& [reference, text] : cases) {
-        const Variant v = EvaluateValue(reference);
+        const Variant v = EvaluateValue(TestSession(), reference);
         EXPECT_EQ(v.Kind(), VariantKind::String) << reference;
         EXPECT_EQ(ToText(v), text) << reference;
     }
@@ -94,14 +98,14 @@ TEST_F(SystemLibrary, UnknownLibrariesAndMembersGiveTheEmptyValue) {
           "$system.datetime.", "$system.datetime.nowx", "$system.memory.phystotal", "$system.hardware.memory",
           "$system.hardware.disk.size", "$system.winver.names", "$system.winver", "$libs.other.name",
           "$system.hardware.memory.phystotalx", "$system.hardware.cpu.counts"})
-        EXPECT_TRUE(EvaluateValue(reference).IsEmpty()) << reference;
+        EXPECT_TRUE(EvaluateValue(TestSession(), reference).IsEmpty()) << reference;
 }
 
 TEST_F(SystemLibrary, LibraryCallsWriteIntoTheGivenResultOnlyOnAMatch) {
     Variant result = Variant::FromString("kept");
-    FunctionsCore::EvaluateSystemLibrary("qvlc.nothing", result);
+    qvlc::libs::EvaluateSystemLibrary("qvlc.nothing", result);
     EXPECT_EQ(ToText(result), "kept");
-    FunctionsCore::EvaluateSystemLibrary("QVLC.Name", result);
+    qvlc::libs::EvaluateSystemLibrary("QVLC.Name", result);
     EXPECT_EQ(ToText(result), "Quorvel Compilator");
 }
 
@@ -164,7 +168,7 @@ TEST_F(SystemLibrary, TimeWithoutTheMemberGivesNothingAndTheClockIsReadOnce) {
         ++reads;
         return At(2008, 3, 26, 14, 5, 9);
     });
-    EvaluateValue("$system.datetime.now");
+    EvaluateValue(TestSession(), "$system.datetime.now");
     EXPECT_EQ(reads, 1);
 }
 
@@ -226,7 +230,7 @@ TEST_F(SystemLibrary, MemoryMembersReadTheirFields) {
         {"pftotal", "3000 MB"},   {"pfnow", "2500 MB"},   {"memload", "42"},       {"memlen", "0 MB"},
     };
     for (const auto& [name, text] : cases) {
-        const Variant v = EvaluateValue(std::string("$system.hardware.memory.") + name);
+        const Variant v = EvaluateValue(TestSession(), std::string("$system.hardware.memory.") + name);
         EXPECT_EQ(v.Kind(), VariantKind::String) << name;
         EXPECT_EQ(ToText(v), text) << name;
     }
@@ -260,9 +264,9 @@ TEST_F(SystemLibrary, UnknownMemoryMemberMakesNoQuery) {
         ++queries;
         return platform::MemoryStatus();
     });
-    EXPECT_TRUE(EvaluateValue("$system.hardware.memory.phystotalx").IsEmpty());
+    EXPECT_TRUE(EvaluateValue(TestSession(), "$system.hardware.memory.phystotalx").IsEmpty());
     EXPECT_EQ(queries, 0);
-    EvaluateValue("$system.hardware.memory.memload");
+    EvaluateValue(TestSession(), "$system.hardware.memory.memload");
     EXPECT_EQ(queries, 1);
 }
 
@@ -296,13 +300,13 @@ TEST_F(SystemLibrary, ProcessorMembersReadTheirFieldsAtTheirWidths) {
         {"arch", VariantKind::Word, "9"},
     };
     for (const auto& c : cases) {
-        const Variant v = EvaluateValue(std::string("$system.hardware.cpu.") + c.name);
+        const Variant v = EvaluateValue(TestSession(), std::string("$system.hardware.cpu.") + c.name);
         EXPECT_EQ(v.Kind(), c.kind) << c.name;
         EXPECT_EQ(ToText(v), c.text) << c.name;
     }
     // The system information is queried even for a name that matches nothing.
     queries = 0;
-    EXPECT_TRUE(EvaluateValue("$system.hardware.cpu.speed").IsEmpty());
+    EXPECT_TRUE(EvaluateValue(TestSession(), "$system.hardware.cpu.speed").IsEmpty());
     EXPECT_EQ(queries, 1);
 }
 
@@ -353,9 +357,9 @@ TEST_F(SystemLibrary, VersionCodesAndNames) {
     };
     for (const auto& c : cases) {
         InjectVersion(Version(c.major, c.minor, c.platformId));
-        EXPECT_EQ(WinFunctions::WindowsVersionCode(), c.code) << c.major << "." << c.minor;
-        EXPECT_EQ(WinFunctions::WindowsVersionName(), c.name) << c.major << "." << c.minor;
-        const Variant code = EvaluateValue("$system.winver.code");
+        EXPECT_EQ(qvlc::libs::WindowsVersionCode(), c.code) << c.major << "." << c.minor;
+        EXPECT_EQ(qvlc::libs::WindowsVersionName(), c.name) << c.major << "." << c.minor;
+        const Variant code = EvaluateValue(TestSession(), "$system.winver.code");
         EXPECT_EQ(code.Kind(), VariantKind::Integer);
         EXPECT_EQ(ToText(code), std::to_string(c.code));
         EXPECT_EQ(Text("$system.winver.name"), c.name);
@@ -366,7 +370,7 @@ TEST_F(SystemLibrary, VersionTextBuildAndServicePack) {
     InjectVersion(Version(5, 1, 2, 2600, "Service Pack 3"));
     EXPECT_EQ(Text("$system.winver.tostring"), "Windows 5.1 (Build 2600 Service Pack 3)");
     EXPECT_EQ(Text("$system.winver.info"), "Service Pack 3");
-    const Variant build = EvaluateValue("$system.winver.build");
+    const Variant build = EvaluateValue(TestSession(), "$system.winver.build");
     EXPECT_EQ(build.Kind(), VariantKind::Integer);
     EXPECT_EQ(ToText(build), "2600");
 
@@ -375,9 +379,9 @@ TEST_F(SystemLibrary, VersionTextBuildAndServicePack) {
     EXPECT_EQ(Text("$libs.winver.info"), "");
 
     InjectVersion(Version(5, 1, 2, 2600, std::string("SP2\0junk", 8)));
-    EXPECT_EQ(WinFunctions::WindowsServicePack(), "SP2");
+    EXPECT_EQ(qvlc::libs::WindowsServicePack(), "SP2");
     InjectVersion(Version(5, 1, 2, 2600, std::string(200, 'x')));
-    EXPECT_EQ(WinFunctions::WindowsServicePack(), std::string(128, 'x'));
+    EXPECT_EQ(qvlc::libs::WindowsServicePack(), std::string(128, 'x'));
 }
 
 TEST_F(SystemLibrary, FailedVersionQuery) {

@@ -3,15 +3,19 @@
 
 #include <tuple>
 
-#include "core/MainCore12.h"
-#include "linker/linker12.h"
+#include "core/Evaluate.h"
+#include "core/Lint.h"
+#include "core/Session.h"
+#include "load/Load.h"
 #include "tests/TestSupport.h"
 
-using namespace MainCore12;
+using namespace qvlc::core;
+
+using testing_support::TestSession;
 
 namespace {
 
-std::vector<std::string> T(const TFILELOADED& l) { return LineTexts(l); }
+std::vector<std::string> T(const LineList& l) { return LineTexts(l); }
 
 TEST(LineLists, CompactLinesDropsEmptyAndSingleTabEntries) {
     EXPECT_TRUE(CompactLines({}).empty());
@@ -21,7 +25,7 @@ TEST(LineLists, CompactLinesDropsEmptyAndSingleTabEntries) {
 }
 
 TEST(LineLists, CompactLinesKeepsOrigins) {
-    TFILELOADED in{Line("", {1, 1}), Line("a", {1, 2})};
+    LineList in{Line("", {1, 1}), Line("a", {1, 2})};
     const auto out = CompactLines(in);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].origin, (LineOrigin{1, 2}));
@@ -47,38 +51,38 @@ TEST(LineLists, SliceLines) {
 }
 
 TEST(SharedState, StartsEmpty) {
-    testing_support::ResetProgramState();
-    EXPECT_EQ(GetScriptNamespace(), "");
-    EXPECT_EQ(GetScriptPath(), "");
-    EXPECT_TRUE(GetLinkedCode().empty());
-    EXPECT_TRUE(GetPublishedVariables().empty());
+    testing_support::StartTest();
+    EXPECT_EQ(TestSession().scriptNamespace, "");
+    EXPECT_EQ(TestSession().scriptPath, "");
+    EXPECT_TRUE(TestSession().linkedCode.empty());
+    EXPECT_TRUE(TestSession().variables.Table().empty());
 }
 
 TEST(SharedState, StoredListsAreValues) {
-    testing_support::ResetProgramState();
+    testing_support::StartTest();
     auto lines = MakeLines({"a"});
-    SetLinkedCode(lines);
+    TestSession().linkedCode = lines;
     lines[0].text = "changed";
-    EXPECT_EQ(GetLinkedCode()[0].text, "a");
+    EXPECT_EQ(TestSession().linkedCode[0].text, "a");
 }
 
 // Copies of a list share their texts; a step that changes a copy's lines in place
 // must leave the list it copied, and the stored lists, as they were.
 TEST(SharedState, ChangingACopyLeavesTheOriginal) {
-    testing_support::ResetProgramState();
-    const TFILELOADED original{Line("  Main::Tform; a comment", {1, 1}), Line("\tx{ y", {1, 2})};
-    SetLinkedCode(original);
-    SetNativeCode(original);
-    const std::vector<std::pair<std::string, TFILELOADED>> changed = {
+    testing_support::StartTest();
+    const LineList original{Line("  Main::Tform; a comment", {1, 1}), Line("\tx{ y", {1, 2})};
+    TestSession().linkedCode = original;
+    TestSession().nativeCode = MakeNativeCode(original);
+    const std::vector<std::pair<std::string, LineList>> changed = {
         {"cut at ::", CutAtDoubleColon(original)},
-        {"leading blanks", linker12::StripLeadingBlanks(original)},
-        {"line comments", linker12::CutLineComments(original)},
+        {"leading blanks", qvlc::load::StripLeadingBlanks(original)},
+        {"line comments", qvlc::load::CutLineComments(original)},
     };
     for (const auto& [step, lines] : changed) EXPECT_NE(T(lines), T(original)) << step;
-    TFILELOADED edited = original;
+    LineList edited = original;
     edited[1].text.Keep(1, 2);
     EXPECT_EQ(edited[1].text, "x{");
-    for (const TFILELOADED* list : {&original, &GetLinkedCode(), &GetNativeCode()})
+    for (const LineList* list : std::initializer_list<const LineList*>{&original, &TestSession().linkedCode, &TestSession().nativeCode.lines})
         EXPECT_EQ(T(*list), (std::vector<std::string>{"  Main::Tform; a comment", "\tx{ y"}));
 }
 

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "app/cmpqvl12.h"
-#include "core/Diagnostics.h"
+#include "app/Driver.h"
+#include "core/Lint.h"
 #include "tests/TestSupport.h"
 #include "tools/InspectReport.h"
 
@@ -28,56 +28,56 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 // Runs a script in this process with the collector on; the formatted diagnostics.
 std::vector<std::string> LintInProcess(const std::string& path) {
-    ResetProgramState();
-    const tools::LintOutcome outcome = tools::LintRun(path);
-    Diagnostics::ResetDiagnostics();
+    StartTest();
+    const qvlc::tools::LintOutcome outcome = qvlc::tools::LintRun(TestSession(), path);
+    testing_support::FreshProgram();
     return outcome.lines;
 }
 
 class DiagnosticsCollector : public ::testing::Test {
 protected:
-    void SetUp() override { Diagnostics::ResetDiagnostics(); }
-    void TearDown() override { Diagnostics::ResetDiagnostics(); }
+    void SetUp() override { testing_support::FreshProgram(); }
+    void TearDown() override { testing_support::FreshProgram(); }
 };
 
 }  // namespace
 
 TEST_F(DiagnosticsCollector, RecordsNothingWhileOff) {
-    Diagnostics::ReportIgnored({1, 2}, "x");
-    Diagnostics::ReportIgnored("y");
-    EXPECT_TRUE(Diagnostics::GetDiagnostics().empty());
+    qvlc::core::ReportIgnored(TestSession(), {1, 2}, "x");
+    qvlc::core::ReportIgnored(TestSession(), "y");
+    EXPECT_TRUE(qvlc::core::GetDiagnostics(TestSession()).empty());
 }
 
 TEST_F(DiagnosticsCollector, OrdersByFileAndLineAndKeepsEachOnce) {
-    ResetProgramState();
-    const uint32_t main = MainCore12::RegisterSourceFile("main.qvs");
-    const uint32_t part = MainCore12::RegisterSourceFile("part.qvs");
-    Diagnostics::EnableDiagnostics(true);
-    Diagnostics::ReportIgnored({part, 3}, "c");
-    Diagnostics::ReportIgnored({main, 9}, "b");
-    Diagnostics::ReportIgnored({main, 2}, "a");
-    Diagnostics::ReportIgnored({main, 9}, "b");
+    StartTest();
+    const uint32_t main = TestSession().sourceFiles.Register("main.qvs");
+    const uint32_t part = TestSession().sourceFiles.Register("part.qvs");
+    TestSession().lint.enabled = true;
+    qvlc::core::ReportIgnored(TestSession(), {part, 3}, "c");
+    qvlc::core::ReportIgnored(TestSession(), {main, 9}, "b");
+    qvlc::core::ReportIgnored(TestSession(), {main, 2}, "a");
+    qvlc::core::ReportIgnored(TestSession(), {main, 9}, "b");
     std::vector<std::string> lines;
-    for (const auto& d : Diagnostics::GetDiagnostics()) lines.push_back(Diagnostics::FormatDiagnostic(d));
+    for (const auto& d : qvlc::core::GetDiagnostics(TestSession())) lines.push_back(qvlc::core::FormatDiagnostic(TestSession(), d));
     EXPECT_EQ(lines, (std::vector<std::string>{"main.qvs:2: a", "main.qvs:9: b", "part.qvs:3: c"}));
 }
 
 TEST_F(DiagnosticsCollector, DeepReportsTakeTheLineBeingApplied) {
-    ResetProgramState();
-    const uint32_t file = MainCore12::RegisterSourceFile("s.qvs");
-    Diagnostics::EnableDiagnostics(true);
+    StartTest();
+    const uint32_t file = TestSession().sourceFiles.Register("s.qvs");
+    TestSession().lint.enabled = true;
     {
-        const Diagnostics::CurrentLine outer({file, 4});
+        const qvlc::core::CurrentLine outer(TestSession(), {file, 4});
         {
-            const Diagnostics::CurrentLine inner({file, 7});
-            Diagnostics::ReportIgnored("inner");
+            const qvlc::core::CurrentLine inner(TestSession(), {file, 7});
+            qvlc::core::ReportIgnored(TestSession(), "inner");
         }
-        Diagnostics::ReportIgnored("outer");
+        qvlc::core::ReportIgnored(TestSession(), "outer");
     }
-    const auto all = Diagnostics::GetDiagnostics();
+    const auto all = qvlc::core::GetDiagnostics(TestSession());
     ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(Diagnostics::FormatDiagnostic(all[0]), "s.qvs:4: outer");
-    EXPECT_EQ(Diagnostics::FormatDiagnostic(all[1]), "s.qvs:7: inner");
+    EXPECT_EQ(qvlc::core::FormatDiagnostic(TestSession(), all[0]), "s.qvs:4: outer");
+    EXPECT_EQ(qvlc::core::FormatDiagnostic(TestSession(), all[1]), "s.qvs:7: inner");
 }
 
 TEST(Lint, FiveMistakesGiveFiveDiagnosticsWithFileAndLine) {
@@ -92,12 +92,12 @@ TEST(Lint, FiveMistakesGiveFiveDiagnosticsWithFileAndLine) {
 
 TEST(Lint, CollectingChangesNothingTheProgramDoes) {
     const std::string script = SourceDir() + "/tests/lint/mistakes/mistakes.qvs";
-    ResetProgramState();
-    const std::string plain = tools::BuildReport(tools::InspectRun(script));
-    ResetProgramState();
-    const tools::LintOutcome linted = tools::LintRun(script);
-    const std::string withLint = tools::BuildReport(linted.run);
-    Diagnostics::ResetDiagnostics();
+    StartTest();
+    const std::string plain = qvlc::tools::BuildReport(TestSession(), qvlc::tools::InspectRun(TestSession(), script));
+    StartTest();
+    const qvlc::tools::LintOutcome linted = qvlc::tools::LintRun(TestSession(), script);
+    const std::string withLint = qvlc::tools::BuildReport(TestSession(), linted.run);
+    testing_support::FreshProgram();
     EXPECT_EQ(linted.lines.size(), 5u);
     // The caption holds no time, so the two reports are equal byte for byte.
     EXPECT_EQ(withLint, plain);
@@ -120,7 +120,7 @@ TEST(Lint, ABadTopInAnIncludedFileNamesThatFileAndLine) {
 TEST(Lint, TheStartupFailureBoxNamesTheScriptLine) {
     platform::EConvertError e("'abc' is not a valid integer value");
     e.SetSource("part.qvs", 6);
-    EXPECT_EQ(cmpqvl12::StartupFailureText(e),
+    EXPECT_EQ(qvlc::app::StartupFailureText(e),
               "Exception EConvertError in module cmpqvl12.\r'abc' is not a valid integer value\rpart.qvs:6");
 }
 

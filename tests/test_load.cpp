@@ -7,23 +7,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/MainCore12.h"
-#include "linker/linker12.h"
+#include "core/Evaluate.h"
+#include "core/Lint.h"
+#include "core/Session.h"
+#include "load/Load.h"
+#include "load/ScriptFiles.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "tests/IncludeOracle.h"
 #include "tests/TestSupport.h"
 
-using namespace MainCore12;
+using namespace qvlc::core;
 using Texts = std::vector<std::string>;
+
+using testing_support::TestSession;
 
 namespace {
 
-Texts T(const TFILELOADED& l) { return LineTexts(l); }
+Texts T(const LineList& l) { return LineTexts(l); }
 
 // Reads bytes as the main script.
-TFILELOADED ReadMain(const testing_support::TempDir& dir, const std::string& bytes, const std::string& name = "m.qvs") {
-    SetScriptPath(dir.Write(name, bytes));
-    return ReadScriptFile(std::string(ScriptLoadMarker));
+LineList ReadMain(const testing_support::TempDir& dir, const std::string& bytes, const std::string& name = "m.qvs") {
+    TestSession().scriptPath = dir.Write(name, bytes);
+    return qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker));
 }
 
 // ---- reading ----
@@ -49,32 +55,32 @@ TEST(ScriptFiles, LineRules) {
     };
     testing_support::TempDir dir;
     for (const auto& c : cases) {
-        testing_support::ResetProgramState();
+        testing_support::StartTest();
         EXPECT_EQ(T(ReadMain(dir, c.bytes)), c.lines) << testing::PrintToString(c.bytes);
     }
 }
 
 TEST(ScriptFiles, LinesKeepTheirFileAndLineNumber) {
-    testing_support::ResetProgramState();
+    testing_support::StartTest();
     testing_support::TempDir dir;
     const auto lines = ReadMain(dir, "script m;\n\n\tx\r\n# c\n");
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(SourceFileName(lines[0].origin.file), GetScriptPath());
+    EXPECT_EQ(TestSession().sourceFiles.Name(lines[0].origin.file), TestSession().scriptPath);
     EXPECT_EQ(lines[0].origin.line, 1u);
     EXPECT_EQ(lines[1].origin.line, 3u);
     EXPECT_EQ(lines[2].origin.line, 4u);
 }
 
 TEST(ScriptFiles, HeaderAndScriptLinesLastOneCounts) {
-    testing_support::ResetProgramState();
+    testing_support::StartTest();
     testing_support::TempDir dir;
     ReadMain(dir,
              "#PROJECT REF=\"a\" VERSION=\"1\"\n"
              "Script first;\n"
              "/*\n#PROJECT REF=\"b\" VERSION=\"2\"\nSCRIPTS second;\n*/\n"
              " script indented;\n#project lower\n");
-    EXPECT_EQ(GetProjectHeader(), "#PROJECT REF=\"b\" VERSION=\"2\"");
-    EXPECT_EQ(GetScriptNamespace(), " second");  // the name starts at position 8, whatever the keyword's length
+    EXPECT_EQ(TestSession().projectHeader, "#PROJECT REF=\"b\" VERSION=\"2\"");
+    EXPECT_EQ(TestSession().scriptNamespace, " second");  // the name starts at position 8, whatever the keyword's length
 }
 
 TEST(ScriptFiles, ScriptLineNames) {
@@ -84,50 +90,50 @@ TEST(ScriptFiles, ScriptLineNames) {
     };
     testing_support::TempDir dir;
     for (const auto& [line, name] : cases) {
-        testing_support::ResetProgramState();
+        testing_support::StartTest();
         ReadMain(dir, line + "\n");
-        EXPECT_EQ(GetScriptNamespace(), name) << line;
+        EXPECT_EQ(TestSession().scriptNamespace, name) << line;
     }
 }
 
 TEST(ScriptFiles, UnreadableMainScripts) {
-    testing_support::ResetProgramState();
+    testing_support::StartTest();
     testing_support::TempDir dir;
     // Not found: ScriptPath stays empty and reading it fails.
-    EXPECT_THROW(ReadScriptFile(std::string(ScriptLoadMarker)), platform::EInOutError);
+    EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), platform::EInOutError);
     // A folder is never a script.
-    SetScriptPath(dir.Path());
-    EXPECT_THROW(ReadScriptFile(std::string(ScriptLoadMarker)), platform::EInOutError);
+    TestSession().scriptPath = dir.Path();
+    EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), platform::EInOutError);
     // Devices and pipes are no scripts: they are refused before they are opened.
-    SetScriptPath("/dev/zero");
-    EXPECT_THROW(ReadScriptFile(std::string(ScriptLoadMarker)), platform::EInOutError);
+    TestSession().scriptPath = "/dev/zero";
+    EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), platform::EInOutError);
     const std::string pipe = dir.Path() + "/pipe.qvs";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    SetScriptPath(pipe);
-    EXPECT_THROW(ReadScriptFile(std::string(ScriptLoadMarker)), platform::EInOutError);
+    TestSession().scriptPath = pipe;
+    EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), platform::EInOutError);
     // A binary file is refused, naming the file.
-    SetScriptPath(dir.Write("bin.qvs", std::string("MZ\x90\0\x03\0", 6)));
+    TestSession().scriptPath = dir.Write("bin.qvs", std::string("MZ\x90\0\x03\0", 6));
     try {
-        ReadScriptFile(std::string(ScriptLoadMarker));
+        qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker));
         FAIL() << "no error";
     } catch (const platform::ELoadError& e) {
-        EXPECT_NE(e.Message().find(GetScriptPath()), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find(TestSession().scriptPath), std::string::npos) << e.Message();
     }
 }
 
 TEST(ScriptFiles, IncludeModeFollowsTheNamespace) {
-    testing_support::ResetProgramState();
+    testing_support::StartTest();
     testing_support::TempDir dir;
-    SetScriptNamespace("dev");
+    TestSession().scriptNamespace = "dev";
     const auto same = dir.Write("same.qvs", "#PROJECT REF=\"x\"\nscript dev;\n# note\n\n  a;\n#b\n");
     const auto other = dir.Write("other.qvs", "script other;\nb;\n");
     const auto none = dir.Write("none.qvs", "c;\n");
-    EXPECT_EQ(T(ReadScriptFile(none)), Texts{});  // no file declared the namespace yet
-    EXPECT_EQ(T(ReadScriptFile(same)), (Texts{"script dev;", "  a;"}));
-    EXPECT_EQ(T(ReadScriptFile(none)), Texts{"c;"});  // judged by the name the previous file left
-    EXPECT_EQ(T(ReadScriptFile(other)), Texts{});
-    EXPECT_EQ(GetIncludeScriptName(), "other");
-    EXPECT_EQ(GetProjectHeader(), "");
+    EXPECT_EQ(T(qvlc::load::ReadScriptFile(TestSession(), none)), Texts{});  // no file declared the namespace yet
+    EXPECT_EQ(T(qvlc::load::ReadScriptFile(TestSession(), same)), (Texts{"script dev;", "  a;"}));
+    EXPECT_EQ(T(qvlc::load::ReadScriptFile(TestSession(), none)), Texts{"c;"});  // judged by the name the previous file left
+    EXPECT_EQ(T(qvlc::load::ReadScriptFile(TestSession(), other)), Texts{});
+    EXPECT_EQ(TestSession().includeScriptName, "other");
+    EXPECT_EQ(TestSession().projectHeader, "");
 }
 
 // ---- header fields ----
@@ -156,10 +162,10 @@ TEST(ScriptFiles, ProjectRefAndVersion) {
         {"#PROJECT ==VERSION=\"9\"", "", "ON=\"9"},  // two "=" met before VERSION: the scan stops after "VER"
     };
     for (const auto& c : cases) {
-        testing_support::ResetProgramState();
-        SetProjectHeader(c.header);
-        EXPECT_EQ(GetProjectRef(), c.ref) << c.header;
-        EXPECT_EQ(GetProjectVersion(), c.version) << c.header;
+        testing_support::StartTest();
+        TestSession().projectHeader = c.header;
+        EXPECT_EQ(GetProjectRef(TestSession()), c.ref) << c.header;
+        EXPECT_EQ(GetProjectVersion(TestSession()), c.version) << c.header;
     }
 }
 
@@ -176,94 +182,94 @@ TEST(ScriptFiles, NamespaceRuleIgnoresCaseAndFolders) {
         {"dev.txt", "dev", false},       {"", "", false},                   {"x\\.qvs", "", true},
     };
     for (const auto& c : cases) {
-        testing_support::ResetProgramState();
-        SetScriptPath(c.path);
-        SetScriptNamespace(c.name);
-        EXPECT_EQ(CheckNamespace(), c.holds) << c.path << " " << c.name;
+        testing_support::StartTest();
+        TestSession().scriptPath = c.path;
+        TestSession().scriptNamespace = c.name;
+        EXPECT_EQ(qvlc::load::CheckNamespace(TestSession()), c.holds) << c.path << " " << c.name;
     }
 }
 
 TEST(ScriptFiles, LocateScriptLooksNextToTheExecutableFirst) {
-    testing_support::ResetProgramState();
+    testing_support::StartTest();
     const std::string name = "load-test-" + std::to_string(::getpid()) + ".qvs";
     const std::string inSamples = platform::ExecutableFolder() + "samples/" + name;
     std::ofstream(inSamples) << "script x;\n";
-    LocateScript("samples\\" + name);
+    qvlc::load::LocateScript(TestSession(), "samples\\" + name);
     std::filesystem::remove(inSamples);
-    EXPECT_EQ(GetScriptPath(), platform::ExecutableFolder() + "samples\\" + name);
+    EXPECT_EQ(TestSession().scriptPath, platform::ExecutableFolder() + "samples\\" + name);
     EXPECT_TRUE(testing_support::RecordedMessages().empty());
 }
 
 TEST(ScriptFiles, LocateScriptAsWrittenOrNotFound) {
-    testing_support::ResetProgramState();
+    testing_support::StartTest();
     testing_support::TempDir dir;
     const auto path = dir.Write("abs.qvs", "x\n");
-    LocateScript(path);
-    EXPECT_EQ(GetScriptPath(), path);
-    LocateScript(dir.Path());  // a folder is not a script
-    LocateScript("");
-    EXPECT_EQ(GetScriptPath(), path);  // keeps its value
+    qvlc::load::LocateScript(TestSession(), path);
+    EXPECT_EQ(TestSession().scriptPath, path);
+    qvlc::load::LocateScript(TestSession(), dir.Path());  // a folder is not a script
+    qvlc::load::LocateScript(TestSession(), "");
+    EXPECT_EQ(TestSession().scriptPath, path);  // keeps its value
     EXPECT_EQ(testing_support::RecordedMessages(),
               (Texts{"File " + dir.Path() + " was no found!", "File  was no found!"}));
 }
 
 TEST(ScriptFiles, LocateIncludePrefersTheMainScriptsFolder) {
-    testing_support::ResetProgramState();
+    testing_support::StartTest();
     testing_support::TempDir dir;
-    SetScriptPath(dir.Write("main.qvs", ""));
+    TestSession().scriptPath = dir.Write("main.qvs", "");
     const auto lib = dir.Write("lib.qvs", "");
     const auto sub = dir.Write("sub/lib.qvs", "");
-    EXPECT_TRUE(LocateInclude("lib.qvs"));
-    EXPECT_EQ(GetIncludePath(), lib);
-    EXPECT_TRUE(LocateInclude(sub));  // as written
-    EXPECT_EQ(GetIncludePath(), sub);
-    EXPECT_FALSE(LocateInclude("missing.qvs"));
-    EXPECT_FALSE(LocateInclude(""));
-    EXPECT_FALSE(LocateInclude("sub"));
-    EXPECT_EQ(GetIncludePath(), sub);
+    EXPECT_TRUE(qvlc::load::LocateInclude(TestSession(), "lib.qvs"));
+    EXPECT_EQ(TestSession().includePath, lib);
+    EXPECT_TRUE(qvlc::load::LocateInclude(TestSession(), sub));  // as written
+    EXPECT_EQ(TestSession().includePath, sub);
+    EXPECT_FALSE(qvlc::load::LocateInclude(TestSession(), "missing.qvs"));
+    EXPECT_FALSE(qvlc::load::LocateInclude(TestSession(), ""));
+    EXPECT_FALSE(qvlc::load::LocateInclude(TestSession(), "sub"));
+    EXPECT_EQ(TestSession().includePath, sub);
 }
 
 // ---- cleaning steps ----
 
 TEST(LoadPipeline, CleaningSteps) {
-    using Step = TFILELOADED (*)(const TFILELOADED&);
+    using Step = LineList (*)(const LineList&);
     struct Case {
         Step step;
         Texts in, out;
     };
     const Case cases[] = {
-        {linker12::DropCommentLines, {"#x", "", " ", "\t", "  #y", "a", "  ", "\t\t"}, {"  #y", "a", "  ", "\t\t"}},
-        {linker12::StripLeadingBlanks, {" \t a b ", "\t", "  ", "x"}, {"a b ", "x"}},
-        {linker12::CutLineComments, {"x = 1; rest; more", "$VAR { x", "plain", ";", "{;"}, {"x = 1;", "$VAR {", "plain", ";", "{"}},
-        {linker12::RemoveBlockComments, {"a", "/* one */", "b", "c */", "d"}, {"a", "d"}},
-        {linker12::RemoveBlockComments, {"/*", "x", "y; */", "z"}, {"z"}},
-        {linker12::RemoveBlockComments, {"code */", "* star", "*/", "e"}, {"e"}},
-        {linker12::RemoveBlockComments, {"/*", "a", "*/ b", "c"}, {"c"}},
+        {qvlc::load::DropCommentLines, {"#x", "", " ", "\t", "  #y", "a", "  ", "\t\t"}, {"  #y", "a", "  ", "\t\t"}},
+        {qvlc::load::StripLeadingBlanks, {" \t a b ", "\t", "  ", "x"}, {"a b ", "x"}},
+        {qvlc::load::CutLineComments, {"x = 1; rest; more", "$VAR { x", "plain", ";", "{;"}, {"x = 1;", "$VAR {", "plain", ";", "{"}},
+        {qvlc::load::RemoveBlockComments, {"a", "/* one */", "b", "c */", "d"}, {"a", "d"}},
+        {qvlc::load::RemoveBlockComments, {"/*", "x", "y; */", "z"}, {"z"}},
+        {qvlc::load::RemoveBlockComments, {"code */", "* star", "*/", "e"}, {"e"}},
+        {qvlc::load::RemoveBlockComments, {"/*", "a", "*/ b", "c"}, {"c"}},
     };
     for (const auto& c : cases) EXPECT_EQ(T(c.step(MakeLines(c.in))), c.out) << testing::PrintToString(c.in);
 }
 
 TEST(LoadPipeline, StepsKeepOrigins) {
-    TFILELOADED in{Line("  a; b", {3, 7}), Line("", {3, 8}), Line("\tc", {3, 9})};
-    const auto out = linker12::CutLineComments(linker12::StripLeadingBlanks(in));
+    LineList in{Line("  a; b", {3, 7}), Line("", {3, 8}), Line("\tc", {3, 9})};
+    const auto out = qvlc::load::CutLineComments(qvlc::load::StripLeadingBlanks(in));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].origin, (LineOrigin{3, 7}));
     EXPECT_EQ(out[1].origin, (LineOrigin{3, 9}));
 }
 
 TEST(LoadPipeline, NamespaceMismatchStopsTheLoad) {
-    testing_support::ResetProgramState();
+    testing_support::StartTest();
     testing_support::TempDir dir;
-    linker12::RunLoadPipeline(dir.Write("dev.qvs", "script other;\n$VAR {\n}\n"));
+    EXPECT_FALSE(qvlc::load::LoadLinkedCode(TestSession(), dir.Write("dev.qvs", "script other;\n$VAR {\n}\n")));
     EXPECT_EQ(testing_support::RecordedMessages(), Texts{"Namespace is no same name as filename without extension!"});
-    EXPECT_TRUE(GetLinkedCode().empty());
+    EXPECT_TRUE(TestSession().linkedCode.empty());
 }
 
 TEST(LoadPipeline, MissingScriptShowsMessageThenFails) {
-    testing_support::ResetProgramState();
-    EXPECT_THROW(linker12::RunLoadPipeline("no-such-script.qvs"), platform::EInOutError);
+    testing_support::StartTest();
+    EXPECT_THROW(qvlc::load::LoadLinkedCode(TestSession(), "no-such-script.qvs"), platform::EInOutError);
     EXPECT_EQ(testing_support::RecordedMessages(), Texts{"File no-such-script.qvs was no found!"});
-    EXPECT_EQ(GetScriptPath(), "");
+    EXPECT_EQ(TestSession().scriptPath, "");
 }
 
 // ---- include resolution ----
@@ -277,15 +283,15 @@ struct Project {
         return dir.Write(name, bytes);
     }
     // The main script read and cleaned as the pipeline does before the first pass.
-    TFILELOADED Cleaned(const Texts& mainLines) const {
-        testing_support::ResetProgramState();
-        SetScriptPath(Add("main.qvs", mainLines));
-        auto list = ReadScriptFile(std::string(ScriptLoadMarker));
-        SetScriptNamespace("main");  // also when the case's main script has no script line
-        return linker12::RemoveBlockComments(
-            linker12::CutLineComments(linker12::StripLeadingBlanks(linker12::DropCommentLines(list))));
+    LineList Cleaned(const Texts& mainLines) const {
+        testing_support::StartTest();
+        TestSession().scriptPath = Add("main.qvs", mainLines);
+        auto list = qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker));
+        TestSession().scriptNamespace = "main";  // also when the case's main script has no script line
+        return qvlc::load::RemoveBlockComments(
+            qvlc::load::CutLineComments(qvlc::load::StripLeadingBlanks(qvlc::load::DropCommentLines(list))));
     }
-    Texts Resolve(const Texts& mainLines) const { return T(linker12::ResolveIncludes(Cleaned(mainLines))); }
+    Texts Resolve(const Texts& mainLines) const { return T(qvlc::load::ResolveIncludes(TestSession(), Cleaned(mainLines))); }
 };
 
 TEST(Includes, BlocksAreReplacedByTheIncludedLines) {
@@ -323,10 +329,10 @@ TEST(Includes, OpenBlockCommentInIncludedFileRemovesTheRest) {
 TEST(Includes, IncludedLinesKeepTheirOrigins) {
     Project p;
     const auto lib = p.Add("lib.qvs", {"script main;", "", "  x; remark"});
-    const auto linked = linker12::ResolveIncludes(p.Cleaned({"script main;", "$INCLUDE {", "(in \"lib.qvs\");", "}"}));
+    const auto linked = qvlc::load::ResolveIncludes(TestSession(), p.Cleaned({"script main;", "$INCLUDE {", "(in \"lib.qvs\");", "}"}));
     ASSERT_EQ(linked.size(), 2u);
-    EXPECT_EQ(DescribeOrigin(linked[0].origin), GetScriptPath() + ":1");
-    EXPECT_EQ(DescribeOrigin(linked[1].origin), lib + ":3");
+    EXPECT_EQ(TestSession().sourceFiles.Describe(linked[0].origin), TestSession().scriptPath + ":1");
+    EXPECT_EQ(TestSession().sourceFiles.Describe(linked[1].origin), lib + ":3");
 }
 
 TEST(Includes, SameFileInSeveralPlacesIsNoCycle) {
@@ -377,7 +383,7 @@ TEST(Includes, RunawayGrowthEndsTheLoad) {
         chain.Resolve({"$INCLUDE {", "(in \"c1.qvs\");", "}"});
         ADD_FAILURE() << "no error";
     } catch (const platform::ELoadError& e) {
-        EXPECT_EQ(e.Message().rfind("Include limit reached: more than " + std::to_string(linker12::kMaxIncludedLines) +
+        EXPECT_EQ(e.Message().rfind("Include limit reached: more than " + std::to_string(qvlc::load::kMaxIncludedLines) +
                                         " lines included, the last from file \"" + chain.dir.Path() + "/c",
                                     0),
                   0u)
@@ -385,7 +391,7 @@ TEST(Includes, RunawayGrowthEndsTheLoad) {
     }
     // One big file included again and again.
     Project big;
-    Texts bigLines(linker12::kMaxIncludedLines / 4, "x;");
+    Texts bigLines(qvlc::load::kMaxIncludedLines / 4, "x;");
     bigLines[0] = "script main;";
     big.Add("big.qvs", bigLines);
     const std::string entry = "(in \"big.qvs\");";
@@ -393,7 +399,7 @@ TEST(Includes, RunawayGrowthEndsTheLoad) {
         big.Resolve({"$INCLUDE {", entry, entry, entry, entry, entry, "}"});
         ADD_FAILURE() << "no error";
     } catch (const platform::ELoadError& e) {
-        EXPECT_EQ(e.Message(), "Include limit reached: more than " + std::to_string(linker12::kMaxIncludedLines) +
+        EXPECT_EQ(e.Message(), "Include limit reached: more than " + std::to_string(qvlc::load::kMaxIncludedLines) +
                                    " lines included, the last from file \"" + big.dir.Path() + "/big.qvs\"");
     }
 }
@@ -408,16 +414,16 @@ TEST(Includes, UnlocatableBlocksEndTheLoad) {
         Project p;
         const auto cleaned = p.Cleaned(main);
         try {
-            linker12::ResolveIncludes(cleaned);
+            qvlc::load::ResolveIncludes(TestSession(), cleaned);
             ADD_FAILURE() << "no error";
         } catch (const platform::ELoadError& e) {
             EXPECT_EQ(e.Message(), message);
-            EXPECT_EQ(e.SourceFile(), GetScriptPath());
+            EXPECT_EQ(e.SourceFile(), TestSession().scriptPath);
             EXPECT_EQ(e.SourceLine(), 2);
         }
         // The linked code holds the list of the last pass.
-        EXPECT_EQ(T(GetLinkedCode()), T(cleaned));
-        EXPECT_THROW(linker12::ResolveIncludeBlock(cleaned), platform::ELoadError);
+        EXPECT_EQ(T(TestSession().linkedCode), T(cleaned));
+        EXPECT_THROW(testing_support::ResolveIncludeBlock(TestSession(), cleaned), platform::ELoadError);
     }
 }
 
@@ -430,7 +436,7 @@ TEST(Includes, LinkedCodeOfTheLastPassSurvivesAnError) {
         FAIL() << "no error";
     } catch (const platform::ELoadError&) {
     }
-    EXPECT_EQ(T(GetLinkedCode()), (Texts{"ok;", "$INCLUDE {", "(in \"bin.qvs\");", "}"}));
+    EXPECT_EQ(T(TestSession().linkedCode), (Texts{"ok;", "$INCLUDE {", "(in \"bin.qvs\");", "}"}));
 }
 
 // The one-walk resolution gives what resolving one block per pass gives, on
@@ -476,21 +482,21 @@ TEST(Includes, OneWalkMatchesOnePassPerBlock) {
         const auto cleaned = p.Cleaned(randomLines(2 + next(10), 0));
         std::string walkResult, passResult;
         try {
-            walkResult = testing::PrintToString(T(linker12::ResolveIncludes(cleaned)));
+            walkResult = testing::PrintToString(T(qvlc::load::ResolveIncludes(TestSession(), cleaned)));
         } catch (const platform::ELoadError& e) {
-            walkResult = e.Message() + testing::PrintToString(T(GetLinkedCode()));
+            walkResult = e.Message() + testing::PrintToString(T(TestSession().linkedCode));
         }
-        walkResult += GetIncludeScriptName() + "|" + GetIncludePath();
-        TFILELOADED list = cleaned;
-        SetIncludeScriptName("");  // as the walk found it
-        SetIncludePath("");
+        walkResult += TestSession().includeScriptName + "|" + TestSession().includePath;
+        LineList list = cleaned;
+        TestSession().includeScriptName = "";  // as the walk found it
+        TestSession().includePath = "";
         try {
-            while (linker12::HasIncludeBlock(list)) list = linker12::ResolveIncludeBlock(list);
+            while (qvlc::load::HasIncludeBlock(list)) list = testing_support::ResolveIncludeBlock(TestSession(), list);
             passResult = testing::PrintToString(T(list));
         } catch (const platform::ELoadError& e) {
             passResult = e.Message() + testing::PrintToString(T(list));
         }
-        passResult += GetIncludeScriptName() + "|" + GetIncludePath();
+        passResult += TestSession().includeScriptName + "|" + TestSession().includePath;
         ASSERT_EQ(walkResult, passResult) << "round " << round;
     }
 }

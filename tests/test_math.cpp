@@ -4,29 +4,33 @@
 #include <functional>
 #include <set>
 
-#include "core/MainCore12.h"
-#include "libs/FunctionsCore.h"
+#include "core/Evaluate.h"
+#include "core/Lint.h"
+#include "core/Session.h"
+#include "libs/Libraries.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
 #include "tests/TestSupport.h"
 
-using namespace MainCore12;
+using namespace qvlc::core;
+
+using testing_support::TestSession;
 
 namespace {
 
 class MathLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::ResetProgramState();
-        FunctionsCore::ResetRandomGenerator();
+        testing_support::StartTest();
+        TestSession().randomSeed = 0;
         platform::LocaleSettings pinned;  // a full stop as decimal separator
         platform::OverrideLocale(pinned);
     }
     void TearDown() override {
         platform::ResetLocaleOverride();
-        FunctionsCore::ResetRandomGenerator();
+        TestSession().randomSeed = 0;
     }
-    static std::string Text(const std::string& reference) { return ToText(EvaluateValue(reference)); }
+    static std::string Text(const std::string& reference) { return ToText(EvaluateValue(TestSession(), reference)); }
 };
 
 struct TextCase {
@@ -120,21 +124,21 @@ TEST_F(MathLibrary, TrigonometricFunctions) {
 }
 
 TEST_F(MathLibrary, ResultsAreDoublesAndRandomNumbersIntegers) {
-    EXPECT_EQ(EvaluateValue("$math.const.pi").Kind(), VariantKind::Double);
-    EXPECT_EQ(EvaluateValue("$math.sqr(3)").Kind(), VariantKind::Double);
-    EXPECT_EQ(EvaluateValue("$math.const.random").Kind(), VariantKind::Integer);
-    EXPECT_EQ(EvaluateValue("$math.const.random(6)").Kind(), VariantKind::Integer);
+    EXPECT_EQ(EvaluateValue(TestSession(), "$math.const.pi").Kind(), VariantKind::Double);
+    EXPECT_EQ(EvaluateValue(TestSession(), "$math.sqr(3)").Kind(), VariantKind::Double);
+    EXPECT_EQ(EvaluateValue(TestSession(), "$math.const.random").Kind(), VariantKind::Integer);
+    EXPECT_EQ(EvaluateValue(TestSession(), "$math.const.random(6)").Kind(), VariantKind::Integer);
 }
 
 TEST_F(MathLibrary, NamesThatMatchNothingGiveTheEmptyValue) {
     for (const char* reference : {"$math", "$math.", "$math.const", "$math.const.x", "$math.cos(1)",
                                   "$math.trigonometric.foo(1)", "$math.trigonometric", "$math.power(2)"})
-        EXPECT_TRUE(EvaluateValue(reference).IsEmpty()) << reference;
-    EXPECT_TRUE(EvaluateValue("$math.const.randomize").IsEmpty());
+        EXPECT_TRUE(EvaluateValue(TestSession(), reference).IsEmpty()) << reference;
+    EXPECT_TRUE(EvaluateValue(TestSession(), "$math.const.randomize").IsEmpty());
 }
 
 TEST_F(MathLibrary, RootPartsAreValueTextsThroughVariables) {
-    PublishVariables({{"side", "9", "Integer"}, {"quoted", "\"16\"", "String"}, {"three", "3", "Integer"}});
+    TestSession().variables = qvlc::core::PublishedVariables({{"side", "9", "Integer"}, {"quoted", "\"16\"", "String"}, {"three", "3", "Integer"}});
     EXPECT_EQ(Text("$math.sqrt($side)"), "3");
     EXPECT_EQ(Text("$math.sqrt($quoted)"), "4");
     EXPECT_EQ(Text("$math.sqrt(27,$three)"), "3");
@@ -179,7 +183,7 @@ TEST_F(MathLibrary, ConversionErrorsNameTheArgumentText) {
             {"$math.sqrt(abc)", "'abc' is not a valid floating point value"},
             {"$math.sqrt()", "'' is not a valid floating point value"},  // the empty value is no number
         },
-        [](const std::string& r) { EvaluateValue(r); });
+        [](const std::string& r) { EvaluateValue(TestSession(), r); });
 }
 
 TEST_F(MathLibrary, FloatingPointErrors) {
@@ -215,15 +219,15 @@ TEST_F(MathLibrary, FloatingPointErrors) {
             {"$math.trigonometric.cosh(800)", overflow},
             {"$math.trigonometric.sinh(-800)", overflow},
         },
-        [](const std::string& r) { EvaluateValue(r); });
+        [](const std::string& r) { EvaluateValue(TestSession(), r); });
 }
 
 TEST_F(MathLibrary, ErrorsHaveTheirKinds) {
-    EXPECT_THROW(EvaluateValue("$math.ln(-1)"), platform::EInvalidOp);
-    EXPECT_THROW(EvaluateValue("$math.ln(0)"), platform::EZeroDivide);
-    EXPECT_THROW(EvaluateValue("$math.exp(710)"), platform::EOverflow);
-    EXPECT_THROW(EvaluateValue("$math.exp(x)"), platform::EConvertError);
-    EXPECT_THROW(EvaluateValue("$math.trigonometric.sin(x)"), platform::EConvertError);
+    EXPECT_THROW(EvaluateValue(TestSession(), "$math.ln(-1)"), platform::EInvalidOp);
+    EXPECT_THROW(EvaluateValue(TestSession(), "$math.ln(0)"), platform::EZeroDivide);
+    EXPECT_THROW(EvaluateValue(TestSession(), "$math.exp(710)"), platform::EOverflow);
+    EXPECT_THROW(EvaluateValue(TestSession(), "$math.exp(x)"), platform::EConvertError);
+    EXPECT_THROW(EvaluateValue(TestSession(), "$math.trigonometric.sin(x)"), platform::EConvertError);
 }
 
 TEST_F(MathLibrary, TextToNumberReadsLocaleDecimals) {
@@ -231,12 +235,12 @@ TEST_F(MathLibrary, TextToNumberReadsLocaleDecimals) {
         {"1.5", 1.5L}, {"  -2.25  ", -2.25L}, {"+3", 3}, {"1.", 1}, {".5", 0.5L}, {"1e3", 1000},
         {"1E+3", 1000}, {"25e-1", 2.5L}, {"007", 7}, {"1e-5000", 0},
     };
-    for (const auto& [text, value] : good) EXPECT_EQ(FunctionsCore::TextToNumber(text), value) << text;
-    EXPECT_GT(FunctionsCore::TextToNumber("1.18e4932"), 1e4931L);
+    for (const auto& [text, value] : good) EXPECT_EQ(qvlc::libs::TextToNumber(text), value) << text;
+    EXPECT_GT(qvlc::libs::TextToNumber("1.18e4932"), 1e4931L);
     for (const char* bad : {"", " ", "abc", "1e", "e5", ".", "-", "+-1", "1 2", "0x10", "1,5", "inf", "nan",
                             "1e5000", "1.5.5", "\t1"}) {
         try {
-            FunctionsCore::TextToNumber(bad);
+            qvlc::libs::TextToNumber(bad);
             ADD_FAILURE() << "no error for '" << bad << "'";
         } catch (const platform::EConvertError& e) {
             EXPECT_EQ(e.Message(), std::string("'") + bad + "' is not a valid floating point value");
@@ -248,14 +252,14 @@ TEST_F(MathLibrary, TextToNumberFollowsTheLocaleSeparator) {
     platform::LocaleSettings comma;
     comma.decimalSeparator = ',';
     platform::OverrideLocale(comma);
-    EXPECT_EQ(FunctionsCore::TextToNumber("1,5"), 1.5L);
-    EXPECT_THROW(FunctionsCore::TextToNumber("1.5"), platform::EConvertError);
+    EXPECT_EQ(qvlc::libs::TextToNumber("1,5"), 1.5L);
+    EXPECT_THROW(qvlc::libs::TextToNumber("1.5"), platform::EConvertError);
     EXPECT_EQ(Text("$math.sqr(1,5)"), "1");  // split at the comma first: 1 to the power 5
     EXPECT_EQ(Text("$math.sqrt(2)"), "1,4142135623731");
 }
 
 TEST_F(MathLibrary, RaiseToPowerRules) {
-    using FunctionsCore::RaiseToPower;
+    using qvlc::libs::RaiseToPower;
     EXPECT_EQ(RaiseToPower(0, 0), 1);
     EXPECT_EQ(RaiseToPower(5, 0), 1);
     EXPECT_EQ(RaiseToPower(2, 10), 1024);
@@ -272,45 +276,45 @@ TEST_F(MathLibrary, RaiseToPowerRules) {
 
 std::vector<std::string> Draws(int count, const char* reference) {
     std::vector<std::string> out;
-    for (int i = 0; i < count; ++i) out.push_back(ToText(EvaluateValue(reference)));
+    for (int i = 0; i < count; ++i) out.push_back(ToText(EvaluateValue(TestSession(), reference)));
     return out;
 }
 
 TEST_F(MathLibrary, FreshProgramDrawsTheSameSequence) {
     const std::vector<std::string> fresh{"0", "31", "861", "202", "272", "671"};
     EXPECT_EQ(Draws(6, "$math.const.random"), fresh);
-    FunctionsCore::ResetRandomGenerator();
+    TestSession().randomSeed = 0;
     EXPECT_EQ(Draws(6, "$math.const.random(1000)"), fresh);
-    FunctionsCore::ResetRandomGenerator();
+    TestSession().randomSeed = 0;
     EXPECT_EQ(Draws(6, "$math.const.random(6)"), (std::vector<std::string>{"0", "0", "5", "1", "1", "4"}));
 }
 
 TEST_F(MathLibrary, ProgramResetRestartsTheSequence) {
     Draws(3, "$math.const.random");
-    testing_support::ResetProgramState();
+    testing_support::StartTest();
     EXPECT_EQ(Text("$math.const.random"), "0");
 }
 
 TEST_F(MathLibrary, RandomizeChangesWhatFollows) {
     const std::vector<std::string> fresh{"0", "31", "861", "202", "272", "671"};
-    EXPECT_TRUE(EvaluateValue("$math.const.randomize").IsEmpty());
+    EXPECT_TRUE(EvaluateValue(TestSession(), "$math.const.randomize").IsEmpty());
     EXPECT_NE(Draws(6, "$math.const.random"), fresh);
     // Two reseeds a moment apart start two different sequences.
-    FunctionsCore::ResetRandomGenerator();
-    EvaluateValue("$math.const.randomize");
+    TestSession().randomSeed = 0;
+    EvaluateValue(TestSession(), "$math.const.randomize");
     const auto first = Draws(6, "$math.const.random");
     std::set<std::vector<std::string>> seen{first};
     for (int i = 0; i < 5; ++i) {
-        EvaluateValue("$math.const.randomize");
+        EvaluateValue(TestSession(), "$math.const.randomize");
         seen.insert(Draws(6, "$math.const.random"));
     }
     EXPECT_GT(seen.size(), 1u);
 }
 
 TEST_F(MathLibrary, DrawsStayBelowTheirBound) {
-    EvaluateValue("$math.const.randomize");
+    EvaluateValue(TestSession(), "$math.const.randomize");
     for (int i = 0; i < 200; ++i) {
-        const int32_t d = EvaluateValue("$math.const.random(7)").AsInteger();
+        const int32_t d = EvaluateValue(TestSession(), "$math.const.random(7)").AsInteger();
         EXPECT_GE(d, 0);
         EXPECT_LT(d, 7);
     }

@@ -1,33 +1,36 @@
 // The run: section scan, declarations, system variables and their failures.
 #include <gtest/gtest.h>
 
-#include "app/VirtualWindow.h"
-#include "core/MainCore12.h"
+#include "app/HostForm.h"
+#include "core/Evaluate.h"
+#include "core/Lint.h"
+#include "core/Session.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
-#include "run/Rorararede12b.h"
+#include "run/Run.h"
 #include "tests/TestSupport.h"
 
-using namespace MainCore12;
-using Rorararede12b::GetVariableTable;
+using namespace qvlc::core;
+
+using testing_support::TestSession;
 
 namespace {
 
 class Run : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::ResetProgramState();
+        testing_support::StartTest();
         platform::OverrideLocale(platform::LocaleSettings{});
         auto& app = platform::Application();
         app.SetTitle("QVLC");
         form_ = app.CreateForm<TForm1>();
-        SetScriptNamespace("demo");
+        TestSession().scriptNamespace = "demo";
     }
     void TearDown() override { platform::ResetLocaleOverride(); }
 
     // A native code with one VAR section around the lines.
-    static TFILELOADED VarSection(const std::vector<std::string>& lines) {
+    static LineList VarSection(const std::vector<std::string>& lines) {
         std::vector<std::string> code{"script demo;", "BEGIN VAR"};
         code.insert(code.end(), lines.begin(), lines.end());
         code.push_back("END VAR");
@@ -72,36 +75,34 @@ TEST_F(Run, DeclarationsAreCutByTheLastEqualsSignAndTheLastAs) {
     };
     std::vector<std::string> lines;
     for (const auto& c : cases) lines.push_back(c.line);
-    Rorararede12b::DeclareVariables(VarSection(lines), 1, static_cast<long long>(lines.size()) + 3);
-    ASSERT_EQ(GetVariableTable().size(), cases.size());
-    for (size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(GetVariableTable()[k], cases[k].record) << cases[k].line;
-    EXPECT_EQ(GetPublishedVariables(), GetVariableTable());
+    qvlc::run::DeclareVariables(TestSession(), VarSection(lines), 1, static_cast<long long>(lines.size()) + 3);
+    ASSERT_EQ(TestSession().variables.Table().size(), cases.size());
+    for (size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(TestSession().variables.Table()[k], cases[k].record) << cases[k].line;
 }
 
-TEST_F(Run, DeclareVariableStoresTheGivenRecord) {
-    Rorararede12b::DeclareVariables(VarSection({"a=1;", "b=2;"}), 1, 5);
-    Rorararede12b::DeclareVariable("c=3 as Integer;", 1);
-    EXPECT_EQ(GetVariableTable()[1], (TUserVars{"c", "3", "Integer"}));
-    EXPECT_EQ(GetVariableTable()[0], (TUserVars{"a", "1", "Variant"}));
+TEST_F(Run, DeclareVariableGivesTheRecordOfItsLine) {
+    qvlc::run::DeclareVariables(TestSession(), VarSection({"a=1;", "b=2;"}), 1, 5);
+    EXPECT_EQ(qvlc::run::DeclareVariable(TestSession(), "c=3 as Integer;"), (TUserVars{"c", "3", "Integer"}));
+    EXPECT_EQ(TestSession().variables.Table()[0], (TUserVars{"a", "1", "Variant"}));
 }
 
 TEST_F(Run, SystemVariablesTakeEffectBeforeAnyDeclaration) {
     const auto code = VarSection({"before=$application.title;", "__APPLICATIONTITLE__='My script';",
                                   "__SYSMSG__='Welcome';", "after=$application.title;", "__HINTTIME__=5000;"});
-    Rorararede12b::RunNativeCode(code);
-    EXPECT_EQ(GetNativeCode(), code);
+    testing_support::RunLines(code);
+    EXPECT_EQ(TestSession().nativeCode.lines, code);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Welcome"}));
     EXPECT_EQ(platform::Application().Title(), "My script");
     EXPECT_EQ(platform::Application().HintHidePause(), 5000);
-    EXPECT_EQ(GetPublishedVariables(),
+    EXPECT_EQ(TestSession().variables.Table(),
               (std::vector<TUserVars>{{"before", "My script", "Variant"}, {"after", "My script", "Variant"}}));
 }
 
 TEST_F(Run, ASectionOfSystemVariablesOnlyDeclaresNothing) {
-    PublishVariables({{"old", "1", "Variant"}});
-    Rorararede12b::RunNativeCode(VarSection({"__SYSMSG__='once';", "__HINTCOLORINT__=255;"}));
-    EXPECT_TRUE(GetVariableTable().empty());
-    EXPECT_TRUE(GetPublishedVariables().empty());
+    TestSession().variables = qvlc::core::PublishedVariables({{"old", "1", "Variant"}});
+    testing_support::RunLines(VarSection({"__SYSMSG__='once';", "__HINTCOLORINT__=255;"}));
+    EXPECT_TRUE(TestSession().variables.Table().empty());
+    EXPECT_TRUE(TestSession().variables.Table().empty());
     EXPECT_EQ(Messages(), (std::vector<std::string>{"once"}));
     EXPECT_EQ(platform::Application().HintColor(), 255);
 }
@@ -135,7 +136,7 @@ TEST_F(Run, SystemVariableEffects) {
         {"__SYSMSG__=$script.namespace;", [&] { return Messages().back() == "script.namespac"; }},  // no reference
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(Rorararede12b::ApplySystemVariable(c.line)) << c.line;
+        EXPECT_TRUE(qvlc::run::ApplySystemVariable(TestSession(), c.line)) << c.line;
         EXPECT_TRUE(c.holds()) << c.line;
     }
 }
@@ -143,31 +144,31 @@ TEST_F(Run, SystemVariableEffects) {
 TEST_F(Run, LinesThatOnlyResembleSystemVariablesAreDeclarations) {
     for (const std::string line : {"__HINTTIME__ = 5000;", "__sysmsg__='x';", "__SYSMSG__ ='x';", "greeting=Hello;",
                                    "", "=__SYSMSG__;"})
-        EXPECT_FALSE(Rorararede12b::ApplySystemVariable(line)) << line;
+        EXPECT_FALSE(qvlc::run::ApplySystemVariable(TestSession(), line)) << line;
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(platform::Application().HintHidePause(), 2500);
-    Rorararede12b::RunNativeCode(VarSection({"__HINTTIME__ = 5000;"}));
-    EXPECT_EQ(GetPublishedVariables(), (std::vector<TUserVars>{{"__HINTTIME__ ", " 5000", "Variant"}}));
+    testing_support::RunLines(VarSection({"__HINTTIME__ = 5000;"}));
+    EXPECT_EQ(TestSession().variables.Table(), (std::vector<TUserVars>{{"__HINTTIME__ ", " 5000", "Variant"}}));
 }
 
 TEST_F(Run, UnreadableSystemValuesRaiseTheConversionErrors) {
-    EXPECT_EQ(ErrorOf([] { Rorararede12b::ApplySystemVariable("__FORMCOLOR__=red;"); }),
+    EXPECT_EQ(ErrorOf([] { qvlc::run::ApplySystemVariable(TestSession(), "__FORMCOLOR__=red;"); }),
               "EConvertError: 'red' is not a valid integer value");
-    EXPECT_EQ(ErrorOf([] { Rorararede12b::ApplySystemVariable("__HINTTIME__=5000 ;"); }),
+    EXPECT_EQ(ErrorOf([] { qvlc::run::ApplySystemVariable(TestSession(), "__HINTTIME__=5000 ;"); }),
               "EConvertError: '5000 ' is not a valid integer value");
-    EXPECT_EQ(ErrorOf([] { Rorararede12b::ApplySystemVariable("__FORM3DSTYLE__=false;"); }),
+    EXPECT_EQ(ErrorOf([] { qvlc::run::ApplySystemVariable(TestSession(), "__FORM3DSTYLE__=false;"); }),
               "EVariantTypeCastError: Could not convert variant of type (String) into type (Double)");
 }
 
 TEST_F(Run, AFailingSystemVariableEndsTheRunAndNamesItsLine) {
-    const uint32_t file = RegisterSourceFile("/scripts/demo.qvs");
-    TFILELOADED code{Line("script demo;", {file, 1}),           Line("BEGIN VAR", {file, 2}),
+    const uint32_t file = TestSession().sourceFiles.Register("/scripts/demo.qvs");
+    LineList code{Line("script demo;", {file, 1}),           Line("BEGIN VAR", {file, 2}),
                      Line("__HINTTIME__=4000;", {file, 3}),     Line("x=1;", {file, 4}),
                      Line("__FORMCOLOR__=red;", {file, 5}),     Line("__HINTCOLORINT__=1;", {file, 6}),
                      Line("END VAR", {file, 7}),                Line("BEGIN ITEMS", {file, 8}),
                      Line("create label [Label1];", {file, 9}), Line("END ITEMS", {file, 10})};
     try {
-        Rorararede12b::RunNativeCode(code);
+        testing_support::RunLines(code);
         FAIL() << "no error";
     } catch (const platform::EConvertError& e) {
         EXPECT_EQ(e.Message(), "'red' is not a valid integer value");
@@ -176,16 +177,16 @@ TEST_F(Run, AFailingSystemVariableEndsTheRunAndNamesItsLine) {
     }
     EXPECT_EQ(platform::Application().HintHidePause(), 4000);
     EXPECT_NE(platform::Application().HintColor(), 1);
-    EXPECT_TRUE(GetVariableTable().empty());
-    EXPECT_TRUE(GetPublishedVariables().empty());
+    EXPECT_TRUE(TestSession().variables.Table().empty());
+    EXPECT_TRUE(TestSession().variables.Table().empty());
 }
 
 TEST_F(Run, AFailingObjectLineNamesItsLine) {
-    const uint32_t file = RegisterSourceFile("/scripts/demo.qvs");
-    const TFILELOADED code{Line("BEGIN ITEMS", {file, 3}), Line("new label [Fine];", {file, 4}),
+    const uint32_t file = TestSession().sourceFiles.Register("/scripts/demo.qvs");
+    const LineList code{Line("BEGIN ITEMS", {file, 3}), Line("new label [Fine];", {file, 4}),
                            Line("create label [1abc];", {file, 5}), Line("END ITEMS", {file, 6})};
     try {
-        Rorararede12b::RunNativeCode(code);
+        testing_support::RunLines(code);
         FAIL() << "no error";
     } catch (const platform::Exception& e) {
         EXPECT_EQ(e.Kind(), "EComponentError");
@@ -196,7 +197,7 @@ TEST_F(Run, AFailingObjectLineNamesItsLine) {
 
 TEST_F(Run, ALineTheProgramMadeItselfNamesNoPlace) {
     try {
-        Rorararede12b::RunNativeCode(VarSection({"__FORMCOLOR__=red;"}));
+        testing_support::RunLines(VarSection({"__FORMCOLOR__=red;"}));
         FAIL() << "no error";
     } catch (const platform::Exception& e) {
         EXPECT_FALSE(e.HasSource());
@@ -204,37 +205,37 @@ TEST_F(Run, ALineTheProgramMadeItselfNamesNoPlace) {
 }
 
 TEST_F(Run, TheLastOccurrenceOfEachMarkerWins) {
-    Rorararede12b::RunNativeCode(
+    testing_support::RunLines(
         MakeLines({"BEGIN VAR", "first=1;", "END VAR", "BEGIN VAR", "second=2;", "END VAR"}));
-    EXPECT_EQ(GetPublishedVariables(), (std::vector<TUserVars>{{"second", "2", "Variant"}}));
+    EXPECT_EQ(TestSession().variables.Table(), (std::vector<TUserVars>{{"second", "2", "Variant"}}));
 
     // The last BEGIN VAR after the last END VAR: nothing is declared.
-    Rorararede12b::RunNativeCode(MakeLines({"BEGIN VAR", "a=1;", "END VAR", "BEGIN VAR", "b=2;"}));
-    EXPECT_TRUE(GetPublishedVariables().empty());
+    testing_support::RunLines(MakeLines({"BEGIN VAR", "a=1;", "END VAR", "BEGIN VAR", "b=2;"}));
+    EXPECT_TRUE(TestSession().variables.Table().empty());
 
     // A section without its BEGIN or END line is empty.
-    Rorararede12b::RunNativeCode(MakeLines({"a=1;", "END VAR"}));
-    EXPECT_TRUE(GetPublishedVariables().empty());
-    Rorararede12b::RunNativeCode(MakeLines({"BEGIN VAR", "a=1;"}));
-    EXPECT_TRUE(GetPublishedVariables().empty());
+    testing_support::RunLines(MakeLines({"a=1;", "END VAR"}));
+    EXPECT_TRUE(TestSession().variables.Table().empty());
+    testing_support::RunLines(MakeLines({"BEGIN VAR", "a=1;"}));
+    EXPECT_TRUE(TestSession().variables.Table().empty());
 }
 
 TEST_F(Run, NoVarSectionEmptiesThePublishedTable) {
-    PublishVariables({{"old", "1", "Variant"}});
-    Rorararede12b::RunNativeCode(MakeLines({"script demo;", "BEGIN ITEMS", "END ITEMS"}));
-    EXPECT_TRUE(GetPublishedVariables().empty());
-    EXPECT_TRUE(GetVariableTable().empty());
+    TestSession().variables = qvlc::core::PublishedVariables({{"old", "1", "Variant"}});
+    testing_support::RunLines(MakeLines({"script demo;", "BEGIN ITEMS", "END ITEMS"}));
+    EXPECT_TRUE(TestSession().variables.Table().empty());
+    EXPECT_TRUE(TestSession().variables.Table().empty());
 }
 
 TEST_F(Run, ADeclarationDoesNotSeeItsOwnSection) {
-    Rorararede12b::RunNativeCode(VarSection({"x=1;", "y=$x;", "z= $x;", "x=2;"}));
-    EXPECT_EQ(GetPublishedVariables()[1], (TUserVars{"y", "", "Variant"}));
-    EXPECT_EQ(GetPublishedVariables()[2], (TUserVars{"z", "", "Variant"}));
-    EXPECT_EQ(ToText(EvaluateValue("$x")), "2");  // later, the last record of the name wins
+    testing_support::RunLines(VarSection({"x=1;", "y=$x;", "z= $x;", "x=2;"}));
+    EXPECT_EQ(TestSession().variables.Table()[1], (TUserVars{"y", "", "Variant"}));
+    EXPECT_EQ(TestSession().variables.Table()[2], (TUserVars{"z", "", "Variant"}));
+    EXPECT_EQ(ToText(EvaluateValue(TestSession(), "$x")), "2");  // later, the last record of the name wins
 }
 
 TEST_F(Run, LinesOutsideTheSectionsAreIgnored) {
-    Rorararede12b::RunNativeCode(MakeLines({"__SYSMSG__='outside';", "BEGIN USES", "END USES", "BEGIN FORM",
+    testing_support::RunLines(MakeLines({"__SYSMSG__='outside';", "BEGIN USES", "END USES", "BEGIN FORM",
                                             "END FORM", "BEGIN CODE", "__SYSMSG__='code';", "END CODE",
                                             "BEGIN SHOWFORM END", "BEGIN ITEMS", "__SYSMSG__='items';",
                                             "something else;", "END ITEMS"}));

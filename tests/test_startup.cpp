@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/cmpqvl12.h"
+#include "app/Driver.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;
@@ -21,7 +21,7 @@ TEST(CommandLine, ChoosesTheScript) {
         {{"demo.qvs"}, "samples\\dev.qvs"},
         {{"-run", "a.qvs", "b.qvs"}, "a.qvs"},
     };
-    for (const auto& [args, want] : cases) EXPECT_EQ(cmpqvl12::ScriptNameFromArguments(args), want);
+    for (const auto& [args, want] : cases) EXPECT_EQ(qvlc::app::ScriptNameFromArguments(args), want);
 }
 
 TEST(Startup, MissingIconIsAStartupFailure) {

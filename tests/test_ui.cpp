@@ -5,16 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "app/VirtualWindow.h"
-#include "app/cmpqvl12.h"
-#include "core/MainCore12.h"
-#include "libs/WinFunctions.h"
+#include "app/HostForm.h"
+#include "app/Driver.h"
+#include "core/Evaluate.h"
+#include "core/Lint.h"
+#include "core/Session.h"
+#include "libs/WindowsVersion.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 #include "tests/TestSupport.h"
-#include "ui/XEvents.h"
-#include "ui/XStdCtrls12.h"
+#include "ui/HostMenu.h"
+#include "ui/ScriptObjects.h"
+
+using testing_support::TestSession;
 
 namespace {
 
@@ -25,8 +29,9 @@ using testing_support::RecordedMessages;
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::ResetProgramState();
-        form = cmpqvl12::CreateHostForm(testing_support::SourceDir() + "/res/icon.ico");
+        testing_support::StartTest();
+        form = qvlc::app::CreateHostForm(testing_support::SourceDir() + "/res/icon.ico");
+        TestSession().objects.hostForm = form;
     }
 
     // Native code with an object section holding the given lines.
@@ -34,15 +39,16 @@ protected:
         std::vector<std::string> code{"script t;", "BEGIN OBJECTS"};
         code.insert(code.end(), objectLines.begin(), objectLines.end());
         code.push_back("END OBJECTS");
-        MainCore12::SetNativeCode(MainCore12::MakeLines(code));
+        TestSession().nativeCode = qvlc::core::MakeNativeCode(qvlc::core::MakeLines(code));
     }
 
     // Runs one object as the run does: hand over the object section, then make it.
     void Create(const std::string& kind, const std::string& name) {
-        const auto& code = MainCore12::GetNativeCode();
-        XStdCtrls12::SetFormObjectSection(code, 1, static_cast<long long>(code.size()));
-        if (LowerCase(kind) == "form") XStdCtrls12::SetupScriptForm(*form, name);
-        else XStdCtrls12::CreateScriptObject(kind, name);
+        const auto& code = TestSession().nativeCode;
+        const qvlc::core::BlockIndex formSection(
+            qvlc::core::SliceLines(code.lines, 1, static_cast<long long>(code.lines.size())));
+        if (LowerCase(kind) == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, formSection);
+        else qvlc::ui::CreateScriptObject(TestSession(), code, kind, name);
     }
 
     TLabel* Label(const std::string& name) { return dynamic_cast<TLabel*>(form->FindComponent(name)); }
@@ -82,7 +88,7 @@ class UiLabelCaption : public UiTest, public ::testing::WithParamInterface<Capti
 TEST_P(UiLabelCaption, PropertyTextGivesCaption) {
     Create("form", "Main");
     Create("label", "Hello");
-    XStdCtrls12::SetLabelProperty(*Label("Hello"), GetParam().propertyText);
+    qvlc::ui::SetLabelProperty(TestSession(), *Label("Hello"), GetParam().propertyText);
     EXPECT_EQ(Label("Hello")->Caption(), GetParam().caption);
 }
 
@@ -128,7 +134,7 @@ TEST_P(UiLabelError, ConversionFailsWithItsMessage) {
     Create("form", "Main");
     Create("label", "Hello");
     try {
-        XStdCtrls12::SetLabelProperty(*Label("Hello"), GetParam().propertyText);
+        qvlc::ui::SetLabelProperty(TestSession(), *Label("Hello"), GetParam().propertyText);
         FAIL() << "no error for " << GetParam().propertyText;
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), GetParam().message);
@@ -147,13 +153,13 @@ TEST_F(UiTest, TruthValuesOfVisible) {
     Create("form", "Main");
     Create("label", "Hello");
     TLabel& label = *Label("Hello");
-    XStdCtrls12::SetLabelProperty(label, "visible=-1;");
+    qvlc::ui::SetLabelProperty(TestSession(), label, "visible=-1;");
     EXPECT_FALSE(label.Visible());
-    XStdCtrls12::SetLabelProperty(label, "visible=0;");  // "0" counts as true
+    qvlc::ui::SetLabelProperty(TestSession(), label, "visible=0;");  // "0" counts as true
     EXPECT_TRUE(label.Visible());
-    XStdCtrls12::SetLabelProperty(label, "visible=-0.5;");
+    qvlc::ui::SetLabelProperty(TestSession(), label, "visible=-0.5;");
     EXPECT_FALSE(label.Visible());
-    XStdCtrls12::SetLabelProperty(label, "visible=12;");  // a number of zero or more
+    qvlc::ui::SetLabelProperty(TestSession(), label, "visible=12;");  // a number of zero or more
     EXPECT_TRUE(label.Visible());
 }
 
@@ -171,7 +177,7 @@ TEST_F(UiTest, LabelFollowsWindowColourFontAndHintsUntilItSetsItsOwn) {
     EXPECT_FALSE(Label("B")->ShowHint());
     EXPECT_FALSE(Label("B")->ParentFont());
     EXPECT_EQ(Label("B")->Font().name, "courier");  // label values are lower-cased
-    XStdCtrls12::SetLabelProperty(*Label("B"), "parentcolor=1;");
+    qvlc::ui::SetLabelProperty(TestSession(), *Label("B"), "parentcolor=1;");
     EXPECT_EQ(Label("B")->Color(), 255);
 }
 
@@ -195,7 +201,7 @@ TEST_P(UiBlockWalk, FirstEndMarkerEndsTheWalk) {
     // The same walk over a list that is not the collected one.
     TLabel probe(nullptr);
     probe.SetName("L");
-    XStdCtrls12::ApplyLabelBlock(probe, MainCore12::MakeLines(GetParam().objectLines));
+    qvlc::ui::ApplyLabelBlock(TestSession(), probe, qvlc::core::BlockIndex(qvlc::core::MakeLines(GetParam().objectLines)));
     EXPECT_EQ(probe.Caption(), GetParam().caption) << GetParam().what << " (plain list)";
 }
 
@@ -253,7 +259,7 @@ TEST_F(UiTest, ObjectsBeforeTheFormHaveNoWindow) {
     Create("label", "Early");
     Create("form", "Main");
     Create("label", "Late");
-    const auto& unparented = XStdCtrls12::GetUnparentedObjects();
+    const auto& unparented = TestSession().objects.unparented;
     ASSERT_EQ(unparented.size(), 1u);
     EXPECT_EQ(unparented[0]->Name(), "Early");
     EXPECT_EQ(unparented[0]->Parent(), nullptr);
@@ -283,17 +289,17 @@ TEST_F(UiTest, MemoClearThenNativeCodeHoldsExactlyTheNativeCode) {
     SetObjects({"OBJINFOMEMO START", "clear;", "load __NATIVECODE__;", "OBJINFOMEMO END"});
     Create("form", "Main");
     Create("sysmemo", "infomemo");
-    EXPECT_EQ(Memo()->Lines(), MainCore12::LineTexts(MainCore12::GetNativeCode()));
+    EXPECT_EQ(Memo()->Lines(), qvlc::core::LineTexts(TestSession().nativeCode.lines));
 }
 
 TEST_F(UiTest, MemoLoadAppendsAfterWhatItHolds) {
     SetObjects({"OBJINFOMEMO START", "load __NATIVECODE__;", "load __nativecode__;", "load __LINKEDCODE__;",
                 "OBJINFOMEMO END"});
-    MainCore12::SetLinkedCode(MainCore12::MakeLines({"linked 1", "linked 2"}));
+    TestSession().linkedCode = qvlc::core::MakeLines({"linked 1", "linked 2"});
     Create("form", "Main");
     Create("sysmemo", "infomemo");
     std::vector<std::string> expected{"infomemo"};
-    for (const auto& l : MainCore12::GetNativeCode()) expected.push_back(l.text.str());
+    for (const auto& l : TestSession().nativeCode.lines) expected.push_back(l.text.str());
     expected.push_back("linked 1");
     expected.push_back("linked 2");
     EXPECT_EQ(Memo()->Lines(), expected);
@@ -321,7 +327,8 @@ TEST_F(UiTest, MemoFileThatCannotBeOpened) {
 
 TEST_F(UiTest, MemoBeforeTheFormNeedsAWindowForItsLines) {
     for (const char* command : {"clear;", "load __NATIVECODE__;"}) {
-        XStdCtrls12::ResetStdCtrls();
+        TestSession().objects = qvlc::core::WindowObjects();
+        TestSession().objects.hostForm = form;
         SetObjects({"OBJINFOMEMO START", "property hint=x;", command, "OBJINFOMEMO END"});
         try {
             Create("sysmemo", "infomemo");
@@ -329,13 +336,13 @@ TEST_F(UiTest, MemoBeforeTheFormNeedsAWindowForItsLines) {
         } catch (const EInvalidOperation& e) {
             EXPECT_EQ(e.Message(), "Control 'infomemo' has no parent window");
         }
-        ASSERT_EQ(XStdCtrls12::GetUnparentedObjects().size(), 1u);
-        EXPECT_EQ(XStdCtrls12::GetUnparentedObjects()[0]->Hint(), "x");
+        ASSERT_EQ(TestSession().objects.unparented.size(), 1u);
+        EXPECT_EQ(TestSession().objects.unparented[0]->Hint(), "x");
     }
 }
 
 TEST_F(UiTest, MemoValuesKeepTheirLetterCase) {
-    MainCore12::PublishVariables({{"greeting", "Hi There", "String"}, {"quoted", "\"abc\"", "String"}});
+    TestSession().variables = qvlc::core::PublishedVariables({{"greeting", "Hi There", "String"}, {"quoted", "\"abc\"", "String"}});
     Create("form", "Main");
     Create("sysmemo", "infomemo");
     TMemo& memo = *Memo();
@@ -348,15 +355,15 @@ TEST_F(UiTest, MemoValuesKeepTheirLetterCase) {
         {"hint=$script.namespace;", ""}, {"hint=@Plain Text;", "@Plain Text"}, {"+hint=!;", "@Plain Text!"},
     };
     for (const auto& c : cases) {
-        XStdCtrls12::SetMemoProperty(memo, c.text);
+        qvlc::ui::SetMemoProperty(TestSession(), memo, c.text);
         EXPECT_EQ(memo.Hint(), c.hint) << c.text;
     }
-    XStdCtrls12::SetMemoProperty(memo, "parentcolor=TRUE;");
+    qvlc::ui::SetMemoProperty(TestSession(), memo, "parentcolor=TRUE;");
     EXPECT_TRUE(memo.ParentColor());
-    XStdCtrls12::SetMemoProperty(memo, "title=Log;");
-    XStdCtrls12::SetMemoProperty(memo, "autosize=yes;");
+    qvlc::ui::SetMemoProperty(TestSession(), memo, "title=Log;");
+    qvlc::ui::SetMemoProperty(TestSession(), memo, "autosize=yes;");
     EXPECT_EQ(memo.Lines(), std::vector<std::string>{"infomemo"});
-    EXPECT_THROW(XStdCtrls12::SetMemoProperty(memo, "visible=Yes;"), Exception);
+    EXPECT_THROW(qvlc::ui::SetMemoProperty(TestSession(), memo, "visible=Yes;"), Exception);
 }
 
 // ---- the form ----
@@ -371,7 +378,7 @@ TEST_F(UiTest, FormExampleMain) {
     EXPECT_EQ(form->Width(), 300);
     EXPECT_EQ(form->Position(), TPosition::poDesktopCenter);
     EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"This future is under development"});
-    EXPECT_EQ(XStdCtrls12::GetFormWindow(), form);
+    EXPECT_EQ(TestSession().objects.formWindow, form);
 }
 
 TEST_F(UiTest, FormWithoutBlockShowsItsDeclaredName) {
@@ -396,15 +403,15 @@ TEST_F(UiTest, FormBorderStyleNames) {
     };
     Create("form", "Main");
     for (const auto& c : cases) {
-        XStdCtrls12::SetFormProperty("type=single;");
-        XStdCtrls12::SetFormProperty(std::string("type=") + c.value + ";");
+        qvlc::ui::SetFormProperty(TestSession(), "type=single;");
+        qvlc::ui::SetFormProperty(TestSession(), std::string("type=") + c.value + ";");
         EXPECT_EQ(form->BorderStyle(), c.style) << c.value;
     }
 }
 
 TEST_F(UiTest, FormPropertyEffects) {
     Create("form", "Main");
-    const auto apply = [](const char* text) { XStdCtrls12::SetFormProperty(text); };
+    const auto apply = [](const char* text) { qvlc::ui::SetFormProperty(TestSession(), text); };
     apply("title=x;");
     apply("+title=!;");
     apply("*title=no;");
@@ -457,7 +464,7 @@ TEST_F(UiTest, FormPropertyEffects) {
 }
 
 TEST_F(UiTest, FormTitleThroughAReferenceKeepsItsCase) {
-    MainCore12::PublishVariables({{"greeting", "My Window", "String"}});
+    TestSession().variables = qvlc::core::PublishedVariables({{"greeting", "My Window", "String"}});
     SetObjects({"OBJMAIN START", "property title=$greeting;", "OBJMAIN END"});
     Create("form", "Main");
     EXPECT_EQ(form->Caption(), "My Window");
@@ -465,8 +472,7 @@ TEST_F(UiTest, FormTitleThroughAReferenceKeepsItsCase) {
 
 TEST_F(UiTest, FormSectionAbsentGivesNoBlock) {
     SetObjects({"OBJMAIN START", "property title=x;", "OBJMAIN END"});
-    XStdCtrls12::SetFormObjectSection(MainCore12::GetNativeCode(), -1, -1);
-    XStdCtrls12::SetupScriptForm(*form, "Main");
+    qvlc::ui::SetupScriptForm(TestSession(), *form, "Main", qvlc::core::BlockIndex());
     EXPECT_EQ(form->Caption(), "Main");
 }
 
@@ -481,7 +487,7 @@ std::vector<std::string> Captions(const std::vector<TMenuItem*>& items) {
 TEST_F(UiTest, HostMenuPanelAndEntries) {
     SetObjects({"OBJMAIN START", "property color.i=255;", "OBJMAIN END"});
     Create("form", "Main");
-    TPanel* panel = XEvents::GetMenuPanel();
+    TPanel* panel = TestSession().objects.menuPanel;
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->Parent(), form);
     EXPECT_EQ(panel->Left(), 440);
@@ -500,7 +506,7 @@ TEST_F(UiTest, HostMenuPanelAndEntries) {
     EXPECT_TRUE(image->Stretch());
     EXPECT_EQ(image->Picture().Data(), Application().Icon().Data());
 
-    const TPopupMenu* menu = XEvents::GetHostMenu();
+    const TPopupMenu* menu = TestSession().objects.hostMenu;
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(Captions(menu->Items()),
               (std::vector<std::string>{"Update form", "Stop script", "Script Code", "About Quorvel"}));
@@ -510,28 +516,28 @@ TEST_F(UiTest, HostMenuPanelAndEntries) {
 
 TEST_F(UiTest, HostMenuHandlers) {
     SetObjects({"OBJMAIN START", "property color.i=255;", "OBJMAIN END"});
-    MainCore12::SetLinkedCode(MainCore12::MakeLines({"script t;", "$ITEMS {"}));
+    TestSession().linkedCode = qvlc::core::MakeLines({"script t;", "$ITEMS {"});
     Create("form", "Main");
-    TPanel& panel = *XEvents::GetMenuPanel();
+    TPanel& panel = *TestSession().objects.menuPanel;
 
     form->SetClientWidth(600);
     form->SetClientHeight(300);
     EXPECT_EQ(panel.Left(), 560);
     EXPECT_EQ(panel.Top(), 260);
 
-    XEvents::MenuPanelEnter();
+    qvlc::ui::MenuPanelEnter(TestSession());
     EXPECT_EQ(panel.Color(), clYellow);
     EXPECT_EQ(panel.BorderStyle(), TBorderStyle::bsSingle);
-    XEvents::MenuPanelLeave();  // no pointer over the panel
+    qvlc::ui::MenuPanelLeave(TestSession());  // no pointer over the panel
     EXPECT_EQ(panel.Color(), 255);
     EXPECT_EQ(panel.BorderStyle(), TBorderStyle::bsNone);
 
-    const TPopupMenu& menu = *XEvents::GetHostMenu();
+    const TPopupMenu& menu = *TestSession().objects.hostMenu;
     menu.Items()[0]->Click();  // "Update form" does nothing
     menu.Items()[2]->Items()[0]->Click();
     menu.Items()[2]->Items()[1]->Click();
     std::string native;
-    for (const auto& l : MainCore12::GetNativeCode()) native += (native.empty() ? "" : "\r") + l.text;
+    for (const auto& l : TestSession().nativeCode.lines) native += (native.empty() ? "" : "\r") + l.text;
     EXPECT_EQ(RecordedMessages(), (std::vector<std::string>{"script t;\r$ITEMS {", native}));
     EXPECT_FALSE(form->Closed());
     menu.Items()[1]->Click();
@@ -540,13 +546,13 @@ TEST_F(UiTest, HostMenuHandlers) {
 
 TEST_F(UiTest, AboutTextPiecesInOrder) {
     Create("form", "Main");
-    XEvents::GetHostMenu()->Items()[3]->Click();
+    TestSession().objects.hostMenu->Items()[3]->Click();
     ASSERT_EQ(RecordedMessages().size(), 1u);
     const std::string rule(52, '-');
     const std::string expected =
         "This is sample of Quorvel program.\rProject is in beta state. Please dont real use!\r" + rule +
         "\rUsing Quorvel Language version 1.2 or beta of this version\rWork platform " +
-        WinFunctions::WindowsVersionName() + " \rPlatform details: " + WinFunctions::WindowsVersionText() + "\r" +
+        qvlc::libs::WindowsVersionName() + " \rPlatform details: " + qvlc::libs::WindowsVersionText() + "\r" +
         rule + "\rCompiler written by the QVLC authors\r"
         "Copyright (C) the QVLC authors. Free to use, copy and change; no warranty.\r" +
         rule + "\rFound an error? Please report it to the QVLC authors.";
@@ -557,9 +563,9 @@ TEST_F(UiTest, SecondFormObjectBuildsANewestPanel) {
     SetObjects({"OBJA START", "property color.i=255;", "OBJA END", "OBJB START", "property color.i=65535;",
                 "property width=400;", "OBJB END"});
     Create("form", "A");
-    TPanel* first = XEvents::GetMenuPanel();
+    TPanel* first = TestSession().objects.menuPanel;
     Create("form", "B");
-    TPanel* second = XEvents::GetMenuPanel();
+    TPanel* second = TestSession().objects.menuPanel;
     EXPECT_NE(first, second);
     EXPECT_EQ(form->Name(), "B");
     EXPECT_EQ(second->Color(), 65535);

@@ -5,20 +5,24 @@
 #include <limits>
 #include <numbers>
 
-#include "core/MainCore12.h"
+#include "core/Evaluate.h"
+#include "core/Lint.h"
+#include "core/Session.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
 #include "tests/TestSupport.h"
 
-using namespace MainCore12;
+using namespace qvlc::core;
+
+using testing_support::TestSession;
 
 namespace {
 
 class Values : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::ResetProgramState();
+        testing_support::StartTest();
         platform::OverrideLocale(platform::LocaleSettings{});  // a full stop as decimal separator
     }
     void TearDown() override { platform::ResetLocaleOverride(); }
@@ -206,21 +210,21 @@ class Evaluation : public Values {
 protected:
     void SetUp() override {
         Values::SetUp();
-        SetScriptNamespace("demo");
-        SetScriptPath("/scripts/demo.qvs");
-        SetProjectHeader("#PROJECT REF=\"demo-ref\" VERSION=\"1.2.3\"");
+        TestSession().scriptNamespace = "demo";
+        TestSession().scriptPath = "/scripts/demo.qvs";
+        TestSession().projectHeader = "#PROJECT REF=\"demo-ref\" VERSION=\"1.2.3\"";
         platform::Application().SetTitle("QVLC");
     }
-    static std::string Eval(const std::string& text) { return ToText(EvaluateValue(text)); }
+    static std::string Eval(const std::string& text) { return ToText(EvaluateValue(TestSession(), text)); }
 };
 
 TEST_F(Evaluation, LiteralsAndQuotedTextsAreLowerCased) {
-    EXPECT_EQ(EvaluateValue("Hello World"), Variant::FromString("hello world"));
-    EXPECT_EQ(EvaluateValue("'Hello'"), Variant::FromString("hello"));
-    EXPECT_EQ(EvaluateValue("\"Hello"), Variant::FromString("hell"));
-    EXPECT_EQ(EvaluateValue("\"Hi\""), Variant::FromString("hi"));
-    EXPECT_EQ(EvaluateValue(""), Variant::FromString(""));
-    EXPECT_EQ(EvaluateValue("12"), Variant::FromString("12"));
+    EXPECT_EQ(EvaluateValue(TestSession(), "Hello World"), Variant::FromString("hello world"));
+    EXPECT_EQ(EvaluateValue(TestSession(), "'Hello'"), Variant::FromString("hello"));
+    EXPECT_EQ(EvaluateValue(TestSession(), "\"Hello"), Variant::FromString("hell"));
+    EXPECT_EQ(EvaluateValue(TestSession(), "\"Hi\""), Variant::FromString("hi"));
+    EXPECT_EQ(EvaluateValue(TestSession(), ""), Variant::FromString(""));
+    EXPECT_EQ(EvaluateValue(TestSession(), "12"), Variant::FromString("12"));
 }
 
 TEST_F(Evaluation, ScriptAndApplicationFacts) {
@@ -243,36 +247,36 @@ TEST_F(Evaluation, ScriptAndApplicationFacts) {
 }
 
 TEST_F(Evaluation, ProjectHeaderFacts) {
-    EXPECT_EQ(ToText(EvaluateValue("$script.ref")), "demo-ref");
-    EXPECT_EQ(ToText(EvaluateValue("$script.cmp.version")), "1.2.3");
-    EXPECT_EQ(ToText(EvaluateValue("$script.cmpxversion")), "1.2.3");
-    EXPECT_TRUE(EvaluateValue("$script.cmp.ref").IsEmpty());
+    EXPECT_EQ(ToText(EvaluateValue(TestSession(), "$script.ref")), "demo-ref");
+    EXPECT_EQ(ToText(EvaluateValue(TestSession(), "$script.cmp.version")), "1.2.3");
+    EXPECT_EQ(ToText(EvaluateValue(TestSession(), "$script.cmpxversion")), "1.2.3");
+    EXPECT_TRUE(EvaluateValue(TestSession(), "$script.cmp.ref").IsEmpty());
 }
 
 TEST_F(Evaluation, ReferencesThatMatchNothingStayEmpty) {
     for (const std::string text : {"$script", "$script.", "$nothing", "$nothing.at.all", "$application"})
-        EXPECT_TRUE(EvaluateValue(text).IsEmpty()) << text;
+        EXPECT_TRUE(EvaluateValue(TestSession(), text).IsEmpty()) << text;
     Variant kept = Variant::FromString("before");
-    EvaluateReference("$script.unknown", kept);
+    EvaluateReference(TestSession(), "$script.unknown", kept);
     EXPECT_EQ(kept, Variant::FromString("before"));
 }
 
 TEST_F(Evaluation, NamespaceHeadIsComparedAsStored) {
-    SetScriptNamespace("Demo");
-    EXPECT_TRUE(EvaluateValue("$demo.filename").IsEmpty());
-    SetScriptNamespace("math");
-    EXPECT_TRUE(EvaluateValue("$math.const.pi").IsEmpty());
+    TestSession().scriptNamespace = "Demo";
+    EXPECT_TRUE(EvaluateValue(TestSession(), "$demo.filename").IsEmpty());
+    TestSession().scriptNamespace = "math";
+    EXPECT_TRUE(EvaluateValue(TestSession(), "$math.const.pi").IsEmpty());
     EXPECT_EQ(Eval("$math.filename"), "/scripts/demo.qvs");
 }
 
 TEST_F(Evaluation, ReferenceIgnoresWhatStandsBeforeTheMark) {
     Variant result;
-    EvaluateReference(" $script.namespace", result);
+    EvaluateReference(TestSession(), " $script.namespace", result);
     EXPECT_EQ(result, Variant::FromString("demo"));
 }
 
 TEST_F(Evaluation, VariableLookupLastMatchWinsWithoutRegardToCase) {
-    PublishVariables({{"x", "1", "Variant"},
+    TestSession().variables = qvlc::core::PublishedVariables({{"x", "1", "Variant"},
                       {"Greeting", "\"Hello\"", "String"},
                       {"X", "2", "Variant"},
                       {"apos", "'abc'", "Variant"},
@@ -280,29 +284,29 @@ TEST_F(Evaluation, VariableLookupLastMatchWinsWithoutRegardToCase) {
     EXPECT_EQ(Eval("$x"), "2");
     EXPECT_EQ(Eval("$GREETING"), "Hello");  // the stored value keeps its case
     EXPECT_EQ(Eval("$apos"), "'abc'");
-    EXPECT_EQ(EvaluateValue("$blank"), Variant::FromString(""));
+    EXPECT_EQ(EvaluateValue(TestSession(), "$blank"), Variant::FromString(""));
     Variant viaLookup;
-    LookupVariable("#X", viaLookup);  // the first character is dropped unseen
+    LookupVariable(TestSession(), "#X", viaLookup);  // the first character is dropped unseen
     EXPECT_EQ(viaLookup, Variant::FromString("2"));
     Variant none = Variant::FromString("kept");
-    LookupVariable("$y", none);
+    LookupVariable(TestSession(), "$y", none);
     EXPECT_EQ(none, Variant::FromString("kept"));
     Variant blankFirst;
-    EvaluateReference(" $x", blankFirst);  // the key is "$x": no variable has that name
+    EvaluateReference(TestSession(), " $x", blankFirst);  // the key is "$x": no variable has that name
     EXPECT_TRUE(blankFirst.IsEmpty());
 }
 
 TEST_F(Evaluation, LookupFollowsEveryPublication) {
-    PublishVariables({{"x", "1", "Variant"}});
+    TestSession().variables = qvlc::core::PublishedVariables({{"x", "1", "Variant"}});
     EXPECT_EQ(Eval("$x"), "1");
-    PublishVariables({{"x", "3", "Variant"}, {"y", "4", "Variant"}});
+    TestSession().variables = qvlc::core::PublishedVariables({{"x", "3", "Variant"}, {"y", "4", "Variant"}});
     EXPECT_EQ(Eval("$x"), "3");
     EXPECT_EQ(Eval("$y"), "4");
-    PublishVariables({});
-    EXPECT_TRUE(EvaluateValue("$x").IsEmpty());
-    PublishVariables({{"x", "5", "Variant"}});
-    ResetMainCore();
-    EXPECT_TRUE(EvaluateValue("$x").IsEmpty());
+    TestSession().variables = qvlc::core::PublishedVariables();
+    EXPECT_TRUE(EvaluateValue(TestSession(), "$x").IsEmpty());
+    TestSession().variables = qvlc::core::PublishedVariables({{"x", "5", "Variant"}});
+    testing_support::FreshProgram();
+    EXPECT_TRUE(EvaluateValue(TestSession(), "$x").IsEmpty());
 }
 
 }  // namespace

@@ -1,24 +1,22 @@
 #include "tools/InspectReport.h"
 
-#include "app/VirtualWindow.h"
-#include "app/cmpqvl12.h"
-#include "core/Diagnostics.h"
-#include "core/MainCore12.h"
+#include "app/Driver.h"
+#include "core/Lint.h"
+#include "core/Evaluate.h"
+#include "load/ScriptFiles.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "tools/Json.h"
-#include "ui/XEvents.h"
-#include "ui/XStdCtrls12.h"
 
-namespace tools {
+namespace qvlc::tools {
 
 namespace {
 
 using platform::TControl;
 
-void WriteLines(JsonWriter& w, const MainCore12::TFILELOADED& lines) {
+void WriteLines(JsonWriter& w, const core::LineList& lines) {
     w.BeginArray();
     for (const auto& l : lines) w.String(l.text);
     w.EndArray();
@@ -114,12 +112,12 @@ void WriteMenuItems(JsonWriter& w, const std::vector<platform::TMenuItem*>& item
 
 }  // namespace
 
-RunOutcome InspectRun(const std::string& scriptName) {
+RunOutcome InspectRun(core::Session& session, const std::string& scriptName) {
     RunOutcome outcome;
     platform::SetMessageRecorder(
         [&outcome](const std::string&, const std::string& text) { outcome.messages.push_back(text); });
     try {
-        cmpqvl12::StartProgram(scriptName);
+        app::StartProgram(session, scriptName);
     } catch (const platform::Exception& e) {
         outcome.error = e;
         outcome.exitCode = 1;
@@ -128,8 +126,7 @@ RunOutcome InspectRun(const std::string& scriptName) {
     return outcome;
 }
 
-std::string BuildReport(const RunOutcome& outcome) {
-    using namespace MainCore12;
+std::string BuildReport(const core::Session& session, const RunOutcome& outcome) {
     JsonWriter w;
     w.BeginObject();
     w.Key("exit_code").Int(outcome.exitCode);
@@ -149,38 +146,38 @@ std::string BuildReport(const RunOutcome& outcome) {
     w.Key("hint_color").Int(app.HintColor()).Key("hint_hide_pause").Int(app.HintHidePause()).EndObject();
 
     w.Key("script").BeginObject();
-    w.Key("path").String(GetScriptPath()).Key("namespace").String(GetScriptNamespace());
-    w.Key("project_header").String(GetProjectHeader()).Key("ref").String(GetProjectRef());
-    w.Key("version").String(GetProjectVersion()).Key("include_path").String(GetIncludePath());
+    w.Key("path").String(session.scriptPath).Key("namespace").String(session.scriptNamespace);
+    w.Key("project_header").String(session.projectHeader).Key("ref").String(core::GetProjectRef(session));
+    w.Key("version").String(core::GetProjectVersion(session)).Key("include_path").String(session.includePath);
     w.EndObject();
 
     w.Key("linked_code");
-    WriteLines(w, GetLinkedCode());
+    WriteLines(w, session.linkedCode);
     w.Key("native_code");
-    WriteLines(w, GetNativeCode());
+    WriteLines(w, session.nativeCode.lines);
     w.Key("creation_table");
-    WriteLines(w, GetCreationTable());
+    WriteLines(w, session.nativeCode.creationTable);
 
     w.Key("variables").BeginArray();
-    for (const auto& v : GetPublishedVariables()) w.BeginArray().String(v[0]).String(v[1]).String(v[2]).EndArray();
+    for (const auto& v : session.variables.Table()) w.BeginArray().String(v[0]).String(v[1]).String(v[2]).EndArray();
     w.EndArray();
 
     w.Key("window");
-    WriteWindow(w, Form1());
+    WriteWindow(w, session.objects.hostForm);
     w.Key("unparented");
-    WriteChildren(w, XStdCtrls12::GetUnparentedObjects());
+    WriteChildren(w, session.objects.unparented);
     w.Key("host_menu");
-    if (const auto* menu = XEvents::GetHostMenu()) WriteMenuItems(w, menu->Items());
+    if (const auto* menu = session.objects.hostMenu) WriteMenuItems(w, menu->Items());
     else w.BeginArray().EndArray();
     w.EndObject();
     return w.Text() + "\n";
 }
 
-}  // namespace tools
+}  // namespace qvlc::tools
 
 // ---- lint ----
 
-namespace tools {
+namespace qvlc::tools {
 
 namespace {
 
@@ -191,7 +188,7 @@ constexpr const char* kNamespaceMismatch =
 bool IsPropertyWord(std::string_view text) { return platform::StartsWithText(text, "property"); }
 
 // The last index of any of the marker lines, or -1.
-long long LastIndexOf(const MainCore12::TFILELOADED& lines, std::initializer_list<std::string_view> markers) {
+long long LastIndexOf(const core::LineList& lines, std::initializer_list<std::string_view> markers) {
     long long found = -1;
     for (size_t i = 0; i < lines.size(); ++i)
         for (const auto marker : markers)
@@ -201,7 +198,7 @@ long long LastIndexOf(const MainCore12::TFILELOADED& lines, std::initializer_lis
 
 // Property lines the run never reads: outside the ITEMS section (whose stray lines the run
 // reports itself) and outside every object frame of the object section.
-void ReportStrayPropertyLines(const MainCore12::TFILELOADED& native) {
+void ReportStrayPropertyLines(core::Session& session, const core::LineList& native) {
     const long long itemsFirst = LastIndexOf(native, {"BEGIN ITEMS"});
     const long long itemsLast = LastIndexOf(native, {"END ITEMS"});
     bool inFrame = false;
@@ -211,7 +208,7 @@ void ReportStrayPropertyLines(const MainCore12::TFILELOADED& native) {
         if (platform::StartsWith(text, "OBJ") && platform::EndsWith(text, " START")) inFrame = true;
         else if (platform::StartsWith(text, "OBJ") && platform::EndsWith(text, " END")) inFrame = false;
         else if (IsPropertyWord(text) && !inFrame && !(at > itemsFirst && at < itemsLast))
-            Diagnostics::ReportIgnored(native[i].origin, "property line outside any object block; it sets nothing");
+            core::ReportIgnored(session, native[i].origin, "property line outside any object block; it sets nothing");
     }
 }
 
@@ -227,35 +224,35 @@ uint32_t LastScriptLine(const std::string& path) {
     return found;
 }
 
-void ReportNamespaceMismatch() {
-    const std::string& path = MainCore12::GetScriptPath();
-    if (path.empty() || MainCore12::CheckNamespace()) return;
-    const std::string& name = MainCore12::GetScriptNamespace();
-    const MainCore12::LineOrigin origin{MainCore12::RegisterSourceFile(path), LastScriptLine(path)};
-    Diagnostics::ReportIgnored(origin, platform::FormatMessage(kNamespaceMismatch, name, name));
+void ReportNamespaceMismatch(core::Session& session) {
+    const std::string& path = session.scriptPath;
+    if (path.empty() || load::CheckNamespace(session)) return;
+    const std::string& name = session.scriptNamespace;
+    const core::LineOrigin origin{session.sourceFiles.Register(path), LastScriptLine(path)};
+    core::ReportIgnored(session, origin, platform::FormatMessage(kNamespaceMismatch, name, name));
 }
 
-std::string StartupFailureLine(const platform::Exception& e, const std::string& scriptName) {
+std::string StartupFailureLine(const core::Session& session, const platform::Exception& e,
+                               const std::string& scriptName) {
     const std::string text = "error: " + e.Message() + " (" + e.Kind() + ")";
     if (e.HasSource()) return e.SourceFile() + ":" + std::to_string(e.SourceLine()) + ": " + text;
-    const std::string& path = MainCore12::GetScriptPath();
+    const std::string& path = session.scriptPath;
     return (path.empty() ? scriptName : path) + ": " + text;
 }
 
 }  // namespace
 
-LintOutcome LintRun(const std::string& scriptName) {
-    Diagnostics::ResetDiagnostics();
-    Diagnostics::EnableDiagnostics(true);
+LintOutcome LintRun(core::Session& session, const std::string& scriptName) {
+    session.lint.enabled = true;
     LintOutcome outcome;
-    outcome.run = InspectRun(scriptName);
+    outcome.run = InspectRun(session, scriptName);
     if (!outcome.run.error) {
-        ReportNamespaceMismatch();
-        ReportStrayPropertyLines(MainCore12::GetNativeCode());
+        ReportNamespaceMismatch(session);
+        ReportStrayPropertyLines(session, session.nativeCode.lines);
     }
-    for (const auto& d : Diagnostics::GetDiagnostics()) outcome.lines.push_back(Diagnostics::FormatDiagnostic(d));
-    if (outcome.run.error) outcome.lines.push_back(StartupFailureLine(*outcome.run.error, scriptName));
-    Diagnostics::EnableDiagnostics(false);
+    for (const auto& d : core::GetDiagnostics(session)) outcome.lines.push_back(core::FormatDiagnostic(session, d));
+    if (outcome.run.error) outcome.lines.push_back(StartupFailureLine(session, *outcome.run.error, scriptName));
+    session.lint.enabled = false;
     outcome.exitCode = outcome.run.error ? 1 : (outcome.lines.empty() ? 0 : 2);
     return outcome;
 }
@@ -266,4 +263,4 @@ std::string BuildLintReport(const LintOutcome& outcome) {
     return text;
 }
 
-}  // namespace tools
+}  // namespace qvlc::tools

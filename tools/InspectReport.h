@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Session.h"
 #include "platform/Errors.h"
 
-namespace tools {
+namespace qvlc::tools {
 
 struct RunOutcome {
     int exitCode = 0;
@@ -14,10 +15,11 @@ struct RunOutcome {
     std::vector<std::string> messages;         // every modal message box, in order
 };
 
-// Runs start-up for the script name with message boxes recorded; never enters the message loop.
-RunOutcome InspectRun(const std::string& scriptName);
-// The report of the program's current state after a run.
-std::string BuildReport(const RunOutcome& outcome);
+// Runs start-up for the script name in the session with message boxes recorded; never enters
+// the message loop.
+RunOutcome InspectRun(core::Session& session, const std::string& scriptName);
+// The report of the session and the application after a run.
+std::string BuildReport(const core::Session& session, const RunOutcome& outcome);
 
 // qvlc-inspect --lint: the same run with the diagnostics collector on.
 struct LintOutcome {
@@ -27,8 +29,8 @@ struct LintOutcome {
 };
 
 // Runs the script as InspectRun does and collects every line the program ignored.
-LintOutcome LintRun(const std::string& scriptName);
+LintOutcome LintRun(core::Session& session, const std::string& scriptName);
 // The lines of the outcome, each ended by a line break.
 std::string BuildLintReport(const LintOutcome& outcome);
 
-}  // namespace tools
+}  // namespace qvlc::tools

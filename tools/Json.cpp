@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace tools {
+namespace qvlc::tools {
 
 namespace {
 
@@ -114,4 +114,4 @@ JsonWriter& JsonWriter::StringArray(const std::vector<std::string>& values) {
     return EndArray();
 }
 
-}  // namespace tools
+}  // namespace qvlc::tools

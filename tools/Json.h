@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tools {
+namespace qvlc::tools {
 
 class JsonWriter {
 public:
@@ -27,4 +27,4 @@ private:
     bool afterKey_ = false;
 };
 
-}  // namespace tools
+}  // namespace qvlc::tools

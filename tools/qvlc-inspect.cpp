@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cmpqvl12.h"
+#include "app/Driver.h"
 #include "platform/qt/QtBackend.h"
 #include "tools/InspectReport.h"
 
@@ -17,16 +17,17 @@ int main(int argc, char** argv) {
     const bool lint = !args.empty() && args[0] == kLintSwitch;
     if (lint) args.erase(args.begin());
     platform::qt::InitQtBackend(argc, argv, /*offscreen=*/true);
-    const std::string scriptName = cmpqvl12::ScriptNameFromArguments(args);
+    const std::string scriptName = qvlc::app::ScriptNameFromArguments(args);
+    qvlc::core::Session session = qvlc::app::NewSession();
     std::string report;
     int exitCode = 0;
     if (lint) {
-        const tools::LintOutcome outcome = tools::LintRun(scriptName);
-        report = tools::BuildLintReport(outcome);
+        const qvlc::tools::LintOutcome outcome = qvlc::tools::LintRun(session, scriptName);
+        report = qvlc::tools::BuildLintReport(outcome);
         exitCode = outcome.exitCode;
     } else {
-        const tools::RunOutcome outcome = tools::InspectRun(scriptName);
-        report = tools::BuildReport(outcome);
+        const qvlc::tools::RunOutcome outcome = qvlc::tools::InspectRun(session, scriptName);
+        report = qvlc::tools::BuildReport(session, outcome);
         exitCode = outcome.exitCode;
     }
     std::fwrite(report.data(), 1, report.size(), stdout);

@@ -1,35 +1,27 @@
 // The icon panel in the script window's corner, the host menu it opens, the
 // code views and the About text.
-#include "ui/XEvents.h"
+#include "ui/HostMenu.h"
 
 #include <string>
 
-#include "core/Diagnostics.h"
-#include "libs/WinFunctions.h"
+#include "core/Lint.h"
+#include "libs/WindowsVersion.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 
-namespace XEvents {
+namespace qvlc::ui {
 
 using platform::TColor;
 using platform::TForm;
 using platform::TMenuItem;
+using core::Session;
+using core::WindowObjects;
 
 namespace {
 
 constexpr int kPanelSize = 40;   // the icon panel is a square in the bottom-right corner
 constexpr int kIconSize = 32;    // the icon inside it, scaled
 constexpr int kIconMargin = 4;   // the icon's distance from the panel's edges
-
-struct State {
-    TForm* handlerWindow = nullptr;               // the script window the handlers work on
-    platform::TPanel* menuPanel = nullptr;        // the newest icon panel
-    platform::TImage* panelPicture = nullptr;     // the icon inside it
-    TColor savedPanelColor = platform::clBtnFace; // the window's colour when the menu was built
-    platform::TPopupMenu* hostMenu = nullptr;     // the newest host menu
-};
-
-State state;
 
 const std::string kRuleLine(52, '-');
 const std::string CR = "\r";
@@ -41,13 +33,13 @@ TMenuItem* MakeMenuItem(platform::TComponent* owner, const char* caption, platfo
     return item;
 }
 
-platform::TPopupMenu* MakeHostMenu(TForm& window) {
+platform::TPopupMenu* MakeHostMenu(Session& session, TForm& window) {
     auto* menu = new platform::TPopupMenu(&window);
     TMenuItem* update = MakeMenuItem(menu, "Update form", nullptr);
-    TMenuItem* stop = MakeMenuItem(menu, "Stop script", StopScriptClick);
+    TMenuItem* stop = MakeMenuItem(menu, "Stop script", [&session] { StopScriptClick(session); });
     TMenuItem* code = MakeMenuItem(menu, "Script Code", nullptr);
-    TMenuItem* linked = MakeMenuItem(menu, "Show procceded code", ShowLinkedCodeClick);
-    TMenuItem* native = MakeMenuItem(menu, "Show native code", ShowNativeCodeClick);
+    TMenuItem* linked = MakeMenuItem(menu, "Show procceded code", [&session] { ShowLinkedCodeClick(session); });
+    TMenuItem* native = MakeMenuItem(menu, "Show native code", [&session] { ShowNativeCodeClick(session); });
     TMenuItem* about = MakeMenuItem(menu, "About Quorvel", AboutClick);
     menu->Add(update);
     menu->Add(stop);
@@ -58,7 +50,7 @@ platform::TPopupMenu* MakeHostMenu(TForm& window) {
     return menu;
 }
 
-void RestorePanel() {
+void RestorePanel(WindowObjects& state) {
     if (!state.menuPanel) return;
     state.menuPanel->SetColor(state.savedPanelColor);
     state.menuPanel->SetBorderStyle(platform::TBorderStyle::bsNone);
@@ -66,13 +58,14 @@ void RestorePanel() {
 
 }  // namespace
 
-void BuildHostMenu(TForm& window) {
+void BuildHostMenu(Session& session, TForm& window) {
+    WindowObjects& state = session.objects;
     auto* panel = new platform::TPanel(&window);
     auto* picture = new platform::TImage(panel);
     state.menuPanel = panel;
     state.panelPicture = picture;
     state.savedPanelColor = window.Color();
-    state.hostMenu = MakeHostMenu(window);
+    state.hostMenu = MakeHostMenu(session, window);
 
     panel->SetCaption("");
     panel->SetParent(&window);
@@ -82,75 +75,79 @@ void BuildHostMenu(TForm& window) {
     panel->SetBorderStyle(platform::TBorderStyle::bsNone);
     panel->SetBevelOuter(platform::TBevelCut::bvNone);
     panel->SetColor(platform::clWhite);
-    panel->OnMouseEnter = MenuPanelEnter;
-    panel->OnMouseLeave = MenuPanelLeave;
+    panel->OnMouseEnter = [&session] { MenuPanelEnter(session); };
+    panel->OnMouseLeave = [&session] { MenuPanelLeave(session); };
 
-    picture->OnMouseEnter = MenuPanelEnter;
+    picture->OnMouseEnter = [&session] { MenuPanelEnter(session); };
     picture->SetPicture(platform::Application().Icon());
     picture->SetParent(panel);
     picture->SetBounds(kIconMargin, kIconMargin, kIconSize, kIconSize);
 
     panel->SetTop(window.ClientHeight() - kPanelSize);
     panel->SetLeft(window.ClientWidth() - kPanelSize);
-    picture->OnClick = MenuIconClick;
+    picture->OnClick = [&session] { MenuIconClick(session); };
     panel->SetColor(window.Color());
     picture->SetStretch(true);
 
-    state.handlerWindow = &window;
-    window.OnResize = ScriptWindowResize;
+    state.menuWindow = &window;
+    window.OnResize = [&session] { ScriptWindowResize(session); };
 }
 
-void AppendLinesToMemo(platform::TMemo& memo, const MainCore12::TFILELOADED& lines, bool keep) {
+void AppendLinesToMemo(Session& session, platform::TMemo& memo, const core::LineList& lines, bool keep) {
     if (!keep) memo.Clear();
     const size_t taken =
         memo.AddLinesFrom(lines.size(), [&lines](size_t i) -> std::string_view { return lines[i].text; });
-    if (taken < lines.size() && Diagnostics::DiagnosticsEnabled())
-        Diagnostics::ReportIgnored("the memo is full (" + std::to_string(platform::TMemo::kCapacity) +
+    if (taken < lines.size() && core::LintEnabled(session))
+        core::ReportIgnored(session, "the memo is full (" + std::to_string(platform::TMemo::kCapacity) +
                                    " characters); " + std::to_string(lines.size() - taken) + " lines are not added");
 }
 
-void MenuPanelEnter() {
+void MenuPanelEnter(Session& session) {
+    WindowObjects& state = session.objects;
     if (!state.menuPanel) return;
     state.menuPanel->SetColor(platform::clYellow);
     state.menuPanel->SetBorderStyle(platform::TBorderStyle::bsSingle);
 }
 
 // Moving from the panel's margin onto the icon keeps the highlight.
-void MenuPanelLeave() {
+void MenuPanelLeave(Session& session) {
+    WindowObjects& state = session.objects;
     if (!state.menuPanel || state.menuPanel->PointerInside()) return;
-    RestorePanel();
+    RestorePanel(state);
 }
 
 // The window's Left and Top are its outer position, the panel's count from the
 // client area, so the menu opens above and left of the panel by the frame.
-void MenuIconClick() {
-    if (!state.hostMenu || !state.handlerWindow || !state.menuPanel) return;
-    state.hostMenu->Popup(state.handlerWindow->Left() + state.menuPanel->Left(),
-                          state.handlerWindow->Top() + state.menuPanel->Top());
-    RestorePanel();
+void MenuIconClick(Session& session) {
+    WindowObjects& state = session.objects;
+    if (!state.hostMenu || !state.menuWindow || !state.menuPanel) return;
+    state.hostMenu->Popup(state.menuWindow->Left() + state.menuPanel->Left(),
+                          state.menuWindow->Top() + state.menuPanel->Top());
+    RestorePanel(state);
 }
 
-void ScriptWindowResize() {
-    if (!state.handlerWindow || !state.menuPanel) return;
-    state.menuPanel->SetTop(state.handlerWindow->ClientHeight() - kPanelSize);
-    state.menuPanel->SetLeft(state.handlerWindow->ClientWidth() - kPanelSize);
+void ScriptWindowResize(Session& session) {
+    WindowObjects& state = session.objects;
+    if (!state.menuWindow || !state.menuPanel) return;
+    state.menuPanel->SetTop(state.menuWindow->ClientHeight() - kPanelSize);
+    state.menuPanel->SetLeft(state.menuWindow->ClientWidth() - kPanelSize);
 }
 
-void StopScriptClick() {
-    if (state.handlerWindow) state.handlerWindow->Close();
+void StopScriptClick(Session& session) {
+    if (session.objects.menuWindow) session.objects.menuWindow->Close();
 }
 
-void ShowLinkedCodeClick() { MainCore12::ShowLines(MainCore12::GetLinkedCode()); }
+void ShowLinkedCodeClick(const Session& session) { core::ShowLines(session.linkedCode); }
 
-void ShowNativeCodeClick() { MainCore12::ShowLines(MainCore12::GetNativeCode()); }
+void ShowNativeCodeClick(const Session& session) { core::ShowLines(session.nativeCode.lines); }
 
 std::string AboutText() {
     return "This is sample of Quorvel program." + CR +
            "Project is in beta state. Please dont real use!" + CR +
            kRuleLine + CR +
            "Using Quorvel Language version 1.2 or beta of this version" + CR +
-           "Work platform " + WinFunctions::WindowsVersionName() + " " + CR +
-           "Platform details: " + WinFunctions::WindowsVersionText() + CR +
+           "Work platform " + libs::WindowsVersionName() + " " + CR +
+           "Platform details: " + libs::WindowsVersionText() + CR +
            kRuleLine + CR +
            "Compiler written by the QVLC authors" + CR +
            "Copyright (C) the QVLC authors. Free to use, copy and change; no warranty." + CR +
@@ -160,10 +157,4 @@ std::string AboutText() {
 
 void AboutClick() { platform::ShowMessage(AboutText()); }
 
-platform::TPopupMenu* GetHostMenu() { return state.hostMenu; }
-
-platform::TPanel* GetMenuPanel() { return state.menuPanel; }
-
-void ResetEvents() { state = State(); }
-
-}  // namespace XEvents
+}  // namespace qvlc::ui

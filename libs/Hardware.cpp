@@ -1,13 +1,13 @@
 // Memory and processor facts, queried afresh on every call.
-#include "libs/HWFunctions.h"
+#include "libs/Hardware.h"
 
 #include <cmath>
 
 #include "platform/SystemInfo.h"
 
-namespace HWFunctions {
+namespace qvlc::libs {
 
-using MainCore12::Variant;
+using qvlc::core::Variant;
 
 namespace {
 
@@ -77,4 +77,4 @@ void ProcessorInfoMember(const std::string& name, Variant& result) {
     }
 }
 
-}  // namespace HWFunctions
+}  // namespace qvlc::libs

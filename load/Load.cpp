@@ -1,23 +1,25 @@
-// The load pipeline: read the main script, clean it, splice in the included
-// files one include block at a time, and hand the linked code to the compiler.
-#include "linker/linker12.h"
+// The load stage: read the main script, clean it and splice in the included files,
+// giving the linked code.
+#include "load/Load.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 
-#include "compiler/Rorararede12.h"
-#include "core/Diagnostics.h"
+#include "core/Lint.h"
+#include "load/ScriptFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 
-namespace linker12 {
+namespace qvlc::load {
 
-using MainCore12::Line;
-using MainCore12::LineOrigin;
+using core::Line;
+using core::LineOrigin;
+using core::Session;
 
 namespace {
 
@@ -49,28 +51,29 @@ struct Item {
 // An included file as read once during a load. Files do not change while a
 // script loads, so a file named again is not read again.
 struct CachedInclude {
-    TFILELOADED lines;  // what reading it gave: its lines less the "#" lines
+    LineList lines;  // what reading it gave: its lines less the "#" lines
     bool named;         // whether it has a script line of its own
 };
 
-struct State {
-    std::vector<TFILELOADED> includedFiles;                 // one list per entry of the block resolved last
-    std::vector<int32_t> includedNodes;                     // the expansion of each entry's lines
-    std::vector<Expansion> expansions;                      // every expansion of this load; 0 is the main script
-    std::unordered_map<std::string, uint32_t> pathKeys;     // path as found -> file key
-    std::unordered_map<std::string, uint32_t> canonicalKeys; // canonical path -> file key
-    size_t includedLines = 0;                               // lines brought in by include blocks so far
-    bool caching = false;                                   // whether the two caches below are in use
-    std::unordered_map<std::string, std::string> located;   // include name -> path found ("" when none)
-    std::unordered_map<std::string, CachedInclude> read;    // path -> its lines, for files that gave any
-};
+// What one resolution of include blocks knows. It lives as long as the resolution.
+struct Resolution {
+    explicit Resolution(Session& s) : session(s) {}
 
-State state;
+    Session& session;                                        // the script being loaded
+    std::vector<LineList> includedFiles;                     // one list per entry of the block being resolved
+    std::vector<int32_t> includedNodes;                      // the expansion of each entry's lines
+    std::vector<Expansion> expansions;                       // every expansion of this load; 0 is the main script
+    std::unordered_map<std::string, uint32_t> pathKeys;      // path as found -> file key
+    std::unordered_map<std::string, uint32_t> canonicalKeys; // canonical path -> file key
+    size_t includedLines = 0;                                // lines brought in by include blocks so far
+    std::unordered_map<std::string, std::string> located;    // include name -> path found ("" when none)
+    std::unordered_map<std::string, CachedInclude> read;     // path -> its lines, for files that gave any
+};
 
 // ---- lines and items alike ----
 
-MainCore12::LineText& TextOf(Line& line) { return line.text; }
-MainCore12::LineText& TextOf(Item& item) { return item.line.text; }
+core::LineText& TextOf(Line& line) { return line.text; }
+core::LineText& TextOf(Item& item) { return item.line.text; }
 
 // Keeps the entries for which `keep` holds, calling it once per entry in order.
 template <class List, class Keep>
@@ -156,23 +159,25 @@ std::string EntryText(std::string_view line) {
     return platform::Copy(line, 2, static_cast<long long>(line.size()) - 3);
 }
 
-platform::ELoadError LoadError(const std::string& message, const LineOrigin& where) {
+platform::ELoadError LoadError(const Session& session, const std::string& message, const LineOrigin& where) {
     platform::ELoadError error(message);
-    if (where.file != 0 && where.line != 0) error.SetSource(MainCore12::SourceFileName(where.file), static_cast<int>(where.line));
+    core::AttachOrigin(session, where, error);
     return error;
 }
 
-platform::ELoadError LoadError(std::string_view pattern, std::string_view arg, const LineOrigin& where) {
-    return LoadError(platform::FormatMessage(std::string(pattern), std::string(arg)), where);
+platform::ELoadError LoadError(const Session& session, std::string_view pattern, std::string_view arg,
+                               const LineOrigin& where) {
+    return LoadError(session, platform::FormatMessage(std::string(pattern), std::string(arg)), where);
 }
 
 // Runaway growth without a cycle: files including files, each more than once.
-platform::ELoadError LimitError(const std::string& what, const std::string& path, const LineOrigin& where) {
-    return LoadError(platform::FormatMessage(std::string(kRunawayMessage), what, path), where);
+platform::ELoadError LimitError(const Session& session, const std::string& what, const std::string& path,
+                                const LineOrigin& where) {
+    return LoadError(session, platform::FormatMessage(std::string(kRunawayMessage), what, path), where);
 }
 
 // Files are told apart by their canonical path, so "a.qvs" and "./a.qvs" are one file.
-uint32_t FileKey(const std::string& path) {
+uint32_t FileKey(Resolution& state, const std::string& path) {
     const auto known = state.pathKeys.find(path);
     if (known != state.pathKeys.end()) return known->second;
     std::string canonical = platform::ExpandFileName(path);
@@ -186,45 +191,37 @@ uint32_t FileKey(const std::string& path) {
     return at->second;
 }
 
-bool IsInChain(uint32_t file, int32_t node) {
+bool IsInChain(const Resolution& state, uint32_t file, int32_t node) {
     for (; node != kNoNode; node = state.expansions[static_cast<size_t>(node)].parent)
         if (state.expansions[static_cast<size_t>(node)].file == file) return true;
     return false;
 }
 
-void StopCaching() {
-    state.caching = false;
-    state.located.clear();
-    state.read.clear();
-}
-
-bool LocateIncludeOnce(const std::string& name) {
-    if (!state.caching) return MainCore12::LocateInclude(name);
+bool LocateIncludeOnce(Resolution& state, const std::string& name) {
     const auto known = state.located.find(name);
     if (known == state.located.end()) {
-        const bool found = MainCore12::LocateInclude(name);
-        state.located.emplace(name, found ? MainCore12::GetIncludePath() : std::string());
+        const bool found = LocateInclude(state.session, name);
+        state.located.emplace(name, found ? state.session.includePath : std::string());
         return found;
     }
     if (known->second.empty()) return false;
-    MainCore12::SetIncludePath(known->second);
+    state.session.includePath = known->second;
     return true;
 }
 
 // Reading an included file, as ReadScriptFile in include mode does it. A file
 // that gave lines once gives the same lines again, and sets the include name
 // as it did; a file without a script line is judged by the name left before it.
-TFILELOADED ReadIncludeOnce(const std::string& path) {
-    if (state.caching) {
-        const auto known = state.read.find(path);
-        if (known != state.read.end()) {
-            const std::string& name = MainCore12::GetScriptNamespace();
-            if (known->second.named) MainCore12::SetIncludeScriptName(name);
-            return MainCore12::GetIncludeScriptName() == name ? known->second.lines : TFILELOADED();
-        }
+LineList ReadIncludeOnce(Resolution& state, const std::string& path) {
+    Session& session = state.session;
+    const auto known = state.read.find(path);
+    if (known != state.read.end()) {
+        const std::string& name = session.scriptNamespace;
+        if (known->second.named) session.includeScriptName = name;
+        return session.includeScriptName == name ? known->second.lines : LineList();
     }
-    TFILELOADED lines = MainCore12::CompactLines(MainCore12::ReadScriptFile(path));
-    if (state.caching && !lines.empty()) {
+    LineList lines = core::CompactLines(ReadScriptFile(session, path));
+    if (!lines.empty()) {
         const bool named = std::any_of(lines.begin(), lines.end(),
                                        [](const Line& l) { return platform::StartsWithText(l.text, "script"); });
         state.read.emplace(path, CachedInclude{lines, named});
@@ -233,47 +230,48 @@ TFILELOADED ReadIncludeOnce(const std::string& path) {
 }
 
 // Lint: an include entry that brings no lines.
-void ReportEmptyEntry(const LineOrigin& where, const std::string& name, const std::string& why) {
-    if (Diagnostics::DiagnosticsEnabled())
-        Diagnostics::ReportIgnored(where, "include file \"" + name + "\" " + why + "; the entry adds nothing");
+void ReportEmptyEntry(Session& session, const LineOrigin& where, const std::string& name, const std::string& why) {
+    if (core::LintEnabled(session))
+        core::ReportIgnored(session, where, "include file \"" + name + "\" " + why + "; the entry adds nothing");
 }
 
 // Loads entry k. An entry line that names a file it was itself included through
 // would bring in the same entry again on every pass: that is an include cycle.
-void LoadEntry(const std::string& entryText, size_t k, int32_t entryNode, const LineOrigin& where) {
+void LoadEntry(Resolution& state, const std::string& entryText, size_t k, int32_t entryNode, const LineOrigin& where) {
+    Session& session = state.session;
     const auto mark = entryText.find(kInMark);
     if (mark == std::string::npos) {
-        ReportEmptyEntry(where, entryText, "names no file (write it as (in \"FILE\");)");
+        ReportEmptyEntry(session, where, entryText, "names no file (write it as (in \"FILE\");)");
         return;
     }
     const long long from = static_cast<long long>(mark + kInMark.size()) + 1;
     const std::string name = platform::Copy(entryText, from, static_cast<long long>(entryText.size()) - from);
-    if (!LocateIncludeOnce(name)) {
-        ReportEmptyEntry(where, name, "is not found");
+    if (!LocateIncludeOnce(state, name)) {
+        ReportEmptyEntry(session, where, name, "is not found");
         return;
     }
-    const std::string path = MainCore12::GetIncludePath();
-    TFILELOADED lines = ReadIncludeOnce(path);
-    if (Diagnostics::DiagnosticsEnabled() && MainCore12::GetIncludeScriptName() != MainCore12::GetScriptNamespace())
-        ReportEmptyEntry(where, path, "declares the namespace \"" + MainCore12::GetIncludeScriptName() + "\", not \"" +
-                                          MainCore12::GetScriptNamespace() + "\"");
+    const std::string path = session.includePath;
+    LineList lines = ReadIncludeOnce(state, path);
+    if (core::LintEnabled(session) && session.includeScriptName != session.scriptNamespace)
+        ReportEmptyEntry(session, where, path, "declares the namespace \"" + session.includeScriptName + "\", not \"" +
+                                                   session.scriptNamespace + "\"");
     if (entryNode != kNoNode && !lines.empty()) {
-        const uint32_t file = FileKey(path);
-        if (IsInChain(file, entryNode)) throw LoadError(kCycleMessage, path, where);
+        const uint32_t file = FileKey(state, path);
+        if (IsInChain(state, file, entryNode)) throw LoadError(session, kCycleMessage, path, where);
         state.includedNodes[k] = static_cast<int32_t>(state.expansions.size());
         state.expansions.push_back({file, entryNode});
     }
     state.includedLines += lines.size();
-    if (state.includedLines > kMaxIncludedLines) throw LimitError(std::to_string(kMaxIncludedLines) + " lines", path, where);
+    if (state.includedLines > kMaxIncludedLines) throw LimitError(session, std::to_string(kMaxIncludedLines) + " lines", path, where);
     state.includedFiles[k] = std::move(lines);
 }
 
-void StartIncludedFiles(size_t entries) {
+void StartIncludedFiles(Resolution& state, size_t entries) {
     state.includedFiles.assign(entries, {});
     state.includedNodes.assign(entries, kNoNode);
 }
 
-std::vector<Item> FlattenItems() {
+std::vector<Item> FlattenItems(const Resolution& state) {
     std::vector<Item> out;
     for (size_t k = 0; k < state.includedFiles.size(); ++k)
         for (const auto& line : state.includedFiles[k])
@@ -293,7 +291,7 @@ std::vector<Item> FlattenItems() {
 struct IncludeWalk {
     std::vector<Item> done;     // lines walked, in order
     std::vector<Item> rest;     // spliced lines still to walk, last line first; they come before `source`
-    TFILELOADED source;         // the main script's lines; those from `next` on are still to walk
+    LineList source;         // the main script's lines; those from `next` on are still to walk
     size_t next = 0;            // the next line of `source` to walk
     std::vector<size_t> starts; // indices in `done` of start lines still waiting for their "}"
 
@@ -311,16 +309,16 @@ struct IncludeWalk {
     }
 };
 
-TFILELOADED LinesOf(std::vector<Item>& items) {
-    TFILELOADED lines;
+LineList LinesOf(std::vector<Item>& items) {
+    LineList lines;
     lines.reserve(items.size());
     for (auto& item : items) lines.push_back(std::move(item.line));
     return lines;
 }
 
 // The list as the last pass stored it: walked lines, then the rest in order.
-TFILELOADED CurrentList(const IncludeWalk& walk) {
-    TFILELOADED lines;
+LineList CurrentList(const IncludeWalk& walk) {
+    LineList lines;
     lines.reserve(walk.done.size() + walk.rest.size() + walk.source.size() - walk.next);
     for (const auto& item : walk.done) lines.push_back(item.line);
     for (auto it = walk.rest.rbegin(); it != walk.rest.rend(); ++it) lines.push_back(it->line);
@@ -330,15 +328,15 @@ TFILELOADED CurrentList(const IncludeWalk& walk) {
 
 // Replaces the block from the last pending start line to the closing line at the
 // front of `rest` by the cleaned included lines, which are walked next.
-void ResolveWalkBlock(IncludeWalk& walk) {
+void ResolveWalkBlock(Resolution& state, IncludeWalk& walk) {
     const size_t i = walk.starts.back();
     const size_t entries = walk.done.size() - i - 1;
-    StartIncludedFiles(entries);
+    StartIncludedFiles(state, entries);
     for (size_t k = 0; k < entries; ++k) {
         const Item& entry = walk.done[i + 1 + k];
-        LoadEntry(EntryText(entry.line.text), k, entry.node, entry.line.origin);
+        LoadEntry(state, EntryText(entry.line.text), k, entry.node, entry.line.origin);
     }
-    std::vector<Item> included = FlattenItems();
+    std::vector<Item> included = FlattenItems(state);
     const bool commentOpen = CleanFromIndentation(included);
     walk.done.resize(i);
     walk.starts.pop_back();
@@ -349,202 +347,106 @@ void ResolveWalkBlock(IncludeWalk& walk) {
                      std::make_move_iterator(included.rend()));
 }
 
-void CheckNoBlockLeft(const IncludeWalk& walk) {
+void CheckNoBlockLeft(const Session& session, const IncludeWalk& walk) {
     if (!walk.starts.empty()) {
         const Line& start = walk.done[walk.starts.back()].line;
-        throw LoadError(kUnclosedBlockMessage, start.text, start.origin);
+        throw LoadError(session, kUnclosedBlockMessage, start.text, start.origin);
     }
     for (const auto& item : walk.done)
-        if (IsAnyCaseStartLine(item.line.text)) throw LoadError(kMiscasedBlockMessage, item.line.text, item.line.origin);
+        if (IsAnyCaseStartLine(item.line.text))
+            throw LoadError(session, kMiscasedBlockMessage, item.line.text, item.line.origin);
 }
 
-void WalkIncludeBlocks(IncludeWalk& walk) {
+void WalkIncludeBlocks(Resolution& state, IncludeWalk& walk) {
     while (walk.HasRest()) {
         const std::string_view text = walk.NextText();
         if (!walk.starts.empty() && !text.empty() && text[0] == '}') {
-            ResolveWalkBlock(walk);
+            ResolveWalkBlock(state, walk);
             continue;
         }
         if (IsStartLine(text)) walk.starts.push_back(walk.done.size());
         walk.done.push_back(walk.TakeNext());
     }
-    CheckNoBlockLeft(walk);
+    CheckNoBlockLeft(state.session, walk);
 }
 
-// Resolves every include block of the list; with Owned the list's lines are moved, and the list is used up.
+// Resolves every include block of the list; with Owned the list's lines are moved, and the list
+// is used up. On an error the session's linked code holds the list as the last block left it.
 template <bool Owned>
-TFILELOADED ResolveListIncludes(std::conditional_t<Owned, TFILELOADED&, const TFILELOADED&> list) {
-    state.expansions.assign(1, {FileKey(MainCore12::GetScriptPath()), kNoNode});
-    state.includedLines = 0;
-    state.caching = true;
+LineList ResolveListIncludes(Session& session, std::conditional_t<Owned, LineList&, const LineList&> list) {
+    Resolution state(session);
+    state.expansions.assign(1, {FileKey(state, session.scriptPath), kNoNode});
     IncludeWalk walk;
     if constexpr (Owned) walk.source = std::move(list);
     else walk.source = list;
     walk.done.reserve(walk.source.size());
     try {
-        WalkIncludeBlocks(walk);
+        WalkIncludeBlocks(state, walk);
     } catch (const platform::Exception&) {
-        StopCaching();
-        const TFILELOADED current = CurrentList(walk);
-        MainCore12::SetLinkedCode(current);
+        session.linkedCode = CurrentList(walk);
         throw;
     }
-    StopCaching();
-    TFILELOADED().swap(walk.source);
+    LineList().swap(walk.source);
     return LinesOf(walk.done);
-}
-
-bool IsCompact(const TFILELOADED& list) {
-    return std::none_of(list.begin(), list.end(), [](const Line& l) { return l.text.empty() || l.text == "\t"; });
-}
-
-// Hands the stored linked code to the compiler, compacted.
-void CompileStoredCode() {
-    const TFILELOADED& linked = MainCore12::GetLinkedCode();
-    if (IsCompact(linked)) Rorararede12::CompileLinkedCode(linked);
-    else Rorararede12::CompileLinkedCode(MainCore12::CompactLines(linked));
-}
-
-// Stores the resolved list in place of the one stored before and compiles it. The
-// stored lines take the copies where the list fits, else they are released first.
-void StoreAndCompileLinked(TFILELOADED linked) {
-    if (linked.size() > MainCore12::GetLinkedCode().capacity()) MainCore12::SetLinkedCode(TFILELOADED());
-    MainCore12::SetLinkedCode(linked);
-    TFILELOADED().swap(linked);
-    CompileStoredCode();
-}
-
-// StoreAndDispatch for a list of the pipeline's own, used up on the way.
-void DispatchOwnedList(TFILELOADED& list) {
-    MainCore12::SetLinkedCode(list);
-    if (!HasIncludeBlock(list)) {
-        TFILELOADED().swap(list);
-        CompileStoredCode();
-        return;
-    }
-    StoreAndCompileLinked(ResolveListIncludes<true>(list));
 }
 
 }  // namespace
 
-TFILELOADED ResolveIncludes(const TFILELOADED& list) { return ResolveListIncludes<false>(list); }
+LineList ResolveIncludes(Session& session, const LineList& list) {
+    return ResolveListIncludes<false>(session, list);
+}
+
+LineList ResolveIncludes(Session& session, LineList&& list) { return ResolveListIncludes<true>(session, list); }
 
 // ---- the pipeline ----
 
-void RunLoadPipeline(const std::string& name) {
-    TFILELOADED list = MainCore12::LoadScript(name);
-    if (!MainCore12::CheckNamespace()) {
+std::optional<LineList> LoadLinkedCode(Session& session, const std::string& name) {
+    std::optional<LineList> list = ReadCleanScript(session, name);
+    if (!list || !HasIncludeBlock(*list)) return list;
+    return ResolveIncludes(session, std::move(*list));
+}
+
+std::optional<LineList> ReadCleanScript(Session& session, const std::string& name) {
+    LineList list = LoadScript(session, name);
+    if (!CheckNamespace(session)) {
         platform::ShowMessage(std::string(kNamespaceMessage));
-        return;
+        return std::nullopt;
     }
     DropCommentLinesInPlace(list);
     CleanFromIndentation(list);
-    DispatchOwnedList(list);
+    return list;
 }
 
 // The list steps of the pipeline work in place; their public forms return a cleaned copy.
 template <class Step>
-TFILELOADED CleanedCopy(const TFILELOADED& list, Step step) {
-    TFILELOADED out = list;
+LineList CleanedCopy(const LineList& list, Step step) {
+    LineList out = list;
     step(out);
     return out;
 }
 
-TFILELOADED DropCommentLines(const TFILELOADED& list) {
-    return CleanedCopy(list, DropCommentLinesInPlace<TFILELOADED>);
+LineList DropCommentLines(const LineList& list) {
+    return CleanedCopy(list, DropCommentLinesInPlace<LineList>);
 }
 
-TFILELOADED StripLeadingBlanks(const TFILELOADED& list) {
-    return CleanedCopy(list, StripLeadingBlanksInPlace<TFILELOADED>);
+LineList StripLeadingBlanks(const LineList& list) {
+    return CleanedCopy(list, StripLeadingBlanksInPlace<LineList>);
 }
 
-TFILELOADED CutLineComments(const TFILELOADED& list) {
-    return CleanedCopy(list, CutLineCommentsInPlace<TFILELOADED>);
+LineList CutLineComments(const LineList& list) {
+    return CleanedCopy(list, CutLineCommentsInPlace<LineList>);
 }
 
-TFILELOADED RemoveBlockComments(const TFILELOADED& list) {
-    return CleanedCopy(list, RemoveBlockCommentsInPlace<TFILELOADED>);
+LineList RemoveBlockComments(const LineList& list) {
+    return CleanedCopy(list, RemoveBlockCommentsInPlace<LineList>);
 }
 
-void StoreAndDispatch(const TFILELOADED& list) {
-    MainCore12::SetLinkedCode(list);
-    if (!HasIncludeBlock(list)) {
-        CompileStoredCode();
-        return;
-    }
-    StoreAndCompileLinked(ResolveIncludes(list));
-}
+// ---- include blocks ----
 
-// ---- include resolution, one block ----
-
-bool HasIncludeBlock(const TFILELOADED& list) {
+bool HasIncludeBlock(const LineList& list) {
     for (const auto& line : list)
         if (IsAnyCaseStartLine(line.text)) return true;
     return false;
 }
 
-TFILELOADED ResolveIncludeBlock(const TFILELOADED& list) {
-    long long i = 0, j = 0;
-    bool started = false;
-    for (size_t index = 0; index < list.size(); ++index) {
-        const std::string_view text = list[index].text;
-        if (IsStartLine(text)) {
-            i = static_cast<long long>(index);
-            started = true;
-        } else if (started && !text.empty() && text[0] == '}') {
-            j = static_cast<long long>(index);
-            break;
-        }
-    }
-    if (!started) {
-        for (const auto& line : list)
-            if (IsAnyCaseStartLine(line.text)) throw LoadError(kMiscasedBlockMessage, line.text, line.origin);
-        return list;
-    }
-    const Line& start = list[static_cast<size_t>(i)];
-    if (j == 0) throw LoadError(kUnclosedBlockMessage, start.text, start.origin);
-    const size_t entries = static_cast<size_t>(j - i - 1);
-    StartIncludedFiles(entries);
-    for (size_t k = 0; k < entries; ++k) LoadIncludeEntry(EntryText(list[static_cast<size_t>(i) + 1 + k].text), static_cast<int>(k));
-    return RecleanSpliced(SpliceIncludes(list, FlattenIncludes(), i, j));
-}
-
-void LoadIncludeEntry(const std::string& entryText, int k) {
-    if (k < 0) return;
-    const size_t index = static_cast<size_t>(k);
-    if (index >= state.includedFiles.size()) {
-        state.includedFiles.resize(index + 1);
-        state.includedNodes.resize(index + 1, kNoNode);
-    }
-    LoadEntry(entryText, index, kNoNode, {});
-}
-
-TFILELOADED FlattenIncludes() {
-    TFILELOADED out;
-    for (const auto& lines : state.includedFiles)
-        for (const auto& line : lines)
-            if (!IsScriptLineOfInclude(line.text)) out.push_back(line);
-    return out;
-}
-
-TFILELOADED SpliceIncludes(const TFILELOADED& list, const TFILELOADED& included, long long i, long long j) {
-    const long long size = static_cast<long long>(list.size());
-    i = std::clamp(i, 0LL, size);
-    j = std::clamp(j, i - 1, size - 1);
-    TFILELOADED out(list.begin(), list.begin() + i);
-    out.insert(out.end(), included.begin(), included.end());
-    out.insert(out.end(), list.begin() + j + 1, list.end());
-    return out;
-}
-
-TFILELOADED RecleanSpliced(const TFILELOADED& list) {
-    TFILELOADED out = MainCore12::CompactLines(list);
-    CleanFromIndentation(out);
-    return out;
-}
-
-const std::vector<TFILELOADED>& GetIncludedFiles() { return state.includedFiles; }
-
-void ResetLinker() { state = State(); }
-
-}  // namespace linker12
+}  // namespace qvlc::load

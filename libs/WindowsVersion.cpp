@@ -1,13 +1,13 @@
 // Windows version facts: the version code, its name, the version text, build and service pack.
 // Every operation queries the system afresh.
-#include "libs/WinFunctions.h"
+#include "libs/WindowsVersion.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "platform/SystemInfo.h"
 
-namespace WinFunctions {
+namespace qvlc::libs {
 
 namespace {
 
@@ -105,4 +105,4 @@ std::string WindowsServicePack() {
     return version ? ServicePackOf(*version) : std::string();
 }
 
-}  // namespace WinFunctions
+}  // namespace qvlc::libs

@@ -3,13 +3,18 @@
 
 #include <algorithm>
 
-#include "core/MainCore12.h"
+#include "load/ScriptFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 
-namespace MainCore12 {
+namespace qvlc::load {
+
+using core::Line;
+using core::LineList;
+using core::LineOrigin;
+using core::Session;
 
 namespace {
 
@@ -47,106 +52,74 @@ bool IsBlankLine(const std::string& line) { return line.empty() || line == "\t";
 
 size_t CountLines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1; }
 
-TFILELOADED ReadMainScript() {
-    const std::string path = GetScriptPath();
+LineList ReadMainScript(Session& session) {
+    const std::string path = session.scriptPath;
     const std::string text = ReadScriptText(path);
-    const uint32_t file = RegisterSourceFile(path);
-    TFILELOADED lines;
+    const uint32_t file = session.sourceFiles.Register(path);
+    LineList lines;
     lines.reserve(CountLines(text));
     platform::ForEachTextLine(text, [&](std::string& line, uint32_t number) {
         // The last header line and the last script line count, wherever they stand.
-        if (IsHeaderLine(line)) SetProjectHeader(line);
-        if (IsScriptLine(line)) SetScriptNamespace(DeclaredName(line));
+        if (IsHeaderLine(line)) session.projectHeader = line;
+        if (IsScriptLine(line)) session.scriptNamespace = DeclaredName(line);
         if (!IsBlankLine(line)) lines.emplace_back(std::move(line), LineOrigin{file, number});
     });
     return lines;
 }
 
-TFILELOADED ReadIncludedScript(const std::string& path) {
+LineList ReadIncludedScript(Session& session, const std::string& path) {
     const std::string text = ReadScriptText(path);
-    TFILELOADED lines;
+    LineList lines;
     platform::ForEachTextLine(text, [&](std::string& line, uint32_t number) {
-        if (IsScriptLine(line)) SetIncludeScriptName(DeclaredName(line));
+        if (IsScriptLine(line)) session.includeScriptName = DeclaredName(line);
         if (!IsBlankLine(line) && line[0] != '#') lines.emplace_back(std::move(line), LineOrigin{0, number});
     });
     // Either every line of the file belongs to the namespace or none does.
-    if (GetScriptNamespace() != GetIncludeScriptName()) return {};
-    const uint32_t file = RegisterSourceFile(path);
+    if (session.scriptNamespace != session.includeScriptName) return {};
+    const uint32_t file = session.sourceFiles.Register(path);
     for (Line& line : lines) line.origin.file = file;
     return lines;
 }
 
 }  // namespace
 
-void LocateScript(const std::string& name) {
+void LocateScript(Session& session, const std::string& name) {
     const std::string folder = platform::ExecutableFolder();
     const std::string candidates[] = {folder + name, folder + std::string(kSamplesFolder) + name, name};
     for (const auto& path : candidates) {
         if (platform::FileExists(path)) {
-            SetScriptPath(path);
+            session.scriptPath = path;
             return;
         }
     }
     platform::ShowMessage("File " + name + " was no found!");
 }
 
-TFILELOADED LoadScript(const std::string& name) {
-    LocateScript(name);
-    return ReadScriptFile(std::string(ScriptLoadMarker));
+LineList LoadScript(Session& session, const std::string& name) {
+    LocateScript(session, name);
+    return ReadScriptFile(session, std::string(ScriptLoadMarker));
 }
 
-TFILELOADED ReadScriptFile(const std::string& source) {
-    return source == ScriptLoadMarker ? ReadMainScript() : ReadIncludedScript(source);
+LineList ReadScriptFile(Session& session, const std::string& source) {
+    return source == ScriptLoadMarker ? ReadMainScript(session) : ReadIncludedScript(session, source);
 }
 
-bool CheckNamespace() {
-    return platform::LowerCase(platform::ExtractFileName(GetScriptPath())) ==
-           platform::LowerCase(GetScriptNamespace() + ".qvs");
+bool CheckNamespace(const Session& session) {
+    return platform::LowerCase(platform::ExtractFileName(session.scriptPath)) ==
+           platform::LowerCase(session.scriptNamespace + ".qvs");
 }
 
-bool LocateInclude(const std::string& name) {
+bool LocateInclude(Session& session, const std::string& name) {
     const std::string folder = platform::ExecutableFolder();
-    const std::string candidates[] = {platform::ExtractFilePath(GetScriptPath()) + name, folder + name,
+    const std::string candidates[] = {platform::ExtractFilePath(session.scriptPath) + name, folder + name,
                                       folder + std::string(kSamplesFolder) + name, name};
     for (const auto& path : candidates) {
         if (platform::FileExists(path)) {
-            SetIncludePath(path);
+            session.includePath = path;
             return true;
         }
     }
     return false;
 }
 
-// REF is the value between the quotes after the last "REF" met before the first
-// blank from position 10 on. A header without such a "REF" has no REF value.
-std::string GetProjectRef() {
-    const std::string& header = GetProjectHeader();
-    const long long length = static_cast<long long>(header.size());
-    long long r = 0;
-    long long blank = length + 1;
-    for (long long p = 10; p <= length; ++p) {
-        if (platform::Copy(header, p, 3) == "REF") r = p;
-        if (header[static_cast<size_t>(p - 1)] == ' ') {
-            blank = p;
-            break;
-        }
-    }
-    if (r == 0) return {};
-    return platform::Copy(header, r + 5, blank - r - 6);
-}
-
-// VERSION is the text after the "=" that follows "VERSION" or "VER", once two
-// "=" have been met, without the quotes around it.
-std::string GetProjectVersion() {
-    const std::string& header = GetProjectHeader();
-    const long long length = static_cast<long long>(header.size());
-    int equals = 0;
-    for (long long p = 10; p <= length; ++p) {
-        if (header[static_cast<size_t>(p - 1)] == '=') ++equals;
-        if (equals >= 2 && (platform::Copy(header, p - 3, 3) == "VER" || platform::Copy(header, p - 7, 7) == "VERSION"))
-            return platform::Copy(header, p + 2, length - p - 2);
-    }
-    return {};
-}
-
-}  // namespace MainCore12
+}  // namespace qvlc::load

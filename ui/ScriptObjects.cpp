@@ -1,21 +1,25 @@
 // Script window objects: the form, labels and the memo, configured by the
 // property lines of their object blocks.
-#include "ui/XStdCtrls12.h"
+#include "ui/ScriptObjects.h"
 
 #include <memory>
 #include <string>
 #include <unordered_map>
 
-#include "core/Diagnostics.h"
+#include "core/Evaluate.h"
+#include "core/Lint.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
-#include "ui/XEvents.h"
+#include "ui/HostMenu.h"
 
-namespace XStdCtrls12 {
+namespace qvlc::ui {
 
-using MainCore12::Line;
-using MainCore12::Variant;
+using core::BlockIndex;
+using core::Line;
+using core::NativeCode;
+using core::Session;
+using core::Variant;
 using platform::TColor;
 using platform::TControl;
 using platform::TForm;
@@ -24,100 +28,20 @@ using platform::TMemo;
 
 namespace {
 
-// A line list with the first position of every marker line in it, so that an
-// object finds its block without walking the whole list.
-struct BlockIndex {
-    TFILELOADED lines;                                 // the list the blocks are read from
-    std::unordered_map<std::string_view, size_t> firstAt;  // marker line (a view into `lines`) -> its first position
-};
-
-// What a cached copy was taken from: a generation of the stored native code and a range of it.
-struct SourceKey {
-    uint64_t generation = 0;        // MainCore12::NativeCodeGeneration() at the copy; 0: nothing cached
-    long long first = 0, last = 0;  // the range copied
-    friend bool operator==(const SourceKey&, const SourceKey&) = default;
-};
-
-struct State {
-    TForm* formWindow = nullptr;    // the window the form's block works on; set first by SetupScriptForm
-    TForm* objectParent = nullptr;  // owner and parent of labels and memos; set last by SetupScriptForm
-    BlockIndex formSection;         // the copy of the object section searched for the form's block
-    SourceKey formSectionKey;       // where that copy came from
-    BlockIndex objectLines;         // the object lines of the native code, collected once per run
-    SourceKey objectLinesKey;       // the native code they were collected from
-    std::vector<std::unique_ptr<TControl>> unparentedOwned;  // objects made before any form object
-    std::vector<TControl*> unparented;                      // the same, in order of making
-};
-
-State state;
-
-bool IsMarkerLine(std::string_view text) {
-    return platform::StartsWith(text, "OBJ") &&
-           (platform::EndsWith(text, " START") || platform::EndsWith(text, " END"));
-}
-
-void IndexBlocks(BlockIndex& index, TFILELOADED lines) {
-    index.firstAt.clear();
-    index.lines = std::move(lines);
-    for (size_t i = 0; i < index.lines.size(); ++i)
-        if (IsMarkerLine(index.lines[i].text)) index.firstAt.emplace(index.lines[i].text.view(), i);
-}
-
-// The key of a range of a list: only the stored native code can be cached, by its generation.
-SourceKey KeyOf(const TFILELOADED& list, long long first, long long last) {
-    if (&list != &MainCore12::GetNativeCode()) return {};
-    return {MainCore12::NativeCodeGeneration() + 1, first, last};
-}
-
-// The object lines of the stored native code; collected again only when the native code changed.
-const TFILELOADED& ObjectLines() {
-    const SourceKey key = KeyOf(MainCore12::GetNativeCode(), 0, 0);
-    if (!(key == state.objectLinesKey)) {
-        IndexBlocks(state.objectLines, MainCore12::CollectObjectLines());
-        state.objectLinesKey = key;
-    }
-    return state.objectLines.lines;
-}
-
-const BlockIndex* IndexFor(const TFILELOADED& lines) {
-    if (&lines == &state.objectLines.lines) return &state.objectLines;
-    if (&lines == &state.formSection.lines) return &state.formSection;
-    return nullptr;
-}
-
-size_t FirstPosition(const TFILELOADED& lines, const std::string& marker) {
-    if (const BlockIndex* index = IndexFor(lines)) {
-        const auto it = index->firstAt.find(marker);
-        return it == index->firstAt.end() ? lines.size() : it->second;
-    }
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].text == marker) return i;
-    return lines.size();
-}
-
-// Errors raised while a line is applied carry the script line it came from.
-template <class Act> void ActOnLine(const Line& line, Act&& act) {
-    const Diagnostics::CurrentLine current(line.origin);
-    try {
-        act(line.text.view());
-    } catch (platform::Exception& e) {
-        if (!e.HasSource() && line.origin.line > 0)
-            e.SetSource(MainCore12::SourceFileName(line.origin.file), static_cast<int>(line.origin.line));
-        throw;
-    }
-}
-
 // The block walk: the first start marker opens the block, the first end marker
 // of the name ends the walk (before the start marker it ends it with nothing done),
 // and a repeated start marker inside the block is passed over.
-template <class Act> void WalkBlock(const TFILELOADED& lines, const std::string& name, Act&& act) {
+// Each line is applied as one script line: lint reports and escaping errors name it.
+template <class Act>
+void WalkBlock(Session& session, const BlockIndex& blocks, const std::string& name, Act&& act) {
+    const LineList& lines = blocks.Lines();
     const std::string start = "OBJ" + platform::UpperCase(name) + " START";
     const std::string end = "OBJ" + platform::UpperCase(name) + " END";
-    const size_t s = FirstPosition(lines, start);
-    const size_t e = FirstPosition(lines, end);
+    const size_t s = blocks.FirstPosition(start);
+    const size_t e = blocks.FirstPosition(end);
     if (s >= lines.size() || e < s) return;
     for (size_t i = s + 1; i < e && i < lines.size(); ++i)
-        if (lines[i].text != start) ActOnLine(lines[i], act);
+        if (lines[i].text != start) core::ApplyLine(session, lines[i], [&] { act(lines[i].text.view()); });
 }
 
 // ---- lint: what an object passes over ----
@@ -129,27 +53,27 @@ std::string Describe(const TLabel& l) { return "label " + Quoted(l.Name()); }
 std::string Describe(const TMemo&) { return "the memo"; }
 
 // A property name that matches no rule, or a rule without effect (memo).
-template <class T> void ReportIgnoredProperty(const T& target, const std::string& name, bool known) {
-    if (!Diagnostics::DiagnosticsEnabled()) return;
-    if (known) Diagnostics::ReportIgnored("property " + Quoted(name) + " has no effect on a memo; the line is skipped");
-    else Diagnostics::ReportIgnored(Describe(target) + " has no property " + Quoted(name) + "; the line is skipped");
+template <class T> void ReportIgnoredProperty(Session& session, const T& target, const std::string& name, bool known) {
+    if (!core::LintEnabled(session)) return;
+    if (known) core::ReportIgnored(session, "property " + Quoted(name) + " has no effect on a memo; the line is skipped");
+    else core::ReportIgnored(session, Describe(target) + " has no property " + Quoted(name) + "; the line is skipped");
 }
 
 // A line of an object block that the object does not act on.
-void ReportSkippedLine(const char* object, std::string_view line) {
-    if (!Diagnostics::DiagnosticsEnabled()) return;
+void ReportSkippedLine(Session& session, const char* object, std::string_view line) {
+    if (!core::LintEnabled(session)) return;
     if (platform::StartsWithText(line, "property")) {
-        Diagnostics::ReportIgnored(Quoted(line.substr(0, 8)) + " is not the lower-case word \"property\"; the line " +
+        core::ReportIgnored(session, Quoted(line.substr(0, 8)) + " is not the lower-case word \"property\"; the line " +
                                    Quoted(line) + " is skipped");
         return;
     }
     for (const char* word : {"event", "file", "load", "clear"}) {
         if (!platform::StartsWith(line, word)) continue;
-        Diagnostics::ReportIgnored(std::string("a ") + object + " does not act on " + Quoted(word) +
+        core::ReportIgnored(session, std::string("a ") + object + " does not act on " + Quoted(word) +
                                    " lines; the line is skipped");
         return;
     }
-    Diagnostics::ReportIgnored(Quoted(line) + " is no property line; the line is skipped");
+    core::ReportIgnored(session, Quoted(line) + " is no property line; the line is skipped");
 }
 
 bool IsMemoLine(std::string_view line) {
@@ -157,17 +81,19 @@ bool IsMemoLine(std::string_view line) {
            platform::StartsWith(line, "load") || platform::StartsWith(line, "clear");
 }
 
-void ReportMemoFull(size_t dropped) {
-    if (dropped > 0 && Diagnostics::DiagnosticsEnabled())
-        Diagnostics::ReportIgnored("the memo is full (" + std::to_string(TMemo::kCapacity) + " characters); " +
+void ReportMemoFull(Session& session, size_t dropped) {
+    if (dropped > 0 && core::LintEnabled(session))
+        core::ReportIgnored(session, "the memo is full (" + std::to_string(TMemo::kCapacity) + " characters); " +
                                    std::to_string(dropped) + " lines of the file are not shown");
 }
 
-void LoadMemoFile(TMemo& memo, const std::string& path) { ReportMemoFull(memo.LoadFromFile(path)); }
+void LoadMemoFile(Session& session, TMemo& memo, const std::string& path) {
+    ReportMemoFull(session, memo.LoadFromFile(path));
+}
 
-void ReportMadeWithoutWindow(const char* object, const std::string& name) {
-    if (Diagnostics::DiagnosticsEnabled() && !state.objectParent)
-        Diagnostics::ReportIgnored(std::string(object) + " " + Quoted(name) +
+void ReportMadeWithoutWindow(Session& session, const char* object, const std::string& name) {
+    if (core::LintEnabled(session) && !session.objects.objectParent)
+        core::ReportIgnored(session, std::string(object) + " " + Quoted(name) +
                                    " is created before any form object: it has no window and never shows");
 }
 
@@ -187,19 +113,21 @@ PropertyText SplitPropertyText(const std::string& text) {
 }
 
 // Form and label values: lower-cased, references resolved, quotes stripped.
-std::string EvaluateObjectValue(const std::string& value) { return ToText(MainCore12::EvaluateValue(value)); }
+std::string EvaluateObjectValue(Session& session, const std::string& value) {
+    return ToText(core::EvaluateValue(session, value));
+}
 
 // Memo values keep their letter case; "$" reads a variable, a double quote is stripped.
-std::string EvaluateMemoValue(const std::string& value) {
+std::string EvaluateMemoValue(Session& session, const std::string& value) {
     if (platform::StartsWith(value, "$")) {
         Variant result;
-        MainCore12::LookupVariable(value, result);
-        if (Diagnostics::DiagnosticsEnabled() && result.IsEmpty())
-            Diagnostics::ReportIgnored("the reference " + Quoted(value) +
+        core::LookupVariable(session, value, result);
+        if (core::LintEnabled(session) && result.IsEmpty())
+            core::ReportIgnored(session, "the reference " + Quoted(value) +
                                        " names nothing (a memo reads only script variables); its value is empty");
         return ToText(result);
     }
-    if (platform::StartsWith(value, "\"")) return MainCore12::StripEnds(value);
+    if (platform::StartsWith(value, "\"")) return core::StripEnds(value);
     return value;
 }
 
@@ -217,9 +145,9 @@ Converted Convert(Conversion conversion, const std::string& text) {
         case Conversion::None:
         case Conversion::Text: break;
         case Conversion::Integer:
-        case Conversion::Color: c.number = MainCore12::TextToInteger(text); break;
-        case Conversion::Truth: c.truth = MainCore12::ValueToBoolean(MainCore12::TextValue(text)); break;
-        case Conversion::PlatformTruth: c.truth = MainCore12::ToPlatformBoolean(Variant::FromString(text)); break;
+        case Conversion::Color: c.number = core::TextToInteger(text); break;
+        case Conversion::Truth: c.truth = core::ValueToBoolean(core::TextValue(text)); break;
+        case Conversion::PlatformTruth: c.truth = core::ToPlatformBoolean(Variant::FromString(text)); break;
     }
     return c;
 }
@@ -232,15 +160,16 @@ template <class T> struct PropertyRule {
 
 // First match wins; a name that matches nothing is ignored.
 template <class T, size_t N>
-void ApplyProperty(const PropertyRule<T> (&table)[N], T& target, const std::string& name, const std::string& value) {
+void ApplyProperty(Session& session, const PropertyRule<T> (&table)[N], T& target, const std::string& name,
+                   const std::string& value) {
     for (const auto& rule : table) {
         if (name != rule.name) continue;
         const Converted c = Convert(rule.conversion, value);
         if (rule.apply) rule.apply(target, c);
-        else ReportIgnoredProperty(target, name, true);
+        else ReportIgnoredProperty(session, target, name, true);
         return;
     }
-    ReportIgnoredProperty(target, name, false);
+    ReportIgnoredProperty(session, target, name, false);
 }
 
 const std::string CR = "\r";
@@ -377,12 +306,12 @@ const PropertyRule<TForm> kFormProperties[] = {
 };
 
 // A control made before any form object has no window; the module keeps it.
-template <class T> T* MakeControl() {
-    if (state.objectParent) return new T(state.objectParent);
+template <class T> T* MakeControl(core::WindowObjects& objects) {
+    if (objects.objectParent) return new T(objects.objectParent);
     auto owned = std::make_unique<T>(nullptr);
     T* control = owned.get();
-    state.unparentedOwned.push_back(std::move(owned));
-    state.unparented.push_back(control);
+    objects.unparentedOwned.push_back(std::move(owned));
+    objects.unparented.push_back(control);
     return control;
 }
 
@@ -390,112 +319,99 @@ template <class T> T* MakeControl() {
 
 // ---- objects ----
 
-void CreateScriptObject(const std::string& kind, const std::string& name) {
-    const TFILELOADED& lines = ObjectLines();
+void CreateScriptObject(Session& session, const NativeCode& nativeCode, const std::string& kind, const std::string& name) {
     const std::string word = platform::LowerCase(kind);
     if (word == "sysmemo") {
-        if (Diagnostics::DiagnosticsEnabled() && !platform::SameText(name, "infomemo"))
-            Diagnostics::ReportIgnored("a memo is always named \"infomemo\" and reads the block \"infomemo {\"; the name " +
-                                       Quoted(name) + " is not used");
-        CreateMemoObject(lines);
+        if (core::LintEnabled(session) && !platform::SameText(name, "infomemo"))
+            core::ReportIgnored(session, "a memo is always named \"infomemo\" and reads the block \"infomemo {\"; the name " +
+                                             Quoted(name) + " is not used");
+        CreateMemoObject(session, nativeCode);
     } else if (word == "tlabel" || word == "label") {
-        CreateLabelObject(name, lines);
-    } else if (Diagnostics::DiagnosticsEnabled()) {
-        Diagnostics::ReportIgnored("the kind word " + Quoted(kind) + " makes no object; " + Quoted(name) +
-                                   " is not created");
+        CreateLabelObject(session, name, nativeCode.objectBlocks);
+    } else if (core::LintEnabled(session)) {
+        core::ReportIgnored(session, "the kind word " + Quoted(kind) + " makes no object; " + Quoted(name) +
+                                         " is not created");
     }
 }
 
-void CreateLabelObject(const std::string& name, const TFILELOADED& lines) {
-    ReportMadeWithoutWindow("label", name);
-    TLabel* label = MakeControl<TLabel>();
+void CreateLabelObject(Session& session, const std::string& name, const BlockIndex& blocks) {
+    ReportMadeWithoutWindow(session, "label", name);
+    TLabel* label = MakeControl<TLabel>(session.objects);
     label->SetName(name);
-    label->SetParent(state.objectParent);
-    ApplyLabelBlock(*label, lines);
+    label->SetParent(session.objects.objectParent);
+    ApplyLabelBlock(session, *label, blocks);
 }
 
-void ApplyLabelBlock(TLabel& label, const TFILELOADED& lines) {
-    WalkBlock(lines, label.Name(), [&](std::string_view line) {
-        if (platform::StartsWith(line, "property")) SetLabelProperty(label, platform::CopyFrom(line, 10));
-        else ReportSkippedLine("label", line);
+void ApplyLabelBlock(Session& session, TLabel& label, const BlockIndex& blocks) {
+    WalkBlock(session, blocks, label.Name(), [&](std::string_view line) {
+        if (platform::StartsWith(line, "property")) SetLabelProperty(session, label, platform::CopyFrom(line, 10));
+        else ReportSkippedLine(session, "label", line);
     });
 }
 
-void SetLabelProperty(TLabel& label, const std::string& text) {
+void SetLabelProperty(Session& session, TLabel& label, const std::string& text) {
     const PropertyText p = SplitPropertyText(text);
-    ApplyProperty(kLabelProperties, label, p.name, EvaluateObjectValue(p.value));
+    ApplyProperty(session, kLabelProperties, label, p.name, EvaluateObjectValue(session, p.value));
 }
 
-void CreateMemoObject(const TFILELOADED& lines) {
-    ReportMadeWithoutWindow("the memo", "infomemo");
-    TMemo* memo = MakeControl<TMemo>();
+void CreateMemoObject(Session& session, const NativeCode& nativeCode) {
+    ReportMadeWithoutWindow(session, "the memo", "infomemo");
+    TMemo* memo = MakeControl<TMemo>(session.objects);
     memo->SetName("infomemo");
-    memo->SetParent(state.objectParent);
+    memo->SetParent(session.objects.objectParent);
     memo->SetAlign(platform::TAlign::alClient);
     memo->SendToBack();
-    ApplyMemoBlock(*memo, lines);
+    ApplyMemoBlock(session, *memo, nativeCode);
 }
 
-void ApplyMemoBlock(TMemo& memo, const TFILELOADED& lines) {
-    WalkBlock(lines, "infomemo", [&](std::string_view line) {
+void ApplyMemoBlock(Session& session, TMemo& memo, const NativeCode& nativeCode) {
+    WalkBlock(session, nativeCode.objectBlocks, "infomemo", [&](std::string_view line) {
         const long long length = static_cast<long long>(line.size());
-        if (platform::StartsWith(line, "property")) SetMemoProperty(memo, platform::CopyFrom(line, 10));
-        if (platform::StartsWith(line, "file")) LoadMemoFile(memo, platform::Copy(line, 6, length - 6));
-        if (platform::StartsWith(line, "load")) LoadMemoCode(memo, platform::Copy(line, 6, length - 6));
+        if (platform::StartsWith(line, "property")) SetMemoProperty(session, memo, platform::CopyFrom(line, 10));
+        if (platform::StartsWith(line, "file")) LoadMemoFile(session, memo, platform::Copy(line, 6, length - 6));
+        if (platform::StartsWith(line, "load"))
+            LoadMemoCode(session, memo, nativeCode.lines, platform::Copy(line, 6, length - 6));
         if (platform::StartsWith(line, "clear")) memo.Clear();
-        if (!IsMemoLine(line)) ReportSkippedLine("memo", line);
+        if (!IsMemoLine(line)) ReportSkippedLine(session, "memo", line);
     });
 }
 
-void SetMemoProperty(TMemo& memo, const std::string& text) {
+void SetMemoProperty(Session& session, TMemo& memo, const std::string& text) {
     const PropertyText p = SplitPropertyText(text);
-    ApplyProperty(kMemoProperties, memo, p.name, EvaluateMemoValue(p.value));
+    ApplyProperty(session, kMemoProperties, memo, p.name, EvaluateMemoValue(session, p.value));
 }
 
-void LoadMemoCode(TMemo& memo, const std::string& keyword) {
-    if (keyword == "__NATIVECODE__") XEvents::AppendLinesToMemo(memo, MainCore12::GetNativeCode(), true);
-    else if (keyword == "__LINKEDCODE__") XEvents::AppendLinesToMemo(memo, MainCore12::GetLinkedCode(), true);
-    else if (Diagnostics::DiagnosticsEnabled())
-        Diagnostics::ReportIgnored("unknown load keyword " + Quoted(keyword) +
-                                   " (write __NATIVECODE__ or __LINKEDCODE__); the line is skipped");
+void LoadMemoCode(Session& session, TMemo& memo, const LineList& nativeCode, const std::string& keyword) {
+    if (keyword == "__NATIVECODE__") AppendLinesToMemo(session, memo, nativeCode, true);
+    else if (keyword == "__LINKEDCODE__") AppendLinesToMemo(session, memo, session.linkedCode, true);
+    else if (core::LintEnabled(session))
+        core::ReportIgnored(session, "unknown load keyword " + Quoted(keyword) +
+                                         " (write __NATIVECODE__ or __LINKEDCODE__); the line is skipped");
 }
 
 // ---- the form ----
 
-void SetFormObjectSection(const TFILELOADED& nativeCode, long long first, long long pastLast) {
-    const SourceKey key = KeyOf(nativeCode, first, pastLast);
-    if (key.generation != 0 && key == state.formSectionKey) return;
-    const bool absent = first < 0 || pastLast < 0;
-    IndexBlocks(state.formSection, absent ? TFILELOADED() : MainCore12::SliceLines(nativeCode, first, pastLast));
-    state.formSectionKey = key;
-}
-
-void SetupScriptForm(TForm& window, const std::string& name) {
-    state.formWindow = &window;
+void SetupScriptForm(Session& session, TForm& window, const std::string& name, const BlockIndex& formSection) {
+    session.objects.formWindow = &window;
     window.SetName(name);
-    ApplyFormBlock(name);
-    XEvents::BuildHostMenu(window);
-    state.objectParent = &window;
+    ApplyFormBlock(session, name, formSection);
+    BuildHostMenu(session, window);
+    session.objects.objectParent = &window;
 }
 
-void ApplyFormBlock(const std::string& name) {
-    WalkBlock(state.formSection.lines, name, [](std::string_view line) {
-        if (platform::StartsWith(line, "property")) SetFormProperty(platform::CopyFrom(line, 10));
+void ApplyFormBlock(Session& session, const std::string& name, const BlockIndex& formSection) {
+    WalkBlock(session, formSection, name, [&](std::string_view line) {
+        if (platform::StartsWith(line, "property")) SetFormProperty(session, platform::CopyFrom(line, 10));
         else if (platform::StartsWith(line, "event")) platform::ShowMessage("This future is under development");
-        else ReportSkippedLine("form", line);
+        else ReportSkippedLine(session, "form", line);
     });
 }
 
-void SetFormProperty(const std::string& text) {
-    if (!state.formWindow) return;
+void SetFormProperty(Session& session, const std::string& text) {
+    TForm* form = session.objects.formWindow;
+    if (!form) return;
     const PropertyText p = SplitPropertyText(text);
-    ApplyProperty(kFormProperties, *state.formWindow, p.name, EvaluateObjectValue(p.value));
+    ApplyProperty(session, kFormProperties, *form, p.name, EvaluateObjectValue(session, p.value));
 }
 
-const std::vector<TControl*>& GetUnparentedObjects() { return state.unparented; }
-
-TForm* GetFormWindow() { return state.formWindow; }
-
-void ResetStdCtrls() { state = State(); }
-
-}  // namespace XStdCtrls12
+}  // namespace qvlc::ui

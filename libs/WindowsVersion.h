@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace WinFunctions {
+namespace qvlc::libs {
 
 int32_t WindowsVersionCode();
 std::string WindowsVersionName();
@@ -11,4 +11,4 @@ std::string WindowsVersionText();
 int32_t WindowsBuildNumber();
 std::string WindowsServicePack();
 
-}  // namespace WinFunctions
+}  // namespace qvlc::libs

@@ -6,6 +6,3 @@ class TForm1 : public platform::TForm {
 public:
     using platform::TForm::TForm;
 };
-
-// The one host form, created at start-up; nullptr before.
-TForm1* Form1();

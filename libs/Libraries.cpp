@@ -1,7 +1,7 @@
 // The system libraries (date and time, Windows version, hardware, product texts)
 // and the math library. Library and member names are prefix tests of their own
 // length, tried in table order; the first that holds wins.
-#include "libs/FunctionsCore.h"
+#include "libs/Libraries.h"
 
 #include <charconv>
 #include <chrono>
@@ -10,21 +10,20 @@
 #include <limits>
 #include <numbers>
 
-#include "core/MainCore12.h"
-#include "libs/HWFunctions.h"
-#include "libs/WinFunctions.h"
+#include "core/Evaluate.h"
+#include "core/Libraries.h"
+#include "core/Session.h"
+#include "libs/Hardware.h"
+#include "libs/WindowsVersion.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
 #include "platform/Text.h"
 
-namespace FunctionsCore {
+namespace qvlc::libs {
 
 namespace {
 
-struct RandomState {
-    uint32_t seed = 0;  // the program-wide generator's seed, 0 at program start
-};
-RandomState randomState;
+using core::Session;
 
 constexpr const char* InvalidOpText = "Invalid floating point operation";
 constexpr const char* ZeroDivideText = "Floating point division by zero";
@@ -71,11 +70,11 @@ struct WinVerRow {
     Variant (*value)();
 };
 constexpr WinVerRow winVerRows[] = {
-    {"name", [] { return Variant::FromString(WinFunctions::WindowsVersionName()); }},
-    {"code", [] { return Variant::FromInteger(WinFunctions::WindowsVersionCode()); }},
-    {"build", [] { return Variant::FromInteger(WinFunctions::WindowsBuildNumber()); }},
-    {"info", [] { return Variant::FromString(WinFunctions::WindowsServicePack()); }},
-    {"tostring", [] { return Variant::FromString(WinFunctions::WindowsVersionText()); }},
+    {"name", [] { return Variant::FromString(WindowsVersionName()); }},
+    {"code", [] { return Variant::FromInteger(WindowsVersionCode()); }},
+    {"build", [] { return Variant::FromInteger(WindowsBuildNumber()); }},
+    {"info", [] { return Variant::FromString(WindowsServicePack()); }},
+    {"tostring", [] { return Variant::FromString(WindowsVersionText()); }},
 };
 
 constexpr LibraryRow systemLibraries[] = {
@@ -86,8 +85,8 @@ constexpr LibraryRow systemLibraries[] = {
 };
 
 constexpr LibraryRow hardwareParts[] = {
-    {"memory", HWFunctions::MemoryStatusMember},
-    {"cpu", HWFunctions::ProcessorInfoMember},
+    {"memory", MemoryStatusMember},
+    {"cpu", ProcessorInfoMember},
 };
 
 void DispatchPrefix(const LibraryRow* rows, size_t count, const std::string& path, Variant& result) {
@@ -149,8 +148,8 @@ long double IntegralPower(long double base, long long exponent) {
 long double ReadNumberArgument(const std::string& argument) { return TextToNumber(argument); }
 
 // The root function reads each part as a value text (a reference or quoted number may stand there).
-long double EvaluateNumberArgument(const std::string& argument) {
-    return TextToNumber(MainCore12::ToText(MainCore12::EvaluateValue(argument)));
+long double EvaluateNumberArgument(Session& session, const std::string& argument) {
+    return TextToNumber(core::ToText(core::EvaluateValue(session, argument)));
 }
 
 // Splits an argument text at its first comma; false when there is none.
@@ -165,35 +164,35 @@ bool SplitAtComma(const std::string& argument, std::string& before, std::string&
 // ---- Random numbers ----
 
 // A draw below n: the next seed times n, upper 32 bits (0 for n = 0).
-int32_t DrawBelow(int32_t bound) {
-    randomState.seed = randomState.seed * 134775813u + 1u;
-    const uint64_t product = static_cast<uint64_t>(randomState.seed) * static_cast<uint32_t>(bound);
+int32_t DrawBelow(uint32_t& seed, int32_t bound) {
+    seed = seed * 134775813u + 1u;
+    const uint64_t product = static_cast<uint64_t>(seed) * static_cast<uint32_t>(bound);
     return static_cast<int32_t>(static_cast<uint32_t>(product >> 32));
 }
 
-void ReseedFromCounter() {
+void ReseedFromCounter(uint32_t& seed) {
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    randomState.seed = static_cast<uint32_t>(ticks);
+    seed = static_cast<uint32_t>(ticks);
 }
 
 // ---- Math members ----
 
 struct ConstantRow {
     const char* name;
-    void (*apply)(const std::string& member, Variant& result);
+    void (*apply)(Session& session, const std::string& member, Variant& result);
 };
 constexpr ConstantRow constantRows[] = {
-    {"random(", [](const std::string& m, Variant& r) {
+    {"random(", [](Session& s, const std::string& m, Variant& r) {
          const std::string bound = platform::Copy(m, 8, static_cast<long long>(m.size()) - 8);
-         r = Variant::FromInteger(DrawBelow(MainCore12::TextToInteger(bound)));
+         r = Variant::FromInteger(DrawBelow(s.randomSeed, core::TextToInteger(bound)));
      }},
-    {"randomize", [](const std::string&, Variant&) { ReseedFromCounter(); }},
-    {"random", [](const std::string&, Variant& r) { r = Variant::FromInteger(DrawBelow(1000)); }},
-    {"infinity", [](const std::string&, Variant& r) { r = Variant::FromDouble(std::numeric_limits<double>::infinity()); }},
-    {"!infinity", [](const std::string&, Variant& r) { r = Variant::FromDouble(-std::numeric_limits<double>::infinity()); }},
-    {"neginf", [](const std::string&, Variant& r) { r = Variant::FromDouble(-std::numeric_limits<double>::infinity()); }},
-    {"pi", [](const std::string&, Variant& r) { StoreFloat(std::numbers::pi_v<long double>, r); }},
-    {"e", [](const std::string&, Variant& r) { StoreFloat(std::numbers::e_v<long double>, r); }},
+    {"randomize", [](Session& s, const std::string&, Variant&) { ReseedFromCounter(s.randomSeed); }},
+    {"random", [](Session& s, const std::string&, Variant& r) { r = Variant::FromInteger(DrawBelow(s.randomSeed, 1000)); }},
+    {"infinity", [](Session&, const std::string&, Variant& r) { r = Variant::FromDouble(std::numeric_limits<double>::infinity()); }},
+    {"!infinity", [](Session&, const std::string&, Variant& r) { r = Variant::FromDouble(-std::numeric_limits<double>::infinity()); }},
+    {"neginf", [](Session&, const std::string&, Variant& r) { r = Variant::FromDouble(-std::numeric_limits<double>::infinity()); }},
+    {"pi", [](Session&, const std::string&, Variant& r) { StoreFloat(std::numbers::pi_v<long double>, r); }},
+    {"e", [](Session&, const std::string&, Variant& r) { StoreFloat(std::numbers::e_v<long double>, r); }},
 };
 
 long double HyperbolicSine(long double x) { return x == 0 ? 0 : (std::exp(x) - std::exp(-x)) / 2; }
@@ -223,16 +222,16 @@ constexpr TrigonometricRow trigonometricRows[] = {
 
 struct MathRow {
     const char* name;
-    void (*apply)(const std::string& path, const char* name, Variant& result);
+    void (*apply)(Session& session, const std::string& path, const char* name, Variant& result);
 };
 constexpr MathRow mathRows[] = {
-    {"const", [](const std::string& p, const char* n, Variant& r) { MathConstant(RestAfter(p, n), r); }},
-    {"trigonometric", [](const std::string& p, const char* n, Variant& r) { TrigonometricFunction(RestAfter(p, n), r); }},
-    {"exp", [](const std::string& p, const char* n, Variant& r) { StoreFloat(std::exp(ReadNumberArgument(ArgumentText(p, n))), r); }},
-    {"ln", [](const std::string& p, const char* n, Variant& r) { StoreFloat(NaturalLog(ReadNumberArgument(ArgumentText(p, n))), r); }},
-    {"log", [](const std::string& p, const char* n, Variant& r) { LogarithmFunction(ArgumentText(p, n), r); }},
-    {"sqrt", [](const std::string& p, const char* n, Variant& r) { RootFunction(ArgumentText(p, n), r); }},
-    {"sqr", [](const std::string& p, const char* n, Variant& r) { SquareOrPower(ArgumentText(p, n), r); }},
+    {"const", [](Session& s, const std::string& p, const char* n, Variant& r) { MathConstant(s, RestAfter(p, n), r); }},
+    {"trigonometric", [](Session&, const std::string& p, const char* n, Variant& r) { TrigonometricFunction(RestAfter(p, n), r); }},
+    {"exp", [](Session&, const std::string& p, const char* n, Variant& r) { StoreFloat(std::exp(ReadNumberArgument(ArgumentText(p, n))), r); }},
+    {"ln", [](Session&, const std::string& p, const char* n, Variant& r) { StoreFloat(NaturalLog(ReadNumberArgument(ArgumentText(p, n))), r); }},
+    {"log", [](Session&, const std::string& p, const char* n, Variant& r) { LogarithmFunction(ArgumentText(p, n), r); }},
+    {"sqrt", [](Session& s, const std::string& p, const char* n, Variant& r) { RootFunction(s, ArgumentText(p, n), r); }},
+    {"sqr", [](Session&, const std::string& p, const char* n, Variant& r) { SquareOrPower(ArgumentText(p, n), r); }},
 };
 
 // ---- Reading numbers ----
@@ -340,19 +339,19 @@ void ProductInfoMember(const std::string& name, Variant& result) {
 
 // ---- Math library ----
 
-void EvaluateMathLibrary(const std::string& path, Variant& result) {
+void EvaluateMathLibrary(Session& session, const std::string& path, Variant& result) {
     const std::string lower = platform::LowerCase(path);
     for (const MathRow& row : mathRows) {
         if (!platform::StartsWith(lower, row.name)) continue;
-        row.apply(lower, row.name, result);
+        row.apply(session, lower, row.name, result);
         return;
     }
 }
 
-void MathConstant(const std::string& name, Variant& result) {
+void MathConstant(Session& session, const std::string& name, Variant& result) {
     for (const ConstantRow& row : constantRows) {
         if (!platform::StartsWith(name, row.name)) continue;
-        row.apply(name, result);
+        row.apply(session, name, result);
         return;
     }
 }
@@ -360,7 +359,7 @@ void MathConstant(const std::string& name, Variant& result) {
 void TrigonometricFunction(const std::string& path, Variant& result) {
     for (const TrigonometricRow& row : trigonometricRows) {
         if (!platform::StartsWith(path, row.name)) continue;
-        const long double x = MainCore12::TextToInteger(ArgumentText(path, row.name));
+        const long double x = core::TextToInteger(ArgumentText(path, row.name));
         StoreFloat(row.apply(x), result);
         return;
     }
@@ -377,15 +376,15 @@ void SquareOrPower(const std::string& argument, Variant& result) {
     StoreFloat(RaiseToPower(base, TextToNumber(after)), result);
 }
 
-void RootFunction(const std::string& argument, Variant& result) {
+void RootFunction(Session& session, const std::string& argument, Variant& result) {
     std::string before, after;
     if (!SplitAtComma(argument, before, after)) {
-        StoreFloat(SquareRoot(EvaluateNumberArgument(argument)), result);
+        StoreFloat(SquareRoot(EvaluateNumberArgument(session, argument)), result);
         return;
     }
     // The degree is read first.
-    const long double exponent = Divide(1, EvaluateNumberArgument(after));
-    StoreFloat(RaiseToPower(EvaluateNumberArgument(before), exponent), result);
+    const long double exponent = Divide(1, EvaluateNumberArgument(session, after));
+    StoreFloat(RaiseToPower(EvaluateNumberArgument(session, before), exponent), result);
 }
 
 void LogarithmFunction(const std::string& argument, Variant& result) {
@@ -421,6 +420,24 @@ long double TextToNumber(const std::string& text) {
     return value;
 }
 
-void ResetRandomGenerator() { randomState = RandomState(); }
+namespace {
 
-}  // namespace FunctionsCore
+// The libraries as evaluation reaches them.
+class StandardLibrarySet final : public core::Libraries {
+public:
+    void EvaluateSystemLibrary(Session&, const std::string& path, Variant& result) const override {
+        libs::EvaluateSystemLibrary(path, result);
+    }
+    void EvaluateMathLibrary(Session& session, const std::string& path, Variant& result) const override {
+        libs::EvaluateMathLibrary(session, path, result);
+    }
+};
+
+}  // namespace
+
+const core::Libraries& StandardLibraries() {
+    static const StandardLibrarySet libraries;
+    return libraries;
+}
+
+}  // namespace qvlc::libs

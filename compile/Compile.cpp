@@ -2,21 +2,24 @@
 // cuts them out into three block lists, frames every object and code unit,
 // keeps the frames of created objects only, and puts the results back in place
 // of the marked lines, one entry per marked line, in order.
-#include "compiler/Rorararede12.h"
+#include "compile/Compile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
 #include <unordered_set>
 
-#include "core/Diagnostics.h"
+#include "core/Lint.h"
 #include "platform/Text.h"
-#include "run/Rorararede12b.h"
 
-namespace Rorararede12 {
+namespace qvlc::compile {
 
-using MainCore12::Line;
-using MainCore12::LineOrigin;
+using core::Line;
+using core::LineOrigin;
+using core::LineText;
+using core::NativeCode;
+using core::Session;
 
 namespace {
 
@@ -38,9 +41,9 @@ struct Marking {
 
 // The three lists cut out of the marked lines.
 struct BlockLists {
-    TFILELOADED items;    // ITEMS lines without their marks
-    TFILELOADED objects;  // OBJECTS lines without marks and closers, plus a final "END OBJECT(S)"
-    TFILELOADED code;     // CODE lines without marks and closers, plus a final "END CODE" or ""
+    LineList items;    // ITEMS lines without their marks
+    LineList objects;  // OBJECTS lines without marks and closers, plus a final "END OBJECT(S)"
+    LineList code;     // CODE lines without marks and closers, plus a final "END CODE" or ""
 };
 
 bool IsObjectBlock(std::string_view block) { return block == "OBJECT" || block == "OBJECTS"; }
@@ -110,30 +113,30 @@ bool MarkLine(std::string_view text, Marking& m, std::string& marker, Mark& mark
 }
 
 // Lint: an opener of a block that nothing reads.
-void ReportUnknownBlock(const Line& line) {
+void ReportUnknownBlock(Session& session, const Line& line) {
     static const std::unordered_set<std::string> known{"VAR", "ITEMS", "OBJECTS", "OBJECT", "CODE", "FORM", "USES"};
-    if (!Diagnostics::DiagnosticsEnabled() || ClassifyLine(line.text) != LineKind::Opener) return;
+    if (!core::LintEnabled(session) || ClassifyLine(line.text) != LineKind::Opener) return;
     const std::string name = BlockNameOf(line.text);
     if (!known.contains(name))
-        Diagnostics::ReportIgnored(line.origin, "unknown block \"" + name + "\" (from \"" + line.text +
+        core::ReportIgnored(session, line.origin, "unknown block \"" + name + "\" (from \"" + line.text +
                                                     "\"); its lines are not read");
 }
 
-// The linked code with its marks. The marks are kept beside the lines instead of
-// around their texts: a marked line reads as mark + text + "%" would, and a line
+// One linked-code line as the marking step leaves it. The marks stand beside the texts
+// instead of around them: a marked line reads as mark + text + "%" would, and a line
 // outside the blocks that begins with a mark's text counts as marked by it.
+struct MarkedLine {
+    LineText text;         // an opener's, closer's or "$SHOWFORM" line's marker text, else the line's own
+    Mark mark;             // the block the line stands in
+    bool literal = false;  // the line's own text begins with the mark's text
+};
+
+// The linked code with one marked line per line.
 struct MarkedCode {
-    static constexpr uint8_t kMarkBits = 3;  // the Mark
-    static constexpr uint8_t kRenamed = 4;   // the text is the next entry of `markers`
-    static constexpr uint8_t kLiteral = 8;   // the line's own text begins with the mark
-
-    const TFILELOADED& lines;          // the linked code
-    std::vector<uint8_t> flags;        // per line: mark and the two bits above
-    std::vector<std::string> markers;  // marker texts of the renamed lines, in order
-    bool objects = false;              // a line carries the object mark
-    bool code = false;                 // a line carries the code mark
-
-    Mark MarkOf(size_t i) const { return static_cast<Mark>(flags[i] & kMarkBits); }
+    const LineList& lines;         // the linked code
+    std::vector<MarkedLine> marks;  // per line, in order
+    bool objects = false;           // a line carries the object mark
+    bool code = false;              // a line carries the code mark
 };
 
 Mark LiteralMark(std::string_view text) {
@@ -143,63 +146,42 @@ Mark LiteralMark(std::string_view text) {
 }
 
 // Step 1: openers and closers become marker lines, block lines get their marks.
-MarkedCode MarkLines(const TFILELOADED& lines) {
-    MarkedCode code{lines, {}, {}};
-    code.flags.resize(lines.size());
+MarkedCode MarkLines(Session& session, const LineList& lines) {
+    MarkedCode code{lines, {}};
+    code.marks.reserve(lines.size());
     Marking m;
     std::string marker;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        ReportUnknownBlock(line);
-        Mark mark = Mark::None;
-        uint8_t flags = 0;
-        if (MarkLine(line.text, m, marker, mark)) {
-            code.markers.push_back(std::move(marker));
-            flags = MarkedCode::kRenamed;
+    for (const Line& line : lines) {
+        ReportUnknownBlock(session, line);
+        MarkedLine marked{line.text, Mark::None};
+        if (MarkLine(line.text, m, marker, marked.mark)) marked.text = LineText(marker);
+        if (marked.mark == Mark::None) {
+            marked.mark = LiteralMark(line.text);
+            marked.literal = marked.mark != Mark::None;
         }
-        if (mark == Mark::None) {
-            mark = LiteralMark(line.text);
-            if (mark != Mark::None) flags |= MarkedCode::kLiteral;
-        }
-        code.flags[i] = flags | static_cast<uint8_t>(mark);
-        code.objects |= mark == Mark::Object;
-        code.code |= mark == Mark::Code;
+        code.objects |= marked.mark == Mark::Object;
+        code.code |= marked.mark == Mark::Code;
+        code.marks.push_back(std::move(marked));
     }
     return code;
 }
 
-// Walks the marked lines in order, giving each line's text as the marking left it.
-struct MarkedWalk {
-    const MarkedCode& code;  // what is walked
-    size_t nextMarker = 0;   // the next entry of code.markers
-
-    std::string_view TextAt(size_t i) {
-        if (code.flags[i] & MarkedCode::kRenamed) return code.markers[nextMarker++];
-        return code.lines[i].text;
-    }
-};
-
 // A marked line without its mark: for a line that carried the mark in its own
-// text, characters mark length + 1 to n - 1.
-std::string UnmarkedText(std::string_view text, uint8_t flags, Mark mark) {
-    if (!(flags & MarkedCode::kLiteral)) return std::string(text);
+// text, characters mark length + 1 to n - 1. A line the marking left as it was keeps
+// its text, shared with the linked code.
+LineText EntryText(const MarkedLine& marked) {
+    if (!marked.literal) return marked.text;
+    const std::string_view text = marked.text;
     const auto n = static_cast<long long>(text.size());
-    const auto from = static_cast<long long>(kMarkTexts[static_cast<size_t>(mark)].size()) + 1;
-    return platform::Copy(text, from, n - from);
-}
-
-// The list entry of marked line i, whose text as the marking left it is s. A line
-// the marking left as it was keeps its text, shared with the linked code.
-MainCore12::LineText EntryText(const MarkedCode& code, size_t i, std::string_view s) {
-    const uint8_t flags = code.flags[i];
-    if (!(flags & (MarkedCode::kRenamed | MarkedCode::kLiteral))) return code.lines[i].text;
-    return UnmarkedText(s, flags, code.MarkOf(i));
+    const auto from = static_cast<long long>(kMarkTexts[static_cast<size_t>(marked.mark)].size()) + 1;
+    return LineText(platform::Copy(text, from, n - from));
 }
 
 // Whether a line reads as mark + closer + "%".
-bool IsMarkedCloser(std::string_view text, uint8_t flags, Mark mark, std::string_view closer) {
-    if (!(flags & MarkedCode::kLiteral)) return text == closer;
-    const std::string_view markText = kMarkTexts[static_cast<size_t>(mark)];
+bool IsMarkedCloser(const MarkedLine& marked, std::string_view closer) {
+    const std::string_view text = marked.text;
+    if (!marked.literal) return text == closer;
+    const std::string_view markText = kMarkTexts[static_cast<size_t>(marked.mark)];
     return text.size() == markText.size() + closer.size() + 1 && text.back() == '%' &&
            text.substr(markText.size(), closer.size()) == closer;
 }
@@ -209,21 +191,18 @@ BlockLists SplitMarkedLines(const MarkedCode& code) {
     BlockLists lists;
     bool closedAsObject = false;  // the last object closer met read "END OBJECT"
     bool codeClosed = false;      // a code closer was met
-    MarkedWalk walk{code};
     for (size_t i = 0; i < code.lines.size(); ++i) {
-        const std::string_view s = walk.TextAt(i);
-        const uint8_t flags = code.flags[i];
-        const Mark mark = code.MarkOf(i);
+        const MarkedLine& marked = code.marks[i];
         const LineOrigin origin = code.lines[i].origin;
-        if (mark == Mark::Items) {
-            lists.items.emplace_back(EntryText(code, i, s), origin);
-        } else if (mark == Mark::Object) {
-            if (IsMarkedCloser(s, flags, mark, "END OBJECT")) closedAsObject = true;
-            else if (IsMarkedCloser(s, flags, mark, "END OBJECTS")) closedAsObject = false;
-            else lists.objects.emplace_back(EntryText(code, i, s), origin);
-        } else if (mark == Mark::Code) {
-            if (IsMarkedCloser(s, flags, mark, "END CODE")) codeClosed = true;
-            else lists.code.emplace_back(EntryText(code, i, s), origin);
+        if (marked.mark == Mark::Items) {
+            lists.items.emplace_back(EntryText(marked), origin);
+        } else if (marked.mark == Mark::Object) {
+            if (IsMarkedCloser(marked, "END OBJECT")) closedAsObject = true;
+            else if (IsMarkedCloser(marked, "END OBJECTS")) closedAsObject = false;
+            else lists.objects.emplace_back(EntryText(marked), origin);
+        } else if (marked.mark == Mark::Code) {
+            if (IsMarkedCloser(marked, "END CODE")) codeClosed = true;
+            else lists.code.emplace_back(EntryText(marked), origin);
         }
     }
     lists.objects.emplace_back(closedAsObject ? "END OBJECT" : "END OBJECTS");
@@ -268,7 +247,7 @@ struct FrameHead {
 
 // Step 4: marked lines take the next entry of their list, positionally.
 struct ListCursor {
-    TFILELOADED list;  // the entries to hand out
+    LineList list;  // the entries to hand out
     size_t next = 0;   // the next entry to hand out
 
     Line Take(const Line& marked) {
@@ -281,23 +260,23 @@ struct ListCursor {
 
 // Lint: object lines that no frame of a created object keeps. The list's first entry is
 // the OBJECTS opener and its last the closing entry the compiler added.
-void ReportDroppedObjectLines(const TFILELOADED& objects) {
-    if (!Diagnostics::DiagnosticsEnabled()) return;
+void ReportDroppedObjectLines(Session& session, const LineList& objects, const LineList& creationTable) {
+    if (!core::LintEnabled(session)) return;
     std::unordered_set<std::string> declared;
-    for (const Line& name : MainCore12::CutAtDoubleColon(MainCore12::GetCreationTable()))
+    for (const Line& name : core::CutAtDoubleColon(creationTable))
         declared.insert(platform::UpperCase(name.text));
     bool framed = false;
     for (size_t i = 1; i + 1 < objects.size(); ++i) {
         const Line& line = objects[i];
         if (!IsOpenerLine(line.text)) {
-            if (!framed) Diagnostics::ReportIgnored(line.origin, "\"" + line.text + "\" stands outside any object block; it is dropped");
+            if (!framed) core::ReportIgnored(session, line.origin, "\"" + line.text + "\" stands outside any object block; it is dropped");
             continue;
         }
         framed = true;
         const std::string name = FrameNameOf(line.text);
         if (declared.contains(platform::UpperCase(name))) continue;
         const bool blank = line.text.size() >= 2 && line.text[line.text.size() - 2] == ' ';
-        Diagnostics::ReportIgnored(line.origin, "object block \"" + name +
+        core::ReportIgnored(session, line.origin, "object block \"" + name +
                                                     "\" is not declared by any create or new line; its lines are dropped" +
                                                     (blank ? "" : " (write a blank before \"{\")"));
     }
@@ -309,14 +288,14 @@ void ReportDroppedObjectLines(const TFILELOADED& objects) {
 // the ITEMS prefix; with others they slide one place up over the first line.
 // With Owned, body lines are moved out of the block instead of copied.
 template <bool Owned>
-TFILELOADED FrameLines(std::conditional_t<Owned, TFILELOADED&, const TFILELOADED&> block, const std::string& prefix) {
+LineList FrameLines(std::conditional_t<Owned, LineList&, const LineList&> block, const std::string& prefix) {
     const size_t n = block.size();
     if (n == 0) return {};
     size_t m = 0;
     for (const Line& line : block)
         if (IsOpenerLine(line.text)) ++m;
 
-    TFILELOADED framed(n + m);
+    LineList framed(n + m);
     size_t k = 0;  // opener lines met so far
     FrameHead head(prefix);
     for (size_t j = 1; j < n; ++j) {
@@ -346,9 +325,9 @@ TFILELOADED FrameLines(std::conditional_t<Owned, TFILELOADED&, const TFILELOADED
 // Keeps the frames whose names the creation table declares, in place. A marker
 // reads "OBJ" + upper-case name + " START" or " END"; its name is looked up in
 // the set of declared names.
-void KeepDeclaredFrames(TFILELOADED& framed, const TFILELOADED& creationTable) {
+void KeepDeclaredFrames(LineList& framed, const LineList& creationTable) {
     std::vector<std::string> names;
-    for (const Line& name : MainCore12::CutAtDoubleColon(creationTable)) names.push_back(platform::UpperCase(name.text));
+    for (const Line& name : core::CutAtDoubleColon(creationTable)) names.push_back(platform::UpperCase(name.text));
     const std::unordered_set<std::string_view> declared(names.begin(), names.end());
     const auto isMarker = [&declared](std::string_view text, std::string_view suffix) {
         return text.size() >= 3 + suffix.size() && text.starts_with("OBJ") && text.ends_with(suffix) &&
@@ -370,12 +349,12 @@ void KeepDeclaredFrames(TFILELOADED& framed, const TFILELOADED& creationTable) {
 
 // Step 3.2: the frames of created objects between "BEGIN OBJECTS" and "END OBJECTS".
 // The object list is used up.
-TFILELOADED KeepCreatedObjects(TFILELOADED& objects) {
-    ReportDroppedObjectLines(objects);
-    TFILELOADED framed = FrameLines<true>(objects, "OBJ");
-    TFILELOADED().swap(objects);
-    KeepDeclaredFrames(framed, MainCore12::GetCreationTable());
-    TFILELOADED kept;
+LineList KeepCreatedObjects(Session& session, LineList& objects, const LineList& creationTable) {
+    ReportDroppedObjectLines(session, objects, creationTable);
+    LineList framed = FrameLines<true>(objects, "OBJ");
+    LineList().swap(objects);
+    KeepDeclaredFrames(framed, creationTable);
+    LineList kept;
     kept.reserve(framed.size() + 2);
     kept.emplace_back("BEGIN OBJECTS");
     kept.insert(kept.end(), std::make_move_iterator(framed.begin()), std::make_move_iterator(framed.end()));
@@ -383,21 +362,24 @@ TFILELOADED KeepCreatedObjects(TFILELOADED& objects) {
     return kept;
 }
 
+bool IsCompact(const LineList& list) {
+    return std::none_of(list.begin(), list.end(), [](const Line& l) { return l.text.empty() || l.text == "\t"; });
+}
+
 // Steps 4 and 5: the block lists back in place of the marked lines, without "NULL_LINE".
-TFILELOADED MergeBlockLists(const MarkedCode& code, BlockLists lists) {
+LineList MergeBlockLists(const MarkedCode& code, BlockLists lists) {
     ListCursor items{std::move(lists.items)}, objects{std::move(lists.objects)}, blockCode{std::move(lists.code)};
-    TFILELOADED native;
+    LineList native;
     native.reserve(code.lines.size());
-    MarkedWalk walk{code};
     for (size_t i = 0; i < code.lines.size(); ++i) {
         const Line& line = code.lines[i];
-        const std::string_view text = walk.TextAt(i);
+        const MarkedLine& marked = code.marks[i];
         Line out;
-        switch (code.MarkOf(i)) {
+        switch (marked.mark) {
         case Mark::Items: out = items.Take(line); break;
         case Mark::Object: out = objects.Take(line); break;
         case Mark::Code: out = blockCode.Take(line); break;
-        case Mark::None: out = code.flags[i] & MarkedCode::kRenamed ? Line(text, line.origin) : line; break;
+        case Mark::None: out = Line(marked.text, line.origin); break;
         }
         if (out.text != kNullLine) native.push_back(std::move(out));
     }
@@ -406,43 +388,38 @@ TFILELOADED MergeBlockLists(const MarkedCode& code, BlockLists lists) {
 
 }  // namespace
 
-void CompileLinkedCode(const TFILELOADED& linkedCode) {
-    // The run reads the native code from the shared state, where it is stored without a copy.
-    MainCore12::SetNativeCode(BuildNativeCode(linkedCode));
-    Rorararede12b::RunNativeCode(MainCore12::GetNativeCode());
+NativeCode CompileLinkedCode(Session& session, const LineList& linkedCode) {
+    if (IsCompact(linkedCode)) return BuildNativeCode(session, linkedCode);
+    return BuildNativeCode(session, core::CompactLines(linkedCode));
 }
 
-TFILELOADED BuildNativeCode(const TFILELOADED& linkedCode) {
-    const MarkedCode marked = MarkLines(linkedCode);
+NativeCode BuildNativeCode(Session& session, const LineList& linkedCode) {
+    const MarkedCode marked = MarkLines(session, linkedCode);
     BlockLists lists = SplitMarkedLines(marked);
-    BuildCreationTable(FrameLines<false>(lists.items, "ITEMS"));
-    if (marked.objects) lists.objects = KeepCreatedObjects(lists.objects);
+    LineList creationTable = BuildCreationTable(FrameLines<false>(lists.items, "ITEMS"));
+    if (marked.objects) lists.objects = KeepCreatedObjects(session, lists.objects, creationTable);
     else lists.objects.clear();
     if (marked.code) lists.code = FrameLines<true>(lists.code, "CODE");
     else lists.code.clear();
-    return MergeBlockLists(marked, std::move(lists));
+    return core::MakeNativeCode(MergeBlockLists(marked, std::move(lists)), std::move(creationTable));
 }
 
-bool HasBlockLines(const std::string& blockName, const TFILELOADED& marked) {
+bool HasBlockLines(const std::string& blockName, const LineList& marked) {
     const std::string mark = platform::UpperCase(blockName) + "%";
     for (const Line& line : marked)
         if (platform::StartsWith(line.text, mark)) return true;
     return false;
 }
 
-TFILELOADED FrameBlock(const TFILELOADED& block, const std::string& prefix) { return FrameLines<false>(block, prefix); }
+LineList FrameBlock(const LineList& block, const std::string& prefix) { return FrameLines<false>(block, prefix); }
 
 // Each "create KIND [NAME];" or "new KIND [NAME];" line adds "NAME::TKIND". The
 // line is read by its first blank, not by the "[".
-void BuildCreationTable(const TFILELOADED& framedItems) {
-    TFILELOADED table;
+LineList BuildCreationTable(const LineList& framedItems) {
+    LineList table;
     for (const Line& line : framedItems) {
-        const std::string_view s = line.text;
-        const auto n = static_cast<long long>(s.size());
         std::string argument;
-        if (platform::StartsWithText(s, "create")) argument = platform::Copy(s, 8, n - 8);
-        else if (platform::StartsWithText(s, "new")) argument = platform::Copy(s, 5, n - 5);
-        else continue;
+        if (!core::CutObjectArgument(line.text, argument)) continue;
         const auto length = static_cast<long long>(argument.size());
         const auto blank = argument.find(' ');
         long long k = length;
@@ -452,14 +429,14 @@ void BuildCreationTable(const TFILELOADED& framedItems) {
         const std::string name = platform::Copy(argument, k + 2, length - k - 2);
         table.emplace_back(name + "::T" + kind, line.origin);
     }
-    MainCore12::SetCreationTable(table);
+    return table;
 }
 
 // Keeps the frames whose names the creation table declares.
-TFILELOADED FilterDeclaredObjects(const TFILELOADED& framedObjects, const TFILELOADED& creationTable) {
-    TFILELOADED kept = framedObjects;
+LineList FilterDeclaredObjects(const LineList& framedObjects, const LineList& creationTable) {
+    LineList kept = framedObjects;
     KeepDeclaredFrames(kept, creationTable);
     return kept;
 }
 
-}  // namespace Rorararede12
+}  // namespace qvlc::compile

@@ -1,22 +1,15 @@
-#include "app/cmpqvl12.h"
+#include "app/Driver.h"
 
-#include "app/VirtualWindow.h"
-#include "compiler/Rorararede12.h"
-#include "core/MainCore12.h"
-#include "libs/FunctionsCore.h"
-#include "linker/linker12.h"
+#include <optional>
+
+#include "app/HostForm.h"
+#include "compile/Compile.h"
+#include "libs/Libraries.h"
+#include "load/Load.h"
 #include "platform/Application.h"
-#include "run/Rorararede12b.h"
-#include "ui/XEvents.h"
-#include "ui/XStdCtrls12.h"
+#include "run/Run.h"
 
-namespace {
-TForm1* form1 = nullptr;  // the host form, owned by the application
-}  // namespace
-
-TForm1* Form1() { return form1; }
-
-namespace cmpqvl12 {
+namespace qvlc::app {
 
 namespace {
 
@@ -38,18 +31,28 @@ std::string ScriptNameFromArguments(const std::vector<std::string>& args) {
     return kDefaultScript;
 }
 
+core::Session NewSession() { return core::Session(&libs::StandardLibraries()); }
+
 TForm1* CreateHostForm(const std::string& iconFile) {
     auto& app = platform::Application();
     app.SetTitle(kApplicationTitle);
     app.LoadIcon(iconFile);
-    form1 = app.CreateForm<TForm1>();
-    ApplyDesignTimeValues(*form1);
-    return form1;
+    TForm1* form = app.CreateForm<TForm1>();
+    ApplyDesignTimeValues(*form);
+    return form;
 }
 
-void StartProgram(const std::string& scriptName) {
-    CreateHostForm();
-    linker12::RunLoadPipeline(scriptName);
+void RunScript(core::Session& session, const std::string& scriptName) {
+    std::optional<core::LineList> linked = load::LoadLinkedCode(session, scriptName);
+    if (!linked) return;
+    session.linkedCode = std::move(*linked);
+    session.nativeCode = compile::CompileLinkedCode(session, session.linkedCode);
+    run::RunNativeCode(session, session.nativeCode);
+}
+
+void StartProgram(core::Session& session, const std::string& scriptName) {
+    session.objects.hostForm = CreateHostForm();
+    RunScript(session, scriptName);
 }
 
 std::string StartupFailureText(const platform::Exception& e) {
@@ -58,15 +61,4 @@ std::string StartupFailureText(const platform::Exception& e) {
     return text;
 }
 
-void ResetProgram() {
-    platform::Application().Reset();
-    form1 = nullptr;
-    MainCore12::ResetMainCore();
-    linker12::ResetLinker();
-    Rorararede12b::ResetRun();
-    XStdCtrls12::ResetStdCtrls();
-    XEvents::ResetEvents();
-    FunctionsCore::ResetRandomGenerator();
-}
-
-}  // namespace cmpqvl12
+}  // namespace qvlc::app

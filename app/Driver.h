@@ -1,0 +1,39 @@
+#pragma once
+// The driver: the command line, start-up and the stages of one script in order.
+#include <string>
+#include <vector>
+
+#include "core/Session.h"
+#include "platform/Errors.h"
+
+class TForm1;
+
+namespace qvlc::app {
+
+inline constexpr const char* kApplicationTitle = "QVLC";
+inline constexpr const char* kIconFile = "res\\icon.ico";
+inline constexpr const char* kRunSwitch = "-run";
+inline constexpr const char* kDefaultScript = "samples\\dev.qvs";
+
+// The script name the command line asks for (arguments without the program name).
+std::string ScriptNameFromArguments(const std::vector<std::string>& args);
+
+// A fresh session whose references reach the standard libraries.
+core::Session NewSession();
+
+// Steps 3 to 5 of start-up: the title, the icon and Form1 with its design-time values.
+TForm1* CreateHostForm(const std::string& iconFile = kIconFile);
+
+// The stages of one script in order: load gives the linked code, compile the native
+// code, the run makes the window objects. Everything they make goes into the session;
+// errors travel to the caller.
+void RunScript(core::Session& session, const std::string& scriptName);
+
+// Steps 2 to 7 of start-up: application, title, icon, Form1 (the session's host form),
+// then RunScript. Errors raised here are start-up failures and travel to the caller.
+void StartProgram(core::Session& session, const std::string& scriptName);
+
+// The text of the "Application Error" box for a start-up failure.
+std::string StartupFailureText(const platform::Exception& e);
+
+}  // namespace qvlc::app

@@ -1,0 +1,25 @@
+#pragma once
+// The compile stage: linked code in, native code out, with its creation table and the
+// index of its object blocks built once.
+#include <string>
+
+#include "core/Session.h"
+
+namespace qvlc::compile {
+
+using core::LineList;
+
+// The native code of the linked code (compacted first when it holds blank lines).
+core::NativeCode CompileLinkedCode(core::Session& session, const LineList& linkedCode);
+// The same for a list taken as it is.
+core::NativeCode BuildNativeCode(core::Session& session, const LineList& linkedCode);
+// Whether a line of the marked list begins with the upper-case block name and "%".
+bool HasBlockLines(const std::string& blockName, const LineList& marked);
+// The block list with every unit between prefix + NAME + " START" and prefix + NAME + " END".
+LineList FrameBlock(const LineList& block, const std::string& prefix);
+// "Name::Tkind" for each create and new line.
+LineList BuildCreationTable(const LineList& framedItems);
+// The frames of the objects that the creation table names, in order.
+LineList FilterDeclaredObjects(const LineList& framedObjects, const LineList& creationTable);
+
+}  // namespace qvlc::compile

@@ -1,0 +1,28 @@
+#pragma once
+// Value texts and references: evaluation, variable lookup, the project header's facts
+// and the small conversions.
+#include <cstdint>
+#include <string>
+
+#include "core/Session.h"
+#include "core/Variant.h"
+
+namespace qvlc::core {
+
+// ---- Evaluation ----
+Variant EvaluateValue(Session& session, const std::string& text);
+void EvaluateReference(Session& session, const std::string& text, Variant& result);
+void LookupVariable(const Session& session, const std::string& text, Variant& result);
+
+// ---- The project header's facts ----
+std::string GetProjectRef(const Session& session);
+std::string GetProjectVersion(const Session& session);
+
+// ---- Conversions ----
+Variant ValueWithoutChar(const std::string& text, char c);
+std::string StripEnds(const std::string& text);
+int32_t TextToInteger(const std::string& text);
+bool ValueToBoolean(const Variant& value);
+Variant TextValue(const std::string& text);
+
+}  // namespace qvlc::core

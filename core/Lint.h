@@ -1,0 +1,57 @@
+#pragma once
+// The lint hooks: the lines the program ignored, with where they came from, collected in
+// the session. When the collector is off (the default) every hook returns at once and no
+// message text is built. Also the one rule that names a script line in an escaping error.
+#include <string>
+#include <vector>
+
+#include "core/Session.h"
+#include "platform/Errors.h"
+
+namespace qvlc::core {
+
+inline bool LintEnabled(const Session& session) { return session.lint.enabled; }
+
+// Records one ignored line (only when enabled).
+void ReportIgnored(Session& session, const LineOrigin& origin, std::string text);
+// Records one ignored thing of the script line being applied (CurrentLine below).
+void ReportIgnored(Session& session, std::string text);
+
+// While it lives, the line being applied is `origin`: deep hooks (reference
+// evaluation, object kinds) report against it. Restores the previous line on exit.
+class CurrentLine {
+public:
+    CurrentLine(Session& session, const LineOrigin& origin);
+    ~CurrentLine();
+    CurrentLine(const CurrentLine&) = delete;
+    CurrentLine& operator=(const CurrentLine&) = delete;
+
+private:
+    LintCollector& lint_;
+    LineOrigin previous_;
+    bool active_;
+};
+
+// Every diagnostic so far, ordered by file and line (first report first within a
+// line), each reported once.
+std::vector<Diagnostic> GetDiagnostics(const Session& session);
+// "FILE:LINE: text"; "FILE: text" or "text" when the origin names no line or file.
+std::string FormatDiagnostic(const Session& session, const Diagnostic& d);
+
+// Names the script line of `origin` in the error, unless it names a line already or the
+// origin names none.
+void AttachOrigin(const Session& session, const LineOrigin& origin, platform::Exception& error);
+
+// Applies one script line: lint reports go against it, and an error that escapes names it.
+template <class Apply>
+void ApplyLine(Session& session, const Line& line, Apply&& apply) {
+    const CurrentLine current(session, line.origin);
+    try {
+        apply();
+    } catch (platform::Exception& e) {
+        AttachOrigin(session, line.origin, e);
+        throw;
+    }
+}
+
+}  // namespace qvlc::core

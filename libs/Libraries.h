@@ -1,0 +1,33 @@
+#pragma once
+// The system libraries (date and time, Windows version, hardware, product texts) and the
+// math library, as "$system." / "$libs." and "$math." references reach them.
+#include <string>
+
+#include "core/Libraries.h"
+#include "core/Session.h"
+#include "core/Variant.h"
+
+namespace qvlc::libs {
+
+using core::Variant;
+
+// The libraries for a session (core::Session::libraries).
+const core::Libraries& StandardLibraries();
+
+void EvaluateSystemLibrary(const std::string& path, Variant& result);
+void DateTimeMember(const std::string& name, Variant& result);
+void WinVerMember(const std::string& name, Variant& result);
+void HardwareMember(const std::string& path, Variant& result);
+void ProductInfoMember(const std::string& name, Variant& result);
+
+// The math library; the random members draw from the session's generator.
+void EvaluateMathLibrary(core::Session& session, const std::string& path, Variant& result);
+void MathConstant(core::Session& session, const std::string& name, Variant& result);
+void TrigonometricFunction(const std::string& path, Variant& result);
+void SquareOrPower(const std::string& argument, Variant& result);
+void RootFunction(core::Session& session, const std::string& argument, Variant& result);
+void LogarithmFunction(const std::string& argument, Variant& result);
+long double RaiseToPower(long double base, long double exponent);
+long double TextToNumber(const std::string& text);
+
+}  // namespace qvlc::libs

@@ -1,0 +1,39 @@
+#pragma once
+// The load stage: read the main script, clean it, resolve its include blocks.
+#include <optional>
+#include <string>
+
+#include "core/Session.h"
+
+namespace qvlc::load {
+
+using core::LineList;
+
+// The linked code of the script: read, cleaned, every include block resolved. Empty (no
+// value) when the namespace does not match the file name: the message is shown and
+// nothing is to run. Errors travel to the caller; the session's linked code then holds the
+// list as the last include block left it.
+std::optional<LineList> LoadLinkedCode(core::Session& session, const std::string& name);
+// The first part of it: the main script read and cleaned, its include blocks still in place.
+std::optional<LineList> ReadCleanScript(core::Session& session, const std::string& name);
+
+// Cleaning steps; each returns the cleaned list (CompactLines applied).
+LineList DropCommentLines(const LineList& list);
+LineList StripLeadingBlanks(const LineList& list);
+LineList CutLineComments(const LineList& list);
+LineList RemoveBlockComments(const LineList& list);
+
+// Every include block of a cleaned list resolved in one walk. On an error the session's
+// linked code holds the list as the last block left it.
+LineList ResolveIncludes(core::Session& session, const LineList& list);
+// The same for a list of the caller's own, used up on the way.
+LineList ResolveIncludes(core::Session& session, LineList&& list);
+// Whether a line starts an include block, in any letter case.
+bool HasIncludeBlock(const LineList& list);
+
+// The most lines that include blocks may bring into one load; beyond it the load
+// ends with ELoadError (runaway growth without a cycle, such as files that each
+// include the next one twice).
+inline constexpr size_t kMaxIncludedLines = 1'000'000;
+
+}  // namespace qvlc::load

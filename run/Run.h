@@ -1,0 +1,29 @@
+#pragma once
+// The run stage: sections, variables, system variables, object creation.
+#include <string>
+#include <vector>
+
+#include "core/Session.h"
+
+namespace qvlc::run {
+
+using core::LineList;
+using core::TUserVars;
+
+inline constexpr long long kAbsent = -1;  // a section index the scan did not find
+
+// Runs the native code once: system variables, variables, then the objects of the ITEMS
+// section in order. Errors travel to the caller naming the script line they came from.
+void RunNativeCode(core::Session& session, const core::NativeCode& nativeCode);
+void CreateObjects(core::Session& session, const core::NativeCode& nativeCode, const core::BlockIndex& formSection,
+                   long long itemsStart, long long itemsEnd);
+void CreateObject(core::Session& session, const core::NativeCode& nativeCode, const core::BlockIndex& formSection,
+                  const std::string& kind, const std::string& name);
+// Applies the system variables of the VAR section and publishes the variables it declares.
+void DeclareVariables(core::Session& session, const LineList& nativeCode, long long varStart, long long varEnd);
+// The record of one declaration line.
+TUserVars DeclareVariable(core::Session& session, const std::string& line);
+// Applies a system variable line; false when the line names none.
+bool ApplySystemVariable(core::Session& session, const std::string& line);
+
+}  // namespace qvlc::run

@@ -1,0 +1,33 @@
+#pragma once
+// The script's window objects: the form, labels and the memo, configured by the
+// property lines of their object blocks.
+#include <string>
+
+#include "core/Session.h"
+#include "platform/Controls.h"
+
+namespace qvlc::ui {
+
+using core::LineList;
+
+// Makes the object of a create or new line (a label or the memo); its block is read from
+// the native code's object blocks.
+void CreateScriptObject(core::Session& session, const core::NativeCode& nativeCode, const std::string& kind,
+                        const std::string& name);
+// The form object: names the window, applies its block from the form section, builds the
+// host menu; objects made after it live in the window.
+void SetupScriptForm(core::Session& session, platform::TForm& window, const std::string& name,
+                     const core::BlockIndex& formSection);
+void ApplyFormBlock(core::Session& session, const std::string& name, const core::BlockIndex& formSection);
+void SetFormProperty(core::Session& session, const std::string& text);
+
+void CreateLabelObject(core::Session& session, const std::string& name, const core::BlockIndex& blocks);
+void ApplyLabelBlock(core::Session& session, platform::TLabel& label, const core::BlockIndex& blocks);
+void SetLabelProperty(core::Session& session, platform::TLabel& label, const std::string& text);
+void CreateMemoObject(core::Session& session, const core::NativeCode& nativeCode);
+void ApplyMemoBlock(core::Session& session, platform::TMemo& memo, const core::NativeCode& nativeCode);
+void SetMemoProperty(core::Session& session, platform::TMemo& memo, const std::string& text);
+// "load __NATIVECODE__" adds the native code, "load __LINKEDCODE__" the session's linked code.
+void LoadMemoCode(core::Session& session, platform::TMemo& memo, const LineList& nativeCode, const std::string& keyword);
+
+}  // namespace qvlc::ui
