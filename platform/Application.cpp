@@ -16,11 +16,6 @@ namespace {
 
 Backend* backend = nullptr;  // the window system in use, if any
 
-std::string OpenFailureReason(const std::string& native) {
-    if (::access(native.c_str(), F_OK) != 0) return std::strerror(errno);
-    return std::strerror(EACCES);
-}
-
 // An icon file starts with reserved 0, type 1 and at least one image entry.
 bool HasIconHeader(const std::string& data) {
     if (data.size() < 6) return false;
@@ -34,12 +29,11 @@ Backend* CurrentBackend() { return backend; }
 void SetBackend(Backend* b) { backend = b; }
 
 void TApplication::LoadIcon(const std::string& path) {
-    const std::string full = ExpandFileName(path);
     std::string data;
     try {
         data = ReadWholeFile(path);
     } catch (const EInOutError&) {
-        throw EFOpenError(FormatMessage("Cannot open file \"%s\". %s", full, OpenFailureReason(full)));
+        throw FileOpenError(path);
     }
     if (!HasIconHeader(data)) throw EInvalidGraphic("Icon image is not valid");
     icon_.SetData(std::move(data));

@@ -532,11 +532,6 @@ void TMemo::Clear() {
 
 namespace {
 
-std::string OpenFailureReason(const std::string& native) {
-    if (::access(native.c_str(), F_OK) != 0) return std::strerror(errno);
-    return std::strerror(EACCES);
-}
-
 // CR LF, a lone CR and a lone LF each end a line; a final break adds no empty line.
 std::vector<std::string> SplitFileLines(const std::string& data) {
     std::vector<std::string> lines;
@@ -559,8 +554,7 @@ size_t TMemo::LoadFromFile(const std::string& path) {
     try {
         data = ReadWholeFile(path);
     } catch (const EInOutError&) {
-        const std::string full = ExpandFileName(path);
-        throw EFOpenError(FormatMessage("Cannot open file \"%s\". %s", full, OpenFailureReason(NativePath(full))));
+        throw FileOpenError(path);
     }
     HandleNeeded();
     const std::vector<std::string> lines = SplitFileLines(data);

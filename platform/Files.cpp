@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "platform/Errors.h"
@@ -60,6 +61,13 @@ std::string ExtractFilePath(const std::string& path) {
 
 std::string ExtractFileName(const std::string& path) {
     return path.substr(ExtractFilePath(path).size());
+}
+
+EFOpenError FileOpenError(const std::string& path) {
+    const std::string full = ExpandFileName(path);
+    // A file that exists but cannot be opened is one the user may not read.
+    const std::string reason = std::strerror(::access(full.c_str(), F_OK) != 0 ? errno : EACCES);
+    return EFOpenError(FormatMessage("Cannot open file \"%s\". %s", full, reason));
 }
 
 std::string ExpandFileName(const std::string& path) {

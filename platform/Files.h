@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Errors.h"
+
 namespace platform {
 
 // Whether a file (not a folder) of that name exists.
@@ -19,6 +21,9 @@ std::string ExpandFileName(const std::string& path);
 // The folder of the running executable, ending in a separator.
 std::string ExecutableFolder();
 std::string ExecutablePath();
+// The toolkit's error for a file stream that cannot be opened:
+// Cannot open file "FULL PATH". REASON (the system's reason, or access denied).
+EFOpenError FileOpenError(const std::string& path);
 // Reads a whole file; raises EInOutError with the system's reason when it cannot.
 std::string ReadWholeFile(const std::string& path);
 // Splits 8-bit text into lines: LF and CR LF end a line, a lone CR is removed,
