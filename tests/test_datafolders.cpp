@@ -69,9 +69,10 @@ TEST(DataFolders, IconIsTakenFromTheFirstFolderThatHoldsOne) {
         const QJsonObject error = Report(r)["error"].toObject();
         EXPECT_EQ(Str(error["type"]), c.errorType);
         EXPECT_EQ(r.exitCode, std::string(c.errorType).empty() ? 0 : 1);
-        if (c.errorType == std::string("EFOpenError"))  // the failure names the working-folder path
+        if (c.errorType == std::string("EFOpenError")) {  // the failure names the working-folder path
             EXPECT_EQ(Str(error["message"]),
                       "Cannot open file \"" + layout.work + "/res/icon.ico\". No such file or directory");
+        }
     }
 }
 
