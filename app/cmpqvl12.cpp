@@ -6,6 +6,7 @@
 #include "libs/FunctionsCore.h"
 #include "linker/linker12.h"
 #include "platform/Application.h"
+#include "platform/Files.h"
 #include "run/Rorararede12b.h"
 #include "ui/XEvents.h"
 #include "ui/XStdCtrls12.h"
@@ -41,7 +42,7 @@ std::string ScriptNameFromArguments(const std::vector<std::string>& args) {
 TForm1* CreateHostForm(const std::string& iconFile) {
     auto& app = platform::Application();
     app.SetTitle(kApplicationTitle);
-    app.LoadIcon(iconFile);
+    app.LoadIcon(platform::FindProgramFile(iconFile));
     form1 = app.CreateForm<TForm1>();
     ApplyDesignTimeValues(*form1);
     return form1;

@@ -80,7 +80,10 @@ TFILELOADED ReadIncludedScript(const std::string& path) {
 
 void LocateScript(const std::string& name) {
     const std::string folder = platform::ExecutableFolder();
-    const std::string candidates[] = {folder + name, folder + std::string(kSamplesFolder) + name, name};
+    // An installed program finds its samples, the default script among them, from any folder.
+    const std::string data = platform::InstalledDataFolder();
+    const std::string candidates[] = {folder + name, folder + std::string(kSamplesFolder) + name, name,
+                                      data + name, data + std::string(kSamplesFolder) + name};
     for (const auto& path : candidates) {
         if (platform::FileExists(path)) {
             SetScriptPath(path);
