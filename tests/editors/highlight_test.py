@@ -37,12 +37,13 @@ KATE = {
     "property": "Property Name", "statement": "Statement", "constant": "Constant",
 }
 VIM = {
-    "comment": {"qvsComment", "qvsBlockComment", "qvsRemark"}, "plain": {""},
-    "header": {"qvsHeader"}, "string": {"qvsString"}, "script": {"qvsScript"},
+    "comment": {"qvsComment", "qvsStarComment", "qvsEndComment", "qvsBlockComment", "qvsRemark"},
+    "plain": {""}, "header": {"qvsHeader"}, "string": {"qvsString", "qvsHeaderString"},
+    "script": {"qvsScript"},
     "namespace": {"qvsNamespace"}, "section": {"qvsSection"},
     "unknown-section": {"qvsUnknownSection"}, "system-variable": {"qvsSystemVariable"},
-    "hex-number": {"qvsHexNumber"}, "number": {"qvsNumber"}, "variable": {"qvsVariable"},
-    "type": {"qvsType"}, "reference": {"qvsReference"}, "create": {"qvsCreate"},
+    "hex-number": {"qvsHexNumber"}, "number": {"qvsNumber", "qvsDeclNumber", "qvsArgNumber"},
+    "variable": {"qvsVariable"}, "type": {"qvsType"}, "reference": {"qvsReference", "qvsArgReference"}, "create": {"qvsCreate"},
     "kind": {"qvsKind"}, "unknown-kind": {"qvsUnknownKind"}, "object": {"qvsObjectName"},
     "property-keyword": {"qvsPropertyKeyword"}, "property": {"qvsPropertyName"},
     "statement": {"qvsStatement"}, "constant": {"qvsConstant"},
