@@ -235,13 +235,14 @@ def install_textmate(work):
     cannot be had (no node or npm, or no registry)."""
     node_modules = os.path.join(work, "node_modules")
     if all(os.path.isdir(os.path.join(node_modules, p)) for p in ("vscode-textmate", "vscode-oniguruma")):
-        return node_modules
+        return node_modules  # installed by an earlier run
     if not shutil.which("node") or not shutil.which("npm"):
         return None
     os.makedirs(work, exist_ok=True)
+    # Exact versions, and no install scripts: the test runs only the libraries' own code.
     r = subprocess.run(["npm", "install", "--prefix", work, "--no-save", "--no-audit", "--no-fund",
-                        "vscode-textmate@9", "vscode-oniguruma@2"], capture_output=True, text=True,
-                       timeout=300)
+                        "--ignore-scripts", "vscode-textmate@9.4.0", "vscode-oniguruma@2.0.1"],
+                       capture_output=True, text=True, timeout=300)
     if r.returncode != 0:
         print(r.stderr[-2000:])
         return None

@@ -44,7 +44,8 @@ syn match qvsReference /\$[[:alnum:]_.!]*/ contained nextgroup=qvsArguments
 syn region qvsArguments matchgroup=qvsDelimiter start=/(/ end=/)/ oneline contained contains=qvsArgReference,qvsArgNumber
 syn match qvsArgReference /\$[[:alnum:]_.!]*/ contained
 syn match qvsArgNumber /[-+]\=\d\+\%([.,]\d\+\)\=\%([eE][-+]\=\d\+\)\=/ contained
-syn match qvsString /"[^;{]*"\|'[^;{]*'/ contained
+" A quoted text without its closing quote before the cut is still one: the last character goes.
+syn match qvsString /"[^;{]*"\|'[^;{]*'\|["'][^;{]*/ contained
 syn match qvsNumber / *[-+]\=\%(0[xX]\x\+\|[xX]\x\+\|\d\+\)\ze;/ contained
 
 " property NAME=VALUE;  The name runs to the first "=", with an optional + * or ** prefix.
