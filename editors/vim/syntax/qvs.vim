@@ -70,7 +70,8 @@ syn match qvsObjectName /\%(\[\)\@<=[^\];{]\+/ contained
 syn match qvsObjectName /^\s*\zs[A-Za-z_][A-Za-z0-9_]*\ze {/
 
 " Lines of an object block besides properties: event NAME; file PATH; load KEYWORD; clear;
-syn match qvsStatement /^\s*\zs\%(event\|file\|load\|clear\)/
+" The keyword must end there, so that a declaration such as filename=... stays one.
+syn match qvsStatement /^\s*\zs\%(event\|file\|load\|clear\)\ze\%([ ;{]\|$\)/
 syn match qvsConstant /\%(^\s*load \)\@<=\%(__NATIVECODE__\|__LINKEDCODE__\)\ze;/
 
 " Block openers: "$", the name, one blank, "{". Other "$" lines open blocks that do nothing.
