@@ -7,6 +7,7 @@
 #include "libs/Libraries.h"
 #include "load/Load.h"
 #include "platform/Application.h"
+#include "platform/Files.h"
 #include "run/Run.h"
 
 namespace qvlc::app {
@@ -36,7 +37,7 @@ core::Session NewSession() { return core::Session(&libs::StandardLibraries()); }
 TForm1* CreateHostForm(const std::string& iconFile) {
     auto& app = platform::Application();
     app.SetTitle(kApplicationTitle);
-    app.LoadIcon(iconFile);
+    app.LoadIcon(platform::FindProgramFile(iconFile));
     TForm1* form = app.CreateForm<TForm1>();
     ApplyDesignTimeValues(*form);
     return form;

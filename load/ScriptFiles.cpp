@@ -85,7 +85,10 @@ LineList ReadIncludedScript(Session& session, const std::string& path) {
 
 void LocateScript(Session& session, const std::string& name) {
     const std::string folder = platform::ExecutableFolder();
-    const std::string candidates[] = {folder + name, folder + std::string(kSamplesFolder) + name, name};
+    // An installed program finds its samples, the default script among them, from any folder.
+    const std::string data = platform::InstalledDataFolder();
+    const std::string candidates[] = {folder + name, folder + std::string(kSamplesFolder) + name, name,
+                                      data + name, data + std::string(kSamplesFolder) + name};
     for (const auto& path : candidates) {
         if (platform::FileExists(path)) {
             session.scriptPath = path;

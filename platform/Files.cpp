@@ -88,6 +88,22 @@ std::string ExecutablePath() {
 
 std::string ExecutableFolder() { return ExtractFilePath(ExecutablePath()); }
 
+std::string InstalledDataFolder() {
+    // The install rules put the executables into PREFIX/bin and the data into PREFIX/share/qvlc;
+    // the prefix is the folder above the executable's own.
+    std::string folder = ExecutableFolder();
+    if (folder.size() <= 1) return {};  // no executable path, or one at the root: no prefix above it
+    folder.pop_back();
+    return ExtractFilePath(folder) + "share/qvlc/";
+}
+
+std::string FindProgramFile(const std::string& name) {
+    const std::string candidates[] = {name, ExecutableFolder() + name, InstalledDataFolder() + name};
+    for (const auto& path : candidates)
+        if (FileExists(path)) return path;
+    return name;
+}
+
 std::string ReadWholeFile(const std::string& path) {
     if (path.empty()) throw EInOutError(InOutMessage(ENOENT));
     const std::string native = NativePath(path);

@@ -24,6 +24,13 @@ std::string ExecutablePath();
 // The toolkit's error for a file stream that cannot be opened:
 // Cannot open file "FULL PATH". REASON (the system's reason, or access denied).
 EFOpenError FileOpenError(const std::string& path);
+// The installed data folder, ending in a separator: PREFIX/share/qvlc/ for an executable in
+// PREFIX/bin/. It is found from the executable's own path, so an install may be moved anywhere.
+std::string InstalledDataFolder();
+// Where one of the program's own files (its icon) is: the name in the working folder, else beside
+// the executable, else in the installed data folder. When none holds it the result is the name
+// itself, so that the failure to open it names the working-folder path.
+std::string FindProgramFile(const std::string& name);
 // Reads a whole file; raises EInOutError with the system's reason when it cannot.
 std::string ReadWholeFile(const std::string& path);
 // Splits 8-bit text into lines: LF and CR LF end a line, a lone CR is removed,

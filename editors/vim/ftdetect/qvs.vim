@@ -1,0 +1,2 @@
+" Quorvel scripts (.qvs) for Vim and Neovim. Copyright (c) the QVLC authors. MIT licence.
+autocmd BufRead,BufNewFile *.qvs setfiletype qvs
