@@ -386,14 +386,8 @@ LineList MergeBlockLists(const MarkedCode& code, BlockLists lists) {
     return native;
 }
 
-}  // namespace
-
-NativeCode CompileLinkedCode(Session& session, const LineList& linkedCode) {
-    if (IsCompact(linkedCode)) return BuildNativeCode(session, linkedCode);
-    return BuildNativeCode(session, core::CompactLines(linkedCode));
-}
-
-NativeCode BuildNativeCode(Session& session, const LineList& linkedCode) {
+// The native code and its creation table; the marks go before the object blocks are indexed.
+std::pair<LineList, LineList> NativeLines(Session& session, const LineList& linkedCode) {
     const MarkedCode marked = MarkLines(session, linkedCode);
     BlockLists lists = SplitMarkedLines(marked);
     LineList creationTable = BuildCreationTable(FrameLines<false>(lists.items, "ITEMS"));
@@ -401,7 +395,19 @@ NativeCode BuildNativeCode(Session& session, const LineList& linkedCode) {
     else lists.objects.clear();
     if (marked.code) lists.code = FrameLines<true>(lists.code, "CODE");
     else lists.code.clear();
-    return core::MakeNativeCode(MergeBlockLists(marked, std::move(lists)), std::move(creationTable));
+    return {MergeBlockLists(marked, std::move(lists)), std::move(creationTable)};
+}
+
+}  // namespace
+
+NativeCode BuildNativeCode(Session& session, const LineList& linkedCode) {
+    auto [lines, creationTable] = NativeLines(session, linkedCode);
+    return core::MakeNativeCode(std::move(lines), std::move(creationTable));
+}
+
+NativeCode CompileLinkedCode(Session& session, const LineList& linkedCode) {
+    if (IsCompact(linkedCode)) return BuildNativeCode(session, linkedCode);
+    return BuildNativeCode(session, core::CompactLines(linkedCode));
 }
 
 bool HasBlockLines(const std::string& blockName, const LineList& marked) {

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/Evaluate.h"
 #include "core/Libraries.h"

@@ -3,7 +3,6 @@
 #include "run/Run.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 
 #include "core/Evaluate.h"
@@ -168,8 +167,8 @@ void RunNativeCode(Session& session, const NativeCode& nativeCode) {
     const Section items = sections.items.Present() ? sections.items : Section{};
     const Section objects = sections.objects.Present() ? sections.objects : Section{};
     // The form reads its block from the object section the scan found, indexed once.
-    const BlockIndex formSection(objects.start == kAbsent ? LineList()
-                                                          : core::SliceLines(nativeCode.lines, objects.start, objects.end));
+    const BlockIndex formSection =
+        objects.start == kAbsent ? BlockIndex() : BlockIndex::Slice(nativeCode.lines, objects.start, objects.end);
     CreateObjects(session, nativeCode, formSection, items.start, items.end);
 }
 
@@ -197,7 +196,7 @@ void CreateObject(Session& session, const NativeCode& nativeCode, const BlockInd
     if (platform::LowerCase(kind) != "form") {
         ui::CreateScriptObject(session, nativeCode, kind, name);
     } else if (platform::TForm* form = session.objects.hostForm) {
-        ui::SetupScriptForm(session, *form, name, formSection);
+        ui::SetupScriptForm(session, *form, name, nativeCode.lines, formSection);
     }
 }
 

@@ -111,9 +111,9 @@ protected:
         TestSession().nativeCode = qvlc::core::MakeNativeCode(qvlc::core::MakeLines(code));
         TestSession().linkedCode = qvlc::core::MakeLines({"script t;", "$OBJECTS {", "}"});
         const qvlc::core::NativeCode& native = TestSession().nativeCode;
-        const qvlc::core::BlockIndex formSection(qvlc::core::SliceLines(native.lines, 1, static_cast<long long>(code.size())));
+        const auto formSection = qvlc::core::BlockIndex::Slice(native.lines, 1, static_cast<long long>(code.size()));
         for (const auto& [kind, name] : objects) {
-            if (kind == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, formSection);
+            if (kind == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, native.lines, formSection);
             else qvlc::ui::CreateScriptObject(TestSession(), native, kind, name);
         }
         form->Show();

@@ -82,7 +82,8 @@ TEST(SharedState, ChangingACopyLeavesTheOriginal) {
     LineList edited = original;
     edited[1].text.Keep(1, 2);
     EXPECT_EQ(edited[1].text, "x{");
-    for (const LineList* list : std::initializer_list<const LineList*>{&original, &TestSession().linkedCode, &TestSession().nativeCode.lines})
+    const LineList* lists[] = {&original, &TestSession().linkedCode, &TestSession().nativeCode.lines};
+    for (const LineList* list : lists)
         EXPECT_EQ(T(*list), (std::vector<std::string>{"  Main::Tform; a comment", "\tx{ y"}));
 }
 

@@ -45,9 +45,9 @@ protected:
     // Runs one object as the run does: hand over the object section, then make it.
     void Create(const std::string& kind, const std::string& name) {
         const auto& code = TestSession().nativeCode;
-        const qvlc::core::BlockIndex formSection(
-            qvlc::core::SliceLines(code.lines, 1, static_cast<long long>(code.lines.size())));
-        if (LowerCase(kind) == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, formSection);
+        const auto formSection =
+            qvlc::core::BlockIndex::Slice(code.lines, 1, static_cast<long long>(code.lines.size()));
+        if (LowerCase(kind) == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, code.lines, formSection);
         else qvlc::ui::CreateScriptObject(TestSession(), code, kind, name);
     }
 
@@ -201,7 +201,8 @@ TEST_P(UiBlockWalk, FirstEndMarkerEndsTheWalk) {
     // The same walk over a list that is not the collected one.
     TLabel probe(nullptr);
     probe.SetName("L");
-    qvlc::ui::ApplyLabelBlock(TestSession(), probe, qvlc::core::BlockIndex(qvlc::core::MakeLines(GetParam().objectLines)));
+    const qvlc::core::LineList plain = qvlc::core::MakeLines(GetParam().objectLines);
+    qvlc::ui::ApplyLabelBlock(TestSession(), probe, plain, qvlc::core::BlockIndex(plain));
     EXPECT_EQ(probe.Caption(), GetParam().caption) << GetParam().what << " (plain list)";
 }
 
@@ -472,7 +473,7 @@ TEST_F(UiTest, FormTitleThroughAReferenceKeepsItsCase) {
 
 TEST_F(UiTest, FormSectionAbsentGivesNoBlock) {
     SetObjects({"OBJMAIN START", "property title=x;", "OBJMAIN END"});
-    qvlc::ui::SetupScriptForm(TestSession(), *form, "Main", qvlc::core::BlockIndex());
+    qvlc::ui::SetupScriptForm(TestSession(), *form, "Main", {}, qvlc::core::BlockIndex());
     EXPECT_EQ(form->Caption(), "Main");
 }
 

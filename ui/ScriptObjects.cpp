@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "core/Evaluate.h"
 #include "core/Lint.h"
@@ -33,15 +32,17 @@ namespace {
 // and a repeated start marker inside the block is passed over.
 // Each line is applied as one script line: lint reports and escaping errors name it.
 template <class Act>
-void WalkBlock(Session& session, const BlockIndex& blocks, const std::string& name, Act&& act) {
-    const LineList& lines = blocks.Lines();
+void WalkBlock(Session& session, const LineList& lines, const BlockIndex& blocks, const std::string& name, Act&& act) {
     const std::string start = "OBJ" + platform::UpperCase(name) + " START";
     const std::string end = "OBJ" + platform::UpperCase(name) + " END";
+    const size_t size = blocks.Size();
     const size_t s = blocks.FirstPosition(start);
     const size_t e = blocks.FirstPosition(end);
-    if (s >= lines.size() || e < s) return;
-    for (size_t i = s + 1; i < e && i < lines.size(); ++i)
-        if (lines[i].text != start) core::ApplyLine(session, lines[i], [&] { act(lines[i].text.view()); });
+    if (s >= size || e < s) return;
+    for (size_t i = s + 1; i < e && i < size; ++i) {
+        const Line& line = blocks.At(lines, i);
+        if (line.text != start) core::ApplyLine(session, line, [&] { act(line.text.view()); });
+    }
 }
 
 // ---- lint: what an object passes over ----
@@ -327,23 +328,23 @@ void CreateScriptObject(Session& session, const NativeCode& nativeCode, const st
                                              Quoted(name) + " is not used");
         CreateMemoObject(session, nativeCode);
     } else if (word == "tlabel" || word == "label") {
-        CreateLabelObject(session, name, nativeCode.objectBlocks);
+        CreateLabelObject(session, name, nativeCode);
     } else if (core::LintEnabled(session)) {
         core::ReportIgnored(session, "the kind word " + Quoted(kind) + " makes no object; " + Quoted(name) +
                                          " is not created");
     }
 }
 
-void CreateLabelObject(Session& session, const std::string& name, const BlockIndex& blocks) {
+void CreateLabelObject(Session& session, const std::string& name, const NativeCode& nativeCode) {
     ReportMadeWithoutWindow(session, "label", name);
     TLabel* label = MakeControl<TLabel>(session.objects);
     label->SetName(name);
     label->SetParent(session.objects.objectParent);
-    ApplyLabelBlock(session, *label, blocks);
+    ApplyLabelBlock(session, *label, nativeCode.lines, nativeCode.objectBlocks);
 }
 
-void ApplyLabelBlock(Session& session, TLabel& label, const BlockIndex& blocks) {
-    WalkBlock(session, blocks, label.Name(), [&](std::string_view line) {
+void ApplyLabelBlock(Session& session, TLabel& label, const LineList& lines, const BlockIndex& blocks) {
+    WalkBlock(session, lines, blocks, label.Name(), [&](std::string_view line) {
         if (platform::StartsWith(line, "property")) SetLabelProperty(session, label, platform::CopyFrom(line, 10));
         else ReportSkippedLine(session, "label", line);
     });
@@ -365,7 +366,7 @@ void CreateMemoObject(Session& session, const NativeCode& nativeCode) {
 }
 
 void ApplyMemoBlock(Session& session, TMemo& memo, const NativeCode& nativeCode) {
-    WalkBlock(session, nativeCode.objectBlocks, "infomemo", [&](std::string_view line) {
+    WalkBlock(session, nativeCode.lines, nativeCode.objectBlocks, "infomemo", [&](std::string_view line) {
         const long long length = static_cast<long long>(line.size());
         if (platform::StartsWith(line, "property")) SetMemoProperty(session, memo, platform::CopyFrom(line, 10));
         if (platform::StartsWith(line, "file")) LoadMemoFile(session, memo, platform::Copy(line, 6, length - 6));
@@ -391,16 +392,17 @@ void LoadMemoCode(Session& session, TMemo& memo, const LineList& nativeCode, con
 
 // ---- the form ----
 
-void SetupScriptForm(Session& session, TForm& window, const std::string& name, const BlockIndex& formSection) {
+void SetupScriptForm(Session& session, TForm& window, const std::string& name, const LineList& lines,
+                     const BlockIndex& formSection) {
     session.objects.formWindow = &window;
     window.SetName(name);
-    ApplyFormBlock(session, name, formSection);
+    ApplyFormBlock(session, name, lines, formSection);
     BuildHostMenu(session, window);
     session.objects.objectParent = &window;
 }
 
-void ApplyFormBlock(Session& session, const std::string& name, const BlockIndex& formSection) {
-    WalkBlock(session, formSection, name, [&](std::string_view line) {
+void ApplyFormBlock(Session& session, const std::string& name, const LineList& lines, const BlockIndex& formSection) {
+    WalkBlock(session, lines, formSection, name, [&](std::string_view line) {
         if (platform::StartsWith(line, "property")) SetFormProperty(session, platform::CopyFrom(line, 10));
         else if (platform::StartsWith(line, "event")) platform::ShowMessage("This future is under development");
         else ReportSkippedLine(session, "form", line);
