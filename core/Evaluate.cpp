@@ -79,9 +79,9 @@ bool ApplicationFact(const std::string& path, Variant& result) {
     return false;
 }
 
-// The reference being evaluated inside another (the math library evaluates its arguments): each
-// level holds a frame of the call stack, so the nesting stops at a fixed depth with an error of its
-// own instead of exhausting the stack.
+// How many references are being evaluated one inside another (the root function evaluates its
+// arguments, and they may be references). Each level holds frames of the call stack, so nesting
+// stops at a fixed depth with an error of its own instead of exhausting the stack.
 constexpr int kReferenceDepthLimit = 256;
 constexpr const char* kTooDeepMessage = "References are nested more than %s levels deep (the limit)";
 int referenceDepth = 0;
