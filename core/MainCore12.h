@@ -95,8 +95,9 @@ uint64_t PublishedVariablesGeneration();
 uint64_t NativeCodeGeneration();
 
 // ---- Evaluation and conversions ----
-Variant EvaluateValue(const std::string& text);
-void EvaluateReference(const std::string& text, Variant& result);
+// Both read their text in place: a reference nested in another is a view into the outer text.
+Variant EvaluateValue(std::string_view text);
+void EvaluateReference(std::string_view text, Variant& result);
 void LookupVariable(const std::string& text, Variant& result);
 Variant ValueWithoutChar(const std::string& text, char c);
 std::string StripEnds(const std::string& text);

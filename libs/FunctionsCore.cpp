@@ -3,7 +3,6 @@
 // length, tried in table order; the first that holds wins.
 #include "libs/FunctionsCore.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <numbers>
 
 #include "core/MainCore12.h"
+#include "core/NumberReader.h"
 #include "libs/HWFunctions.h"
 #include "libs/WinFunctions.h"
 #include "platform/Errors.h"
@@ -38,16 +38,18 @@ struct LibraryRow {
     Member member;  // gets the path after the name and the one character that follows it
 };
 
-// The rest of a path after a name and the one character after it, not looked at.
-std::string RestAfter(const std::string& path, const char* name) {
-    return platform::CopyFrom(path, static_cast<long long>(std::strlen(name)) + 2);
+// The rest of a path after a name and the one character after it, not looked at. Paths and
+// arguments are views into the reference's text: a nested reference copies none of it.
+std::string_view RestAfter(std::string_view path, const char* name) {
+    const size_t from = std::strlen(name) + 1;
+    return from < path.size() ? path.substr(from) : std::string_view();
 }
 
 // The argument text of a function member: after the name and one character, up to
 // but not including the member's last character («exp(2)», «exp[2]», «exp 2x» all give «2»).
-std::string ArgumentText(const std::string& member, const char* name) {
-    const long long from = static_cast<long long>(std::strlen(name)) + 2;
-    return platform::Copy(member, from, static_cast<long long>(member.size()) - from);
+std::string_view ArgumentText(std::string_view member, const char* name) {
+    const size_t from = std::strlen(name) + 1;
+    return from + 1 < member.size() ? member.substr(from, member.size() - 1 - from) : std::string_view();
 }
 
 // ---- Date and time, Windows version and product texts ----
@@ -93,7 +95,7 @@ constexpr LibraryRow hardwareParts[] = {
 void DispatchPrefix(const LibraryRow* rows, size_t count, const std::string& path, Variant& result) {
     for (size_t i = 0; i < count; ++i) {
         if (!platform::StartsWith(path, rows[i].name)) continue;
-        rows[i].member(RestAfter(path, rows[i].name), result);
+        rows[i].member(std::string(RestAfter(path, rows[i].name)), result);
         return;
     }
 }
@@ -146,17 +148,15 @@ long double IntegralPower(long double base, long long exponent) {
     return exponent < 0 ? 1 / power : power;
 }
 
-long double ReadNumberArgument(const std::string& argument) { return TextToNumber(argument); }
-
 // The root function reads each part as a value text (a reference or quoted number may stand there).
-long double EvaluateNumberArgument(const std::string& argument) {
+long double EvaluateNumberArgument(std::string_view argument) {
     return TextToNumber(MainCore12::ToText(MainCore12::EvaluateValue(argument)));
 }
 
 // Splits an argument text at its first comma; false when there is none.
-bool SplitAtComma(const std::string& argument, std::string& before, std::string& after) {
+bool SplitAtComma(std::string_view argument, std::string_view& before, std::string_view& after) {
     const auto comma = argument.find(',');
-    if (comma == std::string::npos) return false;
+    if (comma == std::string_view::npos) return false;
     before = argument.substr(0, comma);
     after = argument.substr(comma + 1);
     return true;
@@ -180,20 +180,20 @@ void ReseedFromCounter() {
 
 struct ConstantRow {
     const char* name;
-    void (*apply)(const std::string& member, Variant& result);
+    void (*apply)(std::string_view member, Variant& result);
 };
 constexpr ConstantRow constantRows[] = {
-    {"random(", [](const std::string& m, Variant& r) {
+    {"random(", [](std::string_view m, Variant& r) {
          const std::string bound = platform::Copy(m, 8, static_cast<long long>(m.size()) - 8);
          r = Variant::FromInteger(DrawBelow(MainCore12::TextToInteger(bound)));
      }},
-    {"randomize", [](const std::string&, Variant&) { ReseedFromCounter(); }},
-    {"random", [](const std::string&, Variant& r) { r = Variant::FromInteger(DrawBelow(1000)); }},
-    {"infinity", [](const std::string&, Variant& r) { r = Variant::FromDouble(std::numeric_limits<double>::infinity()); }},
-    {"!infinity", [](const std::string&, Variant& r) { r = Variant::FromDouble(-std::numeric_limits<double>::infinity()); }},
-    {"neginf", [](const std::string&, Variant& r) { r = Variant::FromDouble(-std::numeric_limits<double>::infinity()); }},
-    {"pi", [](const std::string&, Variant& r) { StoreFloat(std::numbers::pi_v<long double>, r); }},
-    {"e", [](const std::string&, Variant& r) { StoreFloat(std::numbers::e_v<long double>, r); }},
+    {"randomize", [](std::string_view, Variant&) { ReseedFromCounter(); }},
+    {"random", [](std::string_view, Variant& r) { r = Variant::FromInteger(DrawBelow(1000)); }},
+    {"infinity", [](std::string_view, Variant& r) { r = Variant::FromDouble(std::numeric_limits<double>::infinity()); }},
+    {"!infinity", [](std::string_view, Variant& r) { r = Variant::FromDouble(-std::numeric_limits<double>::infinity()); }},
+    {"neginf", [](std::string_view, Variant& r) { r = Variant::FromDouble(-std::numeric_limits<double>::infinity()); }},
+    {"pi", [](std::string_view, Variant& r) { StoreFloat(std::numbers::pi_v<long double>, r); }},
+    {"e", [](std::string_view, Variant& r) { StoreFloat(std::numbers::e_v<long double>, r); }},
 };
 
 long double HyperbolicSine(long double x) { return x == 0 ? 0 : (std::exp(x) - std::exp(-x)) / 2; }
@@ -223,79 +223,17 @@ constexpr TrigonometricRow trigonometricRows[] = {
 
 struct MathRow {
     const char* name;
-    void (*apply)(const std::string& path, const char* name, Variant& result);
+    void (*apply)(std::string_view path, const char* name, Variant& result);
 };
 constexpr MathRow mathRows[] = {
-    {"const", [](const std::string& p, const char* n, Variant& r) { MathConstant(RestAfter(p, n), r); }},
-    {"trigonometric", [](const std::string& p, const char* n, Variant& r) { TrigonometricFunction(RestAfter(p, n), r); }},
-    {"exp", [](const std::string& p, const char* n, Variant& r) { StoreFloat(std::exp(ReadNumberArgument(ArgumentText(p, n))), r); }},
-    {"ln", [](const std::string& p, const char* n, Variant& r) { StoreFloat(NaturalLog(ReadNumberArgument(ArgumentText(p, n))), r); }},
-    {"log", [](const std::string& p, const char* n, Variant& r) { LogarithmFunction(ArgumentText(p, n), r); }},
-    {"sqrt", [](const std::string& p, const char* n, Variant& r) { RootFunction(ArgumentText(p, n), r); }},
-    {"sqr", [](const std::string& p, const char* n, Variant& r) { SquareOrPower(ArgumentText(p, n), r); }},
+    {"const", [](std::string_view p, const char* n, Variant& r) { MathConstant(RestAfter(p, n), r); }},
+    {"trigonometric", [](std::string_view p, const char* n, Variant& r) { TrigonometricFunction(RestAfter(p, n), r); }},
+    {"exp", [](std::string_view p, const char* n, Variant& r) { StoreFloat(std::exp(TextToNumber(ArgumentText(p, n))), r); }},
+    {"ln", [](std::string_view p, const char* n, Variant& r) { StoreFloat(NaturalLog(TextToNumber(ArgumentText(p, n))), r); }},
+    {"log", [](std::string_view p, const char* n, Variant& r) { LogarithmFunction(ArgumentText(p, n), r); }},
+    {"sqrt", [](std::string_view p, const char* n, Variant& r) { RootFunction(ArgumentText(p, n), r); }},
+    {"sqr", [](std::string_view p, const char* n, Variant& r) { SquareOrPower(ArgumentText(p, n), r); }},
 };
-
-// ---- Reading numbers ----
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The shape of a decimal number: sign, digits, separator and digits, exponent.
-struct NumberShape {
-    bool valid = false;
-    std::string plain;          // the number with a full stop as separator and no "+" sign
-    long long magnitude = 0;    // roughly the decimal exponent of the value
-    bool zero = true;           // every mantissa digit is 0
-};
-
-NumberShape ReadNumberShape(const std::string& text, char separator) {
-    NumberShape shape;
-    size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-') shape.plain += '-';
-        ++i;
-    }
-    size_t digits = 0;
-    long long leading = 0, fractionZeros = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
-        shape.plain += text[i];
-        if (text[i] != '0' || !shape.zero) { shape.zero = false; ++leading; }
-    }
-    if (i < text.size() && text[i] == separator) {
-        shape.plain += '.';
-        for (++i; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
-            shape.plain += text[i];
-            if (shape.zero && text[i] == '0') ++fractionZeros;
-            else shape.zero = false;
-        }
-    }
-    if (digits == 0) return shape;
-    long long exponent = 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        shape.plain += 'e';
-        ++i;
-        bool negative = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            negative = text[i] == '-';
-            shape.plain += text[i++];
-        }
-        size_t exponentDigits = 0;
-        for (; i < text.size() && IsDigit(text[i]); ++i, ++exponentDigits) {
-            shape.plain += text[i];
-            if (exponent < 1000000) exponent = exponent * 10 + (text[i] - '0');
-        }
-        if (exponentDigits == 0) return shape;
-        if (negative) exponent = -exponent;
-    }
-    shape.valid = i == text.size();
-    shape.magnitude = (leading > 0 ? leading : -fractionZeros) + exponent;
-    return shape;
-}
-
-std::string TrimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 }  // namespace
 
@@ -340,8 +278,9 @@ void ProductInfoMember(const std::string& name, Variant& result) {
 
 // ---- Math library ----
 
-void EvaluateMathLibrary(const std::string& path, Variant& result) {
-    const std::string lower = platform::LowerCase(path);
+void EvaluateMathLibrary(std::string_view path, Variant& result) {
+    std::string store;
+    const std::string_view lower = platform::LowerCaseView(path, store);
     for (const MathRow& row : mathRows) {
         if (!platform::StartsWith(lower, row.name)) continue;
         row.apply(lower, row.name, result);
@@ -349,7 +288,7 @@ void EvaluateMathLibrary(const std::string& path, Variant& result) {
     }
 }
 
-void MathConstant(const std::string& name, Variant& result) {
+void MathConstant(std::string_view name, Variant& result) {
     for (const ConstantRow& row : constantRows) {
         if (!platform::StartsWith(name, row.name)) continue;
         row.apply(name, result);
@@ -357,17 +296,17 @@ void MathConstant(const std::string& name, Variant& result) {
     }
 }
 
-void TrigonometricFunction(const std::string& path, Variant& result) {
+void TrigonometricFunction(std::string_view path, Variant& result) {
     for (const TrigonometricRow& row : trigonometricRows) {
         if (!platform::StartsWith(path, row.name)) continue;
-        const long double x = MainCore12::TextToInteger(ArgumentText(path, row.name));
+        const long double x = MainCore12::TextToInteger(std::string(ArgumentText(path, row.name)));
         StoreFloat(row.apply(x), result);
         return;
     }
 }
 
-void SquareOrPower(const std::string& argument, Variant& result) {
-    std::string before, after;
+void SquareOrPower(std::string_view argument, Variant& result) {
+    std::string_view before, after;
     if (!SplitAtComma(argument, before, after)) {
         const long double x = TextToNumber(argument);
         StoreFloat(x * x, result);
@@ -377,8 +316,8 @@ void SquareOrPower(const std::string& argument, Variant& result) {
     StoreFloat(RaiseToPower(base, TextToNumber(after)), result);
 }
 
-void RootFunction(const std::string& argument, Variant& result) {
-    std::string before, after;
+void RootFunction(std::string_view argument, Variant& result) {
+    std::string_view before, after;
     if (!SplitAtComma(argument, before, after)) {
         StoreFloat(SquareRoot(EvaluateNumberArgument(argument)), result);
         return;
@@ -388,8 +327,8 @@ void RootFunction(const std::string& argument, Variant& result) {
     StoreFloat(RaiseToPower(EvaluateNumberArgument(before), exponent), result);
 }
 
-void LogarithmFunction(const std::string& argument, Variant& result) {
-    std::string before, after;
+void LogarithmFunction(std::string_view argument, Variant& result) {
+    std::string_view before, after;
     if (!SplitAtComma(argument, before, after)) {
         StoreFloat(Log10(TextToNumber(argument)), result);
         return;
@@ -404,20 +343,19 @@ long double RaiseToPower(long double base, long double exponent) {
     if (exponent == 0) return 1;
     if (exponent == std::trunc(exponent) && std::fabs(exponent) <= 2147483647.0L)
         return IntegralPower(base, static_cast<long long>(exponent));
-    if (base == 0) return 0;
+    if (base == 0) {
+        // Zero to a negative power is a division by zero, whether the power is whole or not.
+        if (exponent < 0) RaiseZeroDivide();
+        return 0;
+    }
     return std::exp2(exponent * Log2(base));
 }
 
-long double TextToNumber(const std::string& text) {
-    const NumberShape shape = ReadNumberShape(TrimBlanks(text), platform::CurrentLocale().decimalSeparator);
-    if (!shape.valid) throw platform::EConvertError(platform::FormatMessage(NotAFloatText, text));
+long double TextToNumber(std::string_view text) {
+    // Read in the extended format: too small a value becomes zero, too large a one is no number.
     long double value = 0;
-    const auto read = std::from_chars(shape.plain.data(), shape.plain.data() + shape.plain.size(), value);
-    if (read.ec == std::errc::result_out_of_range) {
-        // Too small a value becomes zero; too large a one is no number for the extended format.
-        if (shape.magnitude > 0) throw platform::EConvertError(platform::FormatMessage(NotAFloatText, text));
-        return shape.plain[0] == '-' ? -0.0L : 0.0L;
-    }
+    if (MainCore12::ReadDecimalNumber(text, value) != MainCore12::NumberReading::Number)
+        throw platform::EConvertError(platform::FormatMessage(NotAFloatText, std::string(text)));
     return value;
 }
 

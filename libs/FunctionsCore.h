@@ -1,6 +1,7 @@
 #pragma once
 // Library dispatch (system/libs) and the math library.
 #include <string>
+#include <string_view>
 
 #include "core/Variant.h"
 
@@ -14,14 +15,15 @@ void WinVerMember(const std::string& name, Variant& result);
 void HardwareMember(const std::string& path, Variant& result);
 void ProductInfoMember(const std::string& name, Variant& result);
 
-void EvaluateMathLibrary(const std::string& path, Variant& result);
-void MathConstant(const std::string& name, Variant& result);
-void TrigonometricFunction(const std::string& path, Variant& result);
-void SquareOrPower(const std::string& argument, Variant& result);
-void RootFunction(const std::string& argument, Variant& result);
-void LogarithmFunction(const std::string& argument, Variant& result);
+// Reads the path in place; the root function evaluates its arguments, which may nest references.
+void EvaluateMathLibrary(std::string_view path, Variant& result);
+void MathConstant(std::string_view name, Variant& result);
+void TrigonometricFunction(std::string_view path, Variant& result);
+void SquareOrPower(std::string_view argument, Variant& result);
+void RootFunction(std::string_view argument, Variant& result);
+void LogarithmFunction(std::string_view argument, Variant& result);
 long double RaiseToPower(long double base, long double exponent);
-long double TextToNumber(const std::string& text);
+long double TextToNumber(std::string_view text);
 
 // The program-wide random generator (tests start it afresh).
 void ResetRandomGenerator();
