@@ -6,6 +6,7 @@
 #include "core/Evaluate.h"
 #include "core/Libraries.h"
 #include "core/Lint.h"
+#include "core/NumberReader.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
@@ -58,66 +59,72 @@ bool ApplicationFact(const Session& session, const std::string& path, Variant& r
     return false;
 }
 
-void SystemLibrary(Session& session, const std::string& path, Variant& result) {
+void SystemLibrary(Session& session, std::string_view path, Variant& result) {
     if (session.libraries) session.libraries->EvaluateSystemLibrary(session, path, result);
 }
 
-void MathLibrary(Session& session, const std::string& path, Variant& result) {
+void MathLibrary(Session& session, std::string_view path, Variant& result) {
     if (session.libraries) session.libraries->EvaluateMathLibrary(session, path, result);
 }
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int HexValue(char c) { return c <= '9' ? c - '0' : (platform::LowerChar(c) - 'a' + 10); }
+// How many references are being evaluated one inside another (the root function evaluates its
+// arguments, and they may be references). Each level holds frames of the call stack, so nesting
+// stops at a fixed depth with an error of its own instead of exhausting the stack.
+constexpr int kReferenceDepthLimit = 256;
+constexpr const char* kTooDeepMessage = "References are nested more than %s levels deep (the limit)";
 
-// Reads digits of the base from position i to the end; false when there are none, a stray
-// character follows, or the magnitude exceeds the limit.
-bool ReadDigits(std::string_view text, size_t i, int base, uint64_t limit, uint64_t& magnitude) {
-    if (i >= text.size()) return false;
-    magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (base == 16 ? !IsHexDigit(c) : !(c >= '0' && c <= '9')) return false;
-        magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(HexValue(c));
-        if (magnitude > limit) return false;
+// One level of the session's reference depth, while it lives.
+class ReferenceLevel {
+public:
+    explicit ReferenceLevel(Session& session) : depth_(session.referenceDepth) {
+        if (depth_ >= kReferenceDepthLimit)
+            throw platform::ENestingError(platform::FormatMessage(kTooDeepMessage, std::to_string(kReferenceDepthLimit)));
+        ++depth_;
     }
-    return true;
-}
+    ~ReferenceLevel() { --depth_; }
+    ReferenceLevel(const ReferenceLevel&) = delete;
+    ReferenceLevel& operator=(const ReferenceLevel&) = delete;
 
-// The length of the hexadecimal prefix at position i ("$", "x", "X", "0x", "0X"), or 0.
-size_t HexPrefixLength(std::string_view text, size_t i) {
-    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) return 1;
-    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) return 2;
-    return 0;
+private:
+    int& depth_;  // the session's count
+};
+
+// A reference with its text already lower-cased.
+void EvaluateLowerReference(Session& session, std::string_view text, std::string_view original, Variant& result) {
+    const ReferenceLevel level(session);
+    const auto mark = text.find('$');
+    const std::string_view body = mark == std::string_view::npos ? text : text.substr(mark + 1);
+    const auto dot = body.find('.');
+    const std::string_view head = body.substr(0, dot);
+    const std::string_view path = dot == std::string_view::npos ? std::string_view() : body.substr(dot + 1);
+    if (head == "script" || head == session.scriptNamespace) ScriptFact(session, std::string(path), result);
+    else if (head == "application") ApplicationFact(session, std::string(path), result);
+    else if (head == "system" || head == "libs") SystemLibrary(session, path, result);
+    else if (head == "math") MathLibrary(session, path, result);
+    else LookupVariable(session, std::string(original), result);
+    // Lint: "randomize" is the one member that gives nothing on purpose.
+    if (LintEnabled(session) && result.IsEmpty() && !(head == "math" && path.starts_with("const.randomize")))
+        ReportIgnored(session, "the reference \"$" + std::string(body) + "\" names nothing; its value is empty");
 }
 
 }  // namespace
 
-Variant EvaluateValue(Session& session, const std::string& text) {
-    const std::string lower = platform::LowerCase(text);
-    if (lower.empty()) return TextValue(lower);
+Variant EvaluateValue(Session& session, std::string_view text) {
+    std::string store;
+    const std::string_view lower = platform::LowerCaseView(text, store);
+    if (lower.empty()) return TextValue(std::string());
     if (lower[0] == '$') {
         Variant result;
-        EvaluateReference(session, lower, result);
+        EvaluateLowerReference(session, lower, lower, result);
         return result;
     }
-    if (lower[0] == '"' || lower[0] == '\'') return Variant::FromString(StripEnds(lower));
-    return TextValue(lower);
+    if (lower[0] == '"' || lower[0] == '\'') return Variant::FromString(StripEnds(std::string(lower)));
+    return TextValue(std::string(lower));
 }
 
-void EvaluateReference(Session& session, const std::string& text, Variant& result) {
-    const auto mark = text.find('$');
-    const std::string body = platform::LowerCase(mark == std::string::npos ? text : text.substr(mark + 1));
-    const auto dot = body.find('.');
-    const std::string head = body.substr(0, dot);
-    const std::string path = dot == std::string::npos ? std::string() : body.substr(dot + 1);
-    if (head == "script" || head == session.scriptNamespace) ScriptFact(session, path, result);
-    else if (head == "application") ApplicationFact(session, path, result);
-    else if (head == "system" || head == "libs") SystemLibrary(session, path, result);
-    else if (head == "math") MathLibrary(session, path, result);
-    else LookupVariable(session, text, result);
-    // Lint: "randomize" is the one member that gives nothing on purpose.
-    if (LintEnabled(session) && result.IsEmpty() && !(head == "math" && path.starts_with("const.randomize")))
-        ReportIgnored(session, "the reference \"$" + body + "\" names nothing; its value is empty");
+void EvaluateReference(Session& session, std::string_view text, Variant& result) {
+    std::string store;
+    EvaluateLowerReference(session, platform::LowerCaseView(text, store), text, result);
 }
 
 void LookupVariable(const Session& session, const std::string& text, Variant& result) {
@@ -140,20 +147,7 @@ std::string StripEnds(const std::string& text) {
 }
 
 int32_t TextToInteger(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    uint64_t magnitude = 0;
-    if (const size_t prefix = HexPrefixLength(text, i)) {
-        if (ReadDigits(text, i + prefix, 16, 0xFFFFFFFFull, magnitude)) {
-            // The bit pattern of a signed 32-bit number, negated after a minus sign.
-            const uint32_t bits = static_cast<uint32_t>(magnitude);
-            return static_cast<int32_t>(negative ? 0u - bits : bits);
-        }
-    } else if (ReadDigits(text, i, 10, negative ? 2147483648ull : 2147483647ull, magnitude)) {
-        return static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
-    }
+    if (const auto value = ReadInteger(text)) return *value;
     throw platform::EConvertError(platform::FormatMessage(kNotAnIntegerMessage, text));
 }
 

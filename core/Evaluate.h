@@ -3,6 +3,7 @@
 // and the small conversions.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/Session.h"
 #include "core/Variant.h"
@@ -10,8 +11,9 @@
 namespace qvlc::core {
 
 // ---- Evaluation ----
-Variant EvaluateValue(Session& session, const std::string& text);
-void EvaluateReference(Session& session, const std::string& text, Variant& result);
+// Both read their text in place: a reference nested in another is a view into the outer text.
+Variant EvaluateValue(Session& session, std::string_view text);
+void EvaluateReference(Session& session, std::string_view text, Variant& result);
 void LookupVariable(const Session& session, const std::string& text, Variant& result);
 
 // ---- The project header's facts ----

@@ -2,7 +2,7 @@
 // The narrow interface through which evaluation reaches the libraries. The libraries
 // evaluate their own arguments with this layer's evaluation, so the layer cannot include
 // them; the libraries layer implements this interface and the driver puts it in the session.
-#include <string>
+#include <string_view>
 
 #include "core/Variant.h"
 
@@ -14,9 +14,9 @@ class Libraries {
 public:
     virtual ~Libraries() = default;
     // A "$system." or "$libs." reference: the path after the head and its dot.
-    virtual void EvaluateSystemLibrary(Session& session, const std::string& path, Variant& result) const = 0;
+    virtual void EvaluateSystemLibrary(Session& session, std::string_view path, Variant& result) const = 0;
     // A "$math." reference: the path after the head and its dot.
-    virtual void EvaluateMathLibrary(Session& session, const std::string& path, Variant& result) const = 0;
+    virtual void EvaluateMathLibrary(Session& session, std::string_view path, Variant& result) const = 0;
 };
 
 }  // namespace qvlc::core

@@ -125,6 +125,7 @@ struct Session {
     NativeCode nativeCode;          // the compiler's output as the run received it
     PublishedVariables variables;   // the run's variable table
     uint32_t randomSeed = 0;        // the math library's random generator, 0 at start
+    int referenceDepth = 0;         // references being evaluated one inside another
     LintCollector lint;             // the lines the program ignored (qvlc-inspect --lint)
     WindowObjects objects;          // the window objects the run made
 };

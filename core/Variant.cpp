@@ -6,8 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/NumberReader.h"
 #include "platform/Errors.h"
-#include "platform/Locale.h"
 #include "platform/Text.h"
 
 namespace qvlc::core {
@@ -24,70 +24,7 @@ constexpr int kHighestFixedExponent = 15;  // so is every whole number of fiftee
 // The toolkit's names of the kinds, in the order of VariantKind.
 constexpr const char* kTypeNames[] = {"Empty", "String", "Integer", "Word", "LongWord", "Double"};
 
-char DecimalSeparator() {
-    const char separator = platform::CurrentLocale().decimalSeparator;
-    return separator == '\0' ? '.' : separator;
-}
-
-// ---- reading numbers in the locale format ----
-
-enum class NumberReading { Number, NotANumber, Overflow };
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Decimal exponent of the leading significant digit (a value in [1, 10) gives 1), or 0 when
-// every digit is zero; tells an overflow from an underflow when the reader refuses a value.
-long long LeadingMagnitude(std::string_view whole, std::string_view fraction, long long exponent) {
-    const auto firstWhole = whole.find_first_not_of('0');
-    if (firstWhole != std::string_view::npos) return static_cast<long long>(whole.size() - firstWhole) + exponent;
-    const auto firstFraction = fraction.find_first_not_of('0');
-    if (firstFraction != std::string_view::npos) return -static_cast<long long>(firstFraction) + exponent;
-    return 0;
-}
-
-// Reads an optional sign, digits with an optional locale decimal separator and fraction, and an
-// optional exponent; blanks around the number are allowed, nothing else is.
-NumberReading ReadLocaleNumber(std::string_view text, double& out) {
-    size_t i = 0, end = text.size();
-    while (i < end && IsBlank(text[i])) ++i;
-    while (end > i && IsBlank(text[end - 1])) --end;
-    bool negative = false;
-    if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const size_t wholeStart = i;
-    while (i < end && IsDigit(text[i])) ++i;
-    const std::string_view whole = text.substr(wholeStart, i - wholeStart);
-    std::string_view fraction;
-    if (i < end && text[i] == DecimalSeparator()) {
-        const size_t fractionStart = ++i;
-        while (i < end && IsDigit(text[i])) ++i;
-        fraction = text.substr(fractionStart, i - fractionStart);
-    }
-    if (whole.empty() && fraction.empty()) return NumberReading::NotANumber;
-    long long exponent = 0;
-    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < end && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
-        if (i == end || !IsDigit(text[i])) return NumberReading::NotANumber;
-        for (; i < end && IsDigit(text[i]); ++i)
-            if (exponent < 1000000) exponent = exponent * 10 + (text[i] - '0');
-        if (negativeExponent) exponent = -exponent;
-    }
-    if (i != end) return NumberReading::NotANumber;
-
-    const std::string normal = std::string(negative ? "-" : "") + (whole.empty() ? "0" : std::string(whole)) + "." +
-                               std::string(fraction) + "0e" + std::to_string(exponent);
-    const auto [ptr, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), out);
-    (void)ptr;
-    if (ec == std::errc::result_out_of_range) {
-        if (LeadingMagnitude(whole, fraction, exponent) > 0) return NumberReading::Overflow;
-        out = negative ? -0.0 : 0.0;  // too small for a double: zero
-    } else if (ec != std::errc()) {
-        return NumberReading::NotANumber;
-    }
-    return NumberReading::Number;
-}
 
 // ---- the general float form ----
 
@@ -219,7 +156,7 @@ std::string ToText(const Variant& v) {
 double ToDouble(const Variant& v) {
     if (v.Kind() != VariantKind::String) return v.AsDouble();
     double number = 0;
-    switch (ReadLocaleNumber(v.AsString(), number)) {
+    switch (ReadDecimalNumber(v.AsString(), number)) {
         case NumberReading::Number: return number;
         case NumberReading::NotANumber:
             throw platform::EVariantTypeCastError(platform::FormatMessage(kTypeCastMessage, "String", "Double"));
@@ -249,7 +186,7 @@ bool ToPlatformBoolean(const Variant& v) {
     if (platform::SameText(text, "true")) return true;
     if (platform::SameText(text, "false")) return false;
     double number = 0;
-    switch (ReadLocaleNumber(text, number)) {
+    switch (ReadDecimalNumber(text, number)) {
         case NumberReading::Number: return number != 0;
         case NumberReading::NotANumber:
             throw platform::EVariantTypeCastError(platform::FormatMessage(kTypeCastMessage, "String", "Boolean"));

@@ -15,19 +15,19 @@ enum class MemoryForm { Megabytes, Percent };
 
 struct MemoryRow {
     const char* name;
-    uint32_t platform::MemoryStatus::*field;
+    uint64_t (*field)(const platform::MemoryStatus&);
     MemoryForm form;
 };
 constexpr MemoryRow memoryRows[] = {
-    {"phystotal", &platform::MemoryStatus::totalPhys, MemoryForm::Megabytes},
-    {"physnow", &platform::MemoryStatus::availPhys, MemoryForm::Megabytes},
-    {"virtotal", &platform::MemoryStatus::totalVirtual, MemoryForm::Megabytes},
-    {"virnow", &platform::MemoryStatus::availVirtual, MemoryForm::Megabytes},
-    {"pftotal", &platform::MemoryStatus::totalPageFile, MemoryForm::Megabytes},
-    {"pfnow", &platform::MemoryStatus::availPageFile, MemoryForm::Megabytes},
-    {"memload", &platform::MemoryStatus::memoryLoad, MemoryForm::Percent},
+    {"phystotal", [](const platform::MemoryStatus& m) { return m.totalPhys; }, MemoryForm::Megabytes},
+    {"physnow", [](const platform::MemoryStatus& m) { return m.availPhys; }, MemoryForm::Megabytes},
+    {"virtotal", [](const platform::MemoryStatus& m) { return m.totalVirtual; }, MemoryForm::Megabytes},
+    {"virnow", [](const platform::MemoryStatus& m) { return m.availVirtual; }, MemoryForm::Megabytes},
+    {"pftotal", [](const platform::MemoryStatus& m) { return m.totalPageFile; }, MemoryForm::Megabytes},
+    {"pfnow", [](const platform::MemoryStatus& m) { return m.availPageFile; }, MemoryForm::Megabytes},
+    {"memload", [](const platform::MemoryStatus& m) -> uint64_t { return m.memoryLoad; }, MemoryForm::Percent},
     // The record's own length (32 bytes), so always "0 MB".
-    {"memlen", &platform::MemoryStatus::length, MemoryForm::Megabytes},
+    {"memlen", [](const platform::MemoryStatus& m) -> uint64_t { return m.length; }, MemoryForm::Megabytes},
 };
 
 enum class Width { Word, LongWord };
@@ -50,7 +50,7 @@ constexpr ProcessorRow processorRows[] = {
 };
 
 // Bytes to whole mebibytes, a quotient exactly halfway going to the even neighbour.
-std::string MegabytesText(uint32_t bytes) {
+std::string MegabytesText(uint64_t bytes) {
     const double mebibytes = static_cast<double>(bytes) / 1024.0 / 1024.0;
     return std::to_string(static_cast<long long>(std::nearbyint(mebibytes))) + " MB";
 }
@@ -61,7 +61,7 @@ void MemoryStatusMember(const std::string& name, Variant& result) {
     for (const MemoryRow& row : memoryRows) {
         if (name != row.name) continue;
         const platform::MemoryStatus status = platform::QueryMemoryStatus();
-        const uint32_t value = status.*row.field;
+        const uint64_t value = row.field(status);
         result = Variant::FromString(row.form == MemoryForm::Percent ? std::to_string(value) : MegabytesText(value));
         return;
     }

@@ -3,7 +3,6 @@
 // length, tried in table order; the first that holds wins.
 #include "libs/Libraries.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "core/Evaluate.h"
 #include "core/Libraries.h"
+#include "core/NumberReader.h"
 #include "core/Session.h"
 #include "libs/Hardware.h"
 #include "libs/WindowsVersion.h"
@@ -37,16 +37,18 @@ struct LibraryRow {
     Member member;  // gets the path after the name and the one character that follows it
 };
 
-// The rest of a path after a name and the one character after it, not looked at.
-std::string RestAfter(const std::string& path, const char* name) {
-    return platform::CopyFrom(path, static_cast<long long>(std::strlen(name)) + 2);
+// The rest of a path after a name and the one character after it, not looked at. Paths and
+// arguments are views into the reference's text: a nested reference copies none of it.
+std::string_view RestAfter(std::string_view path, const char* name) {
+    const size_t from = std::strlen(name) + 1;
+    return from < path.size() ? path.substr(from) : std::string_view();
 }
 
 // The argument text of a function member: after the name and one character, up to
 // but not including the member's last character («exp(2)», «exp[2]», «exp 2x» all give «2»).
-std::string ArgumentText(const std::string& member, const char* name) {
-    const long long from = static_cast<long long>(std::strlen(name)) + 2;
-    return platform::Copy(member, from, static_cast<long long>(member.size()) - from);
+std::string_view ArgumentText(std::string_view member, const char* name) {
+    const size_t from = std::strlen(name) + 1;
+    return from + 1 < member.size() ? member.substr(from, member.size() - 1 - from) : std::string_view();
 }
 
 // ---- Date and time, Windows version and product texts ----
@@ -92,7 +94,7 @@ constexpr LibraryRow hardwareParts[] = {
 void DispatchPrefix(const LibraryRow* rows, size_t count, const std::string& path, Variant& result) {
     for (size_t i = 0; i < count; ++i) {
         if (!platform::StartsWith(path, rows[i].name)) continue;
-        rows[i].member(RestAfter(path, rows[i].name), result);
+        rows[i].member(std::string(RestAfter(path, rows[i].name)), result);
         return;
     }
 }
@@ -145,17 +147,15 @@ long double IntegralPower(long double base, long long exponent) {
     return exponent < 0 ? 1 / power : power;
 }
 
-long double ReadNumberArgument(const std::string& argument) { return TextToNumber(argument); }
-
 // The root function reads each part as a value text (a reference or quoted number may stand there).
-long double EvaluateNumberArgument(Session& session, const std::string& argument) {
+long double EvaluateNumberArgument(Session& session, std::string_view argument) {
     return TextToNumber(core::ToText(core::EvaluateValue(session, argument)));
 }
 
 // Splits an argument text at its first comma; false when there is none.
-bool SplitAtComma(const std::string& argument, std::string& before, std::string& after) {
+bool SplitAtComma(std::string_view argument, std::string_view& before, std::string_view& after) {
     const auto comma = argument.find(',');
-    if (comma == std::string::npos) return false;
+    if (comma == std::string_view::npos) return false;
     before = argument.substr(0, comma);
     after = argument.substr(comma + 1);
     return true;
@@ -179,20 +179,20 @@ void ReseedFromCounter(uint32_t& seed) {
 
 struct ConstantRow {
     const char* name;
-    void (*apply)(Session& session, const std::string& member, Variant& result);
+    void (*apply)(Session& session, std::string_view member, Variant& result);
 };
 constexpr ConstantRow constantRows[] = {
-    {"random(", [](Session& s, const std::string& m, Variant& r) {
+    {"random(", [](Session& s, std::string_view m, Variant& r) {
          const std::string bound = platform::Copy(m, 8, static_cast<long long>(m.size()) - 8);
          r = Variant::FromInteger(DrawBelow(s.randomSeed, core::TextToInteger(bound)));
      }},
-    {"randomize", [](Session& s, const std::string&, Variant&) { ReseedFromCounter(s.randomSeed); }},
-    {"random", [](Session& s, const std::string&, Variant& r) { r = Variant::FromInteger(DrawBelow(s.randomSeed, 1000)); }},
-    {"infinity", [](Session&, const std::string&, Variant& r) { r = Variant::FromDouble(std::numeric_limits<double>::infinity()); }},
-    {"!infinity", [](Session&, const std::string&, Variant& r) { r = Variant::FromDouble(-std::numeric_limits<double>::infinity()); }},
-    {"neginf", [](Session&, const std::string&, Variant& r) { r = Variant::FromDouble(-std::numeric_limits<double>::infinity()); }},
-    {"pi", [](Session&, const std::string&, Variant& r) { StoreFloat(std::numbers::pi_v<long double>, r); }},
-    {"e", [](Session&, const std::string&, Variant& r) { StoreFloat(std::numbers::e_v<long double>, r); }},
+    {"randomize", [](Session& s, std::string_view, Variant&) { ReseedFromCounter(s.randomSeed); }},
+    {"random", [](Session& s, std::string_view, Variant& r) { r = Variant::FromInteger(DrawBelow(s.randomSeed, 1000)); }},
+    {"infinity", [](Session&, std::string_view, Variant& r) { r = Variant::FromDouble(std::numeric_limits<double>::infinity()); }},
+    {"!infinity", [](Session&, std::string_view, Variant& r) { r = Variant::FromDouble(-std::numeric_limits<double>::infinity()); }},
+    {"neginf", [](Session&, std::string_view, Variant& r) { r = Variant::FromDouble(-std::numeric_limits<double>::infinity()); }},
+    {"pi", [](Session&, std::string_view, Variant& r) { StoreFloat(std::numbers::pi_v<long double>, r); }},
+    {"e", [](Session&, std::string_view, Variant& r) { StoreFloat(std::numbers::e_v<long double>, r); }},
 };
 
 long double HyperbolicSine(long double x) { return x == 0 ? 0 : (std::exp(x) - std::exp(-x)) / 2; }
@@ -222,79 +222,17 @@ constexpr TrigonometricRow trigonometricRows[] = {
 
 struct MathRow {
     const char* name;
-    void (*apply)(Session& session, const std::string& path, const char* name, Variant& result);
+    void (*apply)(Session& session, std::string_view path, const char* name, Variant& result);
 };
 constexpr MathRow mathRows[] = {
-    {"const", [](Session& s, const std::string& p, const char* n, Variant& r) { MathConstant(s, RestAfter(p, n), r); }},
-    {"trigonometric", [](Session&, const std::string& p, const char* n, Variant& r) { TrigonometricFunction(RestAfter(p, n), r); }},
-    {"exp", [](Session&, const std::string& p, const char* n, Variant& r) { StoreFloat(std::exp(ReadNumberArgument(ArgumentText(p, n))), r); }},
-    {"ln", [](Session&, const std::string& p, const char* n, Variant& r) { StoreFloat(NaturalLog(ReadNumberArgument(ArgumentText(p, n))), r); }},
-    {"log", [](Session&, const std::string& p, const char* n, Variant& r) { LogarithmFunction(ArgumentText(p, n), r); }},
-    {"sqrt", [](Session& s, const std::string& p, const char* n, Variant& r) { RootFunction(s, ArgumentText(p, n), r); }},
-    {"sqr", [](Session&, const std::string& p, const char* n, Variant& r) { SquareOrPower(ArgumentText(p, n), r); }},
+    {"const", [](Session& s, std::string_view p, const char* n, Variant& r) { MathConstant(s, RestAfter(p, n), r); }},
+    {"trigonometric", [](Session&, std::string_view p, const char* n, Variant& r) { TrigonometricFunction(RestAfter(p, n), r); }},
+    {"exp", [](Session&, std::string_view p, const char* n, Variant& r) { StoreFloat(std::exp(TextToNumber(ArgumentText(p, n))), r); }},
+    {"ln", [](Session&, std::string_view p, const char* n, Variant& r) { StoreFloat(NaturalLog(TextToNumber(ArgumentText(p, n))), r); }},
+    {"log", [](Session&, std::string_view p, const char* n, Variant& r) { LogarithmFunction(ArgumentText(p, n), r); }},
+    {"sqrt", [](Session& s, std::string_view p, const char* n, Variant& r) { RootFunction(s, ArgumentText(p, n), r); }},
+    {"sqr", [](Session&, std::string_view p, const char* n, Variant& r) { SquareOrPower(ArgumentText(p, n), r); }},
 };
-
-// ---- Reading numbers ----
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The shape of a decimal number: sign, digits, separator and digits, exponent.
-struct NumberShape {
-    bool valid = false;
-    std::string plain;          // the number with a full stop as separator and no "+" sign
-    long long magnitude = 0;    // roughly the decimal exponent of the value
-    bool zero = true;           // every mantissa digit is 0
-};
-
-NumberShape ReadNumberShape(const std::string& text, char separator) {
-    NumberShape shape;
-    size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-') shape.plain += '-';
-        ++i;
-    }
-    size_t digits = 0;
-    long long leading = 0, fractionZeros = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
-        shape.plain += text[i];
-        if (text[i] != '0' || !shape.zero) { shape.zero = false; ++leading; }
-    }
-    if (i < text.size() && text[i] == separator) {
-        shape.plain += '.';
-        for (++i; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
-            shape.plain += text[i];
-            if (shape.zero && text[i] == '0') ++fractionZeros;
-            else shape.zero = false;
-        }
-    }
-    if (digits == 0) return shape;
-    long long exponent = 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        shape.plain += 'e';
-        ++i;
-        bool negative = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            negative = text[i] == '-';
-            shape.plain += text[i++];
-        }
-        size_t exponentDigits = 0;
-        for (; i < text.size() && IsDigit(text[i]); ++i, ++exponentDigits) {
-            shape.plain += text[i];
-            if (exponent < 1000000) exponent = exponent * 10 + (text[i] - '0');
-        }
-        if (exponentDigits == 0) return shape;
-        if (negative) exponent = -exponent;
-    }
-    shape.valid = i == text.size();
-    shape.magnitude = (leading > 0 ? leading : -fractionZeros) + exponent;
-    return shape;
-}
-
-std::string TrimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 }  // namespace
 
@@ -339,8 +277,9 @@ void ProductInfoMember(const std::string& name, Variant& result) {
 
 // ---- Math library ----
 
-void EvaluateMathLibrary(Session& session, const std::string& path, Variant& result) {
-    const std::string lower = platform::LowerCase(path);
+void EvaluateMathLibrary(Session& session, std::string_view path, Variant& result) {
+    std::string store;
+    const std::string_view lower = platform::LowerCaseView(path, store);
     for (const MathRow& row : mathRows) {
         if (!platform::StartsWith(lower, row.name)) continue;
         row.apply(session, lower, row.name, result);
@@ -348,7 +287,7 @@ void EvaluateMathLibrary(Session& session, const std::string& path, Variant& res
     }
 }
 
-void MathConstant(Session& session, const std::string& name, Variant& result) {
+void MathConstant(Session& session, std::string_view name, Variant& result) {
     for (const ConstantRow& row : constantRows) {
         if (!platform::StartsWith(name, row.name)) continue;
         row.apply(session, name, result);
@@ -356,17 +295,17 @@ void MathConstant(Session& session, const std::string& name, Variant& result) {
     }
 }
 
-void TrigonometricFunction(const std::string& path, Variant& result) {
+void TrigonometricFunction(std::string_view path, Variant& result) {
     for (const TrigonometricRow& row : trigonometricRows) {
         if (!platform::StartsWith(path, row.name)) continue;
-        const long double x = core::TextToInteger(ArgumentText(path, row.name));
+        const long double x = core::TextToInteger(std::string(ArgumentText(path, row.name)));
         StoreFloat(row.apply(x), result);
         return;
     }
 }
 
-void SquareOrPower(const std::string& argument, Variant& result) {
-    std::string before, after;
+void SquareOrPower(std::string_view argument, Variant& result) {
+    std::string_view before, after;
     if (!SplitAtComma(argument, before, after)) {
         const long double x = TextToNumber(argument);
         StoreFloat(x * x, result);
@@ -376,8 +315,8 @@ void SquareOrPower(const std::string& argument, Variant& result) {
     StoreFloat(RaiseToPower(base, TextToNumber(after)), result);
 }
 
-void RootFunction(Session& session, const std::string& argument, Variant& result) {
-    std::string before, after;
+void RootFunction(Session& session, std::string_view argument, Variant& result) {
+    std::string_view before, after;
     if (!SplitAtComma(argument, before, after)) {
         StoreFloat(SquareRoot(EvaluateNumberArgument(session, argument)), result);
         return;
@@ -387,8 +326,8 @@ void RootFunction(Session& session, const std::string& argument, Variant& result
     StoreFloat(RaiseToPower(EvaluateNumberArgument(session, before), exponent), result);
 }
 
-void LogarithmFunction(const std::string& argument, Variant& result) {
-    std::string before, after;
+void LogarithmFunction(std::string_view argument, Variant& result) {
+    std::string_view before, after;
     if (!SplitAtComma(argument, before, after)) {
         StoreFloat(Log10(TextToNumber(argument)), result);
         return;
@@ -403,20 +342,19 @@ long double RaiseToPower(long double base, long double exponent) {
     if (exponent == 0) return 1;
     if (exponent == std::trunc(exponent) && std::fabs(exponent) <= 2147483647.0L)
         return IntegralPower(base, static_cast<long long>(exponent));
-    if (base == 0) return 0;
+    if (base == 0) {
+        // Zero to a negative power is a division by zero, whether the power is whole or not.
+        if (exponent < 0) RaiseZeroDivide();
+        return 0;
+    }
     return std::exp2(exponent * Log2(base));
 }
 
-long double TextToNumber(const std::string& text) {
-    const NumberShape shape = ReadNumberShape(TrimBlanks(text), platform::CurrentLocale().decimalSeparator);
-    if (!shape.valid) throw platform::EConvertError(platform::FormatMessage(NotAFloatText, text));
+long double TextToNumber(std::string_view text) {
+    // Read in the extended format: too small a value becomes zero, too large a one is no number.
     long double value = 0;
-    const auto read = std::from_chars(shape.plain.data(), shape.plain.data() + shape.plain.size(), value);
-    if (read.ec == std::errc::result_out_of_range) {
-        // Too small a value becomes zero; too large a one is no number for the extended format.
-        if (shape.magnitude > 0) throw platform::EConvertError(platform::FormatMessage(NotAFloatText, text));
-        return shape.plain[0] == '-' ? -0.0L : 0.0L;
-    }
+    if (core::ReadDecimalNumber(text, value) != core::NumberReading::Number)
+        throw platform::EConvertError(platform::FormatMessage(NotAFloatText, std::string(text)));
     return value;
 }
 
@@ -425,10 +363,10 @@ namespace {
 // The libraries as evaluation reaches them.
 class StandardLibrarySet final : public core::Libraries {
 public:
-    void EvaluateSystemLibrary(Session&, const std::string& path, Variant& result) const override {
-        libs::EvaluateSystemLibrary(path, result);
+    void EvaluateSystemLibrary(Session&, std::string_view path, Variant& result) const override {
+        libs::EvaluateSystemLibrary(std::string(path), result);
     }
-    void EvaluateMathLibrary(Session& session, const std::string& path, Variant& result) const override {
+    void EvaluateMathLibrary(Session& session, std::string_view path, Variant& result) const override {
         libs::EvaluateMathLibrary(session, path, result);
     }
 };

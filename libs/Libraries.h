@@ -2,6 +2,7 @@
 // The system libraries (date and time, Windows version, hardware, product texts) and the
 // math library, as "$system." / "$libs." and "$math." references reach them.
 #include <string>
+#include <string_view>
 
 #include "core/Libraries.h"
 #include "core/Session.h"
@@ -20,14 +21,15 @@ void WinVerMember(const std::string& name, Variant& result);
 void HardwareMember(const std::string& path, Variant& result);
 void ProductInfoMember(const std::string& name, Variant& result);
 
-// The math library; the random members draw from the session's generator.
-void EvaluateMathLibrary(core::Session& session, const std::string& path, Variant& result);
-void MathConstant(core::Session& session, const std::string& name, Variant& result);
-void TrigonometricFunction(const std::string& path, Variant& result);
-void SquareOrPower(const std::string& argument, Variant& result);
-void RootFunction(core::Session& session, const std::string& argument, Variant& result);
-void LogarithmFunction(const std::string& argument, Variant& result);
+// The math library; the random members draw from the session's generator. Paths are read in
+// place; the root function evaluates its arguments, which may nest references.
+void EvaluateMathLibrary(core::Session& session, std::string_view path, Variant& result);
+void MathConstant(core::Session& session, std::string_view name, Variant& result);
+void TrigonometricFunction(std::string_view path, Variant& result);
+void SquareOrPower(std::string_view argument, Variant& result);
+void RootFunction(core::Session& session, std::string_view argument, Variant& result);
+void LogarithmFunction(std::string_view argument, Variant& result);
 long double RaiseToPower(long double base, long double exponent);
-long double TextToNumber(const std::string& text);
+long double TextToNumber(std::string_view text);
 
 }  // namespace qvlc::libs

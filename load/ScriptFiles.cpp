@@ -22,6 +22,7 @@ constexpr std::string_view kHeaderMark = "#PROJECT";
 constexpr std::string_view kScriptWord = "script";
 constexpr std::string_view kSamplesFolder = "samples\\";
 constexpr char kCtrlZ = 26;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBinaryFileMessage = "File \"%s\" is not a text script (it holds NUL characters)";
 
 bool IsHeaderLine(const std::string& line) { return platform::StartsWith(line, kHeaderMark); }
@@ -37,9 +38,11 @@ std::string DeclaredName(const std::string& line) {
 
 // The text of a script file. A NUL character means the file is no text at
 // all (a program, an image, a UTF-16 file): refused instead of read as garbage.
-// Ctrl-Z ends the text, as the classic text-file reading treats it.
+// Ctrl-Z ends the text, as the classic text-file reading treats it. A UTF-8
+// byte-order mark, which editors put before the first line, is no part of that line.
 std::string ReadScriptText(const std::string& path) {
     std::string text = platform::ReadWholeFile(path);
+    if (text.starts_with(kUtf8ByteOrderMark)) text.erase(0, kUtf8ByteOrderMark.size());
     if (text.find('\0') != std::string::npos)
         throw platform::ELoadError(platform::FormatMessage(std::string(kBinaryFileMessage), path));
     const auto end = text.find(kCtrlZ);

@@ -49,6 +49,7 @@ QVLC_ERROR_CLASS(EInvalidOperation, Exception)      // toolkit operations on a c
 QVLC_ERROR_CLASS(EFOpenError, Exception)            // opening a file stream
 QVLC_ERROR_CLASS(EInvalidGraphic, Exception)        // image files
 QVLC_ERROR_CLASS(ELoadError, Exception)             // the load pipeline refuses a script (cycles, runaway growth)
+QVLC_ERROR_CLASS(ENestingError, Exception)          // references nested beyond the evaluator's depth limit
 
 #undef QVLC_ERROR_CLASS
 

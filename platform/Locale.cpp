@@ -153,22 +153,81 @@ void ReadTimeFormat(const std::string& format, LocaleSettings& s) {
     }
 }
 
-LocaleSettings ReadUserSettings() {
+LocaleSettings SettingsOfLocales(const std::string& numeric, const std::string& time) {
     LocaleSettings s = FallbackSettings();
-    const std::string numeric = LocaleNameFor("LC_NUMERIC");
     if (!IsPlainLocale(numeric)) {
         const std::string radix = LangInfo(numeric, LC_NUMERIC_MASK, RADIXCHAR);
         if (IsSingleSeparator(radix)) s.decimalSeparator = radix[0];
     }
-    const std::string time = LocaleNameFor("LC_TIME");
     if (!IsPlainLocale(time)) {
         const std::string dateFormat = LangInfo(time, LC_TIME_MASK, D_FMT);
-        if (!dateFormat.empty())
+        if (!dateFormat.empty()) {
             s = LocaleFromPosixFormats(s.decimalSeparator, dateFormat, LangInfo(time, LC_TIME_MASK, T_FMT),
                                        LangInfo(time, LC_TIME_MASK, T_FMT_AMPM), LangInfo(time, LC_TIME_MASK, AM_STR),
                                        LangInfo(time, LC_TIME_MASK, PM_STR));
+            s.timeLocale = time;
+        }
     }
     return s;
+}
+
+LocaleSettings ReadUserSettings() { return SettingsOfLocales(LocaleNameFor("LC_NUMERIC"), LocaleNameFor("LC_TIME")); }
+
+// A copy with the weekday and the day of the year worked out from the date: a pinned clock gives
+// only the date and time, and a locale's date may name the weekday.
+std::tm WithWeekday(const std::tm& t) {
+    std::tm day = t;
+    timegm(&day);
+    std::tm out = t;
+    out.tm_wday = day.tm_wday;
+    out.tm_yday = day.tm_yday;
+    return out;
+}
+
+// A date or time written by the C library in a locale, which knows the locale's month and weekday
+// names and its era years; "" when the system lacks the locale.
+std::string FormatInLocale(const std::string& name, const std::string& format, const std::tm& t) {
+    locale_t loc = newlocale(LC_TIME_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+    if (!loc) return {};
+    const std::tm filled = WithWeekday(t);
+    char buffer[512];
+    const size_t length = strftime_l(buffer, sizeof buffer, format.c_str(), &filled, loc);
+    freelocale(loc);
+    // An empty designator (a locale with 12-hour time and no AM/PM texts) leaves a blank at an end.
+    std::string text(buffer, length);
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A locale's own time format made the long time: its time zone fields (%Z, %z) are left out with a
+// blank next to them, as the time is the local time of day, and where it shows no seconds they follow
+// the minutes, after the separator the format puts between hours and minutes.
+std::string LongTimeFormatOf(const std::string& timeFormat, const std::string& ampmFormat) {
+    const std::string format = ExpandComposites(timeFormat.empty() ? "%H:%M:%S" : timeFormat, ampmFormat);
+    std::string out, hourMinuteSeparator;
+    size_t hourEnd = std::string::npos, minuteEnd = std::string::npos;
+    bool seconds = false;
+    for (size_t i = 0; i < format.size();) {
+        if (format[i] != '%') { out += format[i++]; continue; }
+        const Directive d = ReadDirective(format, i);
+        size_t next = d.next;
+        if (d.conversion == 'Z' || d.conversion == 'z') {
+            if (!out.empty() && out.back() == ' ') out.pop_back();
+            else if (next < format.size() && format[next] == ' ') ++next;
+            i = next;
+            continue;
+        }
+        if (d.conversion == 'M' && hourEnd != std::string::npos && minuteEnd == std::string::npos)
+            hourMinuteSeparator = out.substr(hourEnd);
+        out.append(format, i, next - i);
+        i = next;
+        const char c = d.conversion;
+        if ((c == 'H' || c == 'k' || c == 'I' || c == 'l') && hourEnd == std::string::npos) hourEnd = out.size();
+        if (c == 'M' && minuteEnd == std::string::npos) minuteEnd = out.size();
+        if (c == 'S') seconds = true;
+    }
+    if (!seconds && minuteEnd != std::string::npos) out.insert(minuteEnd, hourMinuteSeparator + "%S");
+    return out;
 }
 
 std::string TwoDigits(int value) {
@@ -198,6 +257,8 @@ LocaleSettings LocaleFromPosixFormats(char decimalSeparator, const std::string& 
     return s;
 }
 
+LocaleSettings SettingsOfLocale(const std::string& name) { return SettingsOfLocales(name, name); }
+
 const LocaleSettings& CurrentLocale() {
     if (state.override) return *state.override;
     if (!state.user) state.user = ReadUserSettings();
@@ -209,6 +270,10 @@ void ResetLocaleOverride() { state.override.reset(); }
 
 std::string FormatShortDate(const std::tm& t) {
     const LocaleSettings& s = CurrentLocale();
+    if (!s.timeLocale.empty()) {
+        const std::string own = FormatInLocale(s.timeLocale, "%x", t);
+        if (!own.empty()) return own;
+    }
     const std::string& pattern = s.shortDateFormat.empty() ? FallbackSettings().shortDateFormat : s.shortDateFormat;
     std::string out;
     for (size_t i = 0; i < pattern.size();) {
@@ -233,6 +298,12 @@ std::string FormatShortDate(const std::tm& t) {
 
 std::string FormatLongTime(const std::tm& t) {
     const LocaleSettings& s = CurrentLocale();
+    if (!s.timeLocale.empty()) {
+        const std::string format = LongTimeFormatOf(LangInfo(s.timeLocale, LC_TIME_MASK, T_FMT),
+                                                    LangInfo(s.timeLocale, LC_TIME_MASK, T_FMT_AMPM));
+        const std::string own = FormatInLocale(s.timeLocale, format, t);
+        if (!own.empty()) return own;
+    }
     int hour = t.tm_hour;
     if (s.twelveHour) hour = hour % 12 == 0 ? 12 : hour % 12;
     std::string time = s.hourLeadingZero ? TwoDigits(hour) : std::to_string(hour);

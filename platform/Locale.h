@@ -15,6 +15,9 @@ struct LocaleSettings {
     bool twelveHour = false;
     std::string amDesignator, pmDesignator;
     bool designatorFirst = false;     // the designator stands before the time
+    // The C library's locale (LC_TIME) whose own date and time formats, month and weekday names
+    // and era years the date and time are written in; "" when the patterns above are the whole rule.
+    std::string timeLocale;
 };
 
 // The settings of the user's locale (LC_ALL, LC_NUMERIC/LC_TIME, LANG), read once.
@@ -24,12 +27,17 @@ const LocaleSettings& CurrentLocale();
 LocaleSettings LocaleFromPosixFormats(char decimalSeparator, const std::string& dateFormat,
                                       const std::string& timeFormat, const std::string& ampmFormat,
                                       const std::string& am, const std::string& pm);
+// The settings of a named C library locale (numbers and time alike), as a user of it has them;
+// the fallback settings when the system does not have the locale.
+LocaleSettings SettingsOfLocale(const std::string& name);
 // Tests pin a locale; ResetLocaleOverride returns to the user's.
 void OverrideLocale(const LocaleSettings& settings);
 void ResetLocaleOverride();
 
 // The date in the short date pattern, and the long time pattern: hours, minutes and
-// seconds with the time separator, 12-hour locales with their designator.
+// seconds with the time separator, 12-hour locales with their designator. With a C library
+// locale, the date is that locale's own short date (its %x) and the time its own time format
+// (its %X) without a time zone and always with seconds.
 std::string FormatShortDate(const std::tm& t);
 std::string FormatLongTime(const std::tm& t);
 

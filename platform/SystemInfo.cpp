@@ -57,15 +57,15 @@ MemoryStatus ReadMemoryStatus() {
     const unsigned long long avail = mem.count("MemAvailable") ? mem["MemAvailable"] : mem["MemFree"];
     MemoryStatus status;
     status.memoryLoad = total ? static_cast<uint32_t>(((total - std::min(avail, total)) * 100 + total / 2) / total) : 0;
-    status.totalPhys = Saturate(total);
-    status.availPhys = Saturate(avail);
+    status.totalPhys = total;
+    status.availPhys = avail;
     // The page file figures are the commit limit: memory plus swap, as Windows counts them.
-    status.totalPageFile = Saturate(total + mem["SwapTotal"]);
-    status.availPageFile = Saturate(avail + mem["SwapFree"]);
-    // The address space of a 64-bit process is far beyond 32 bits: both saturate unless it is nearly used up.
+    status.totalPageFile = total + mem["SwapTotal"];
+    status.availPageFile = avail + mem["SwapFree"];
+    // The user part of the process's address space: 128 TiB for a 64-bit process, 3 GiB for a 32-bit one.
     const unsigned long long space = sizeof(void*) >= 8 ? (1ULL << 47) : (3ULL << 30);
-    status.totalVirtual = Saturate(space);
-    status.availVirtual = Saturate(space - std::min(space, self["VmSize"]));
+    status.totalVirtual = space;
+    status.availVirtual = space - std::min(space, self["VmSize"]);
     return status;
 }
 

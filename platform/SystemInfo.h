@@ -11,9 +11,10 @@ namespace platform {
 struct MemoryStatus {
     uint32_t length = 32;       // record length
     uint32_t memoryLoad = 0;    // percent of physical memory in use
-    uint32_t totalPhys = 0, availPhys = 0;
-    uint32_t totalPageFile = 0, availPageFile = 0;
-    uint32_t totalVirtual = 0, availVirtual = 0;
+    // Byte counts: 64 bits, as machines hold more than 4 GiB.
+    uint64_t totalPhys = 0, availPhys = 0;
+    uint64_t totalPageFile = 0, availPageFile = 0;
+    uint64_t totalVirtual = 0, availVirtual = 0;
 };
 
 struct SystemInfo {

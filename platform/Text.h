@@ -38,6 +38,16 @@ inline std::string LowerCase(std::string_view s) {
     return out;
 }
 
+// The lower-cased text as a view: the text itself when it has no capital, else a lower-cased copy
+// kept in `store`. Texts cut from a text already lower-cased are then read in place, not copied.
+inline std::string_view LowerCaseView(std::string_view s, std::string& store) {
+    for (char c : s) {
+        if (c < 'A' || c > 'Z') continue;
+        store = LowerCase(s);
+        return store;
+    }
+    return s;
+}
 inline std::string UpperCase(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = UpperChar(c);

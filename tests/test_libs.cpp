@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <unistd.h>
 
 #include <bitset>
@@ -209,6 +210,96 @@ TEST(LocaleSettings, AnEmptyPatternFallsBackToAFullDate) {
     platform::ResetLocaleOverride();
 }
 
+// ---- Dates and times in the C library's own locales ----
+
+// Locales built from the C library's locale sources into a folder of the suite's own (LOCPATH), as a
+// system carries only the locales its administrator generated.
+class OwnLocales : public ::testing::Test {
+protected:
+    static constexpr const char* kNames[] = {"nb_NO", "ar_EG", "en_HK", "ms_MY", "kl_GL",
+                                             "zh_HK", "th_TH", "en_US", "de_DE"};
+    static void SetUpTestSuite() {
+        folder = new testing_support::TempDir;
+        const char* previous = std::getenv("LOCPATH");
+        previousPath = previous ? new std::string(previous) : nullptr;
+        for (const char* name : kNames)
+            testing_support::RunCommand("localedef -i " + std::string(name) + " -f UTF-8 " + folder->Path() + "/" +
+                                            name + ".UTF-8",
+                                        folder->Path());
+        setenv("LOCPATH", folder->Path().c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        if (previousPath) setenv("LOCPATH", previousPath->c_str(), 1);
+        else unsetenv("LOCPATH");
+        delete previousPath;
+        delete folder;
+    }
+    void TearDown() override { platform::ResetLocaleOverride(); }
+    // What the C library itself writes for a strftime format in the locale.
+    static std::string Reference(const std::string& locale, const char* format, const std::tm& t) {
+        locale_t loc = newlocale(LC_TIME_MASK, locale.c_str(), static_cast<locale_t>(nullptr));
+        if (!loc) return {};
+        char buffer[256];
+        const size_t length = strftime_l(buffer, sizeof buffer, format, &t, loc);
+        freelocale(loc);
+        return std::string(buffer, length);
+    }
+    static inline testing_support::TempDir* folder = nullptr;
+    static inline std::string* previousPath = nullptr;
+};
+
+TEST_F(OwnLocales, DatesAndTimesFollowTheLocalesOwnPatternsNamesAndEras) {
+    struct Case {
+        const char *locale, *date, *time;
+    };
+    const Case cases[] = {
+        {"nb_NO", "15. des. 2026", "kl. 14.05.09"},  // the locale's time has no seconds: they follow the minutes
+        {"ar_EG", "15 \u062F\u064A\u0633, 2026", "02:05:09 \u0645"},
+        {"en_HK", "Tuesday, December 15, 2026", "02:05:09 PM"},
+        {"ms_MY", "Selasa 15 Dis 2026", "02:05:09"},  // 12-hour time without designators
+        {"kl_GL", "dec 15 2026", "14:05:09"},
+        {"zh_HK", "2026\u5E7412\u670815\u65E5 \u661F\u671F\u4E8C", "\u4E0B\u5348 02\u664205\u520609\u79D2"},
+        {"th_TH", "15/12/2569", "14:05:09"},  // the Buddhist era's year
+        {"en_US", "12/15/2026", "02:05:09 PM"},
+        {"de_DE", "15.12.2026", "14:05:09"},
+    };
+    std::tm at = At(2026, 12, 15, 14, 5, 9);
+    at.tm_wday = 2;  // a Tuesday, for the reference
+    std::string unbuilt;
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.locale) + ".UTF-8";
+        if (Reference(name, "%x", at).empty()) {
+            unbuilt += " " + name;
+            continue;
+        }
+        const platform::LocaleSettings settings = platform::SettingsOfLocale(name);
+        EXPECT_EQ(settings.timeLocale, name);
+        platform::OverrideLocale(settings);
+        std::tm pinned = At(2026, 12, 15, 14, 5, 9);  // the weekday is worked out from the date
+        EXPECT_EQ(platform::FormatShortDate(pinned), c.date) << name;
+        EXPECT_EQ(platform::FormatShortDate(pinned), Reference(name, "%x", at)) << name;
+        EXPECT_EQ(platform::FormatLongTime(pinned), c.time) << name;
+        pinned = At(2026, 12, 15, 0, 0, 0);
+        EXPECT_EQ(platform::FormatShortDate(pinned), c.date) << name;
+    }
+    if (!unbuilt.empty()) GTEST_SKIP() << "localedef could not build these locales, their rows were skipped:" << unbuilt;
+}
+
+TEST_F(OwnLocales, TheLibraryMembersUseTheLocale) {
+    platform::OverrideLocale(platform::SettingsOfLocale("th_TH.UTF-8"));
+    platform::InjectClock([] { return At(2026, 12, 15, 9, 7, 5); });
+    EXPECT_EQ(ToText(EvaluateValue(TestSession(), "$system.datetime.now")), "15/12/2569 09:07:05");
+    platform::InjectClock({});
+}
+
+TEST_F(OwnLocales, ALocaleTheSystemLacksFallsBackToTheDefaults) {
+    const platform::LocaleSettings s = platform::SettingsOfLocale("xx_NOWHERE.UTF-8");
+    EXPECT_EQ(s.timeLocale, "");
+    platform::OverrideLocale(s);
+    EXPECT_EQ(platform::FormatShortDate(At(2026, 12, 15, 14, 5, 9)), "2026-12-15");
+    EXPECT_EQ(platform::FormatLongTime(At(2026, 12, 15, 14, 5, 9)), "14:05:09");
+}
+
 // ---- Memory ----
 
 platform::MemoryStatus DistinctMemory() {
@@ -238,13 +329,18 @@ TEST_F(SystemLibrary, MemoryMembersReadTheirFields) {
 }
 
 TEST_F(SystemLibrary, MegabytesRoundHalfToEven) {
-    const std::pair<uint32_t, const char*> cases[] = {
+    const std::pair<uint64_t, const char*> cases[] = {
         {512u << 20, "512 MB"},
         {536338555u, "511 MB"},                 // 511.49 MiB
         {1535u * 1048576u + 524288u, "1536 MB"},  // 1535.5 MiB
         {1536u * 1048576u + 524288u, "1536 MB"},  // 1536.5 MiB
         {1537u * 1048576u + 524288u, "1538 MB"},  // 1537.5 MiB
         {4294967295u, "4096 MB"},
+        {4294967296u, "4096 MB"},
+        {16ull << 30, "16384 MB"},                       // 16 GiB: no longer held at 4096 MB
+        {(5000ull << 20) + 524288u, "5000 MB"},           // 5000.5 MiB, half to even
+        {(5001ull << 20) + 524288u, "5002 MB"},           // 5001.5 MiB
+        {1ull << 47, "134217728 MB"},                     // a 64-bit process's address space
         {0, "0 MB"},
         {524287u, "0 MB"},
     };
@@ -256,6 +352,26 @@ TEST_F(SystemLibrary, MegabytesRoundHalfToEven) {
         });
         EXPECT_EQ(Text("$system.hardware.memory.phystotal"), text) << bytes;
     }
+}
+
+TEST_F(SystemLibrary, MemoryFiguresBeyondFourGibibytesAreReportedInFull) {
+    platform::InjectMemoryStatus([] {
+        platform::MemoryStatus m;
+        m.memoryLoad = 61;
+        m.totalPhys = 32ull << 30;
+        m.availPhys = 12ull << 30;
+        m.totalPageFile = 40ull << 30;
+        m.availPageFile = 20ull << 30;
+        m.totalVirtual = 1ull << 47;
+        m.availVirtual = (1ull << 47) - (6ull << 30);
+        return m;
+    });
+    const std::pair<const char*, const char*> cases[] = {
+        {"phystotal", "32768 MB"}, {"physnow", "12288 MB"},     {"pftotal", "40960 MB"}, {"pfnow", "20480 MB"},
+        {"virtotal", "134217728 MB"}, {"virnow", "134211584 MB"}, {"memload", "61"},      {"memlen", "0 MB"},
+    };
+    for (const auto& [name, text] : cases)
+        EXPECT_EQ(Text(std::string("$system.hardware.memory.") + name), text) << name;
 }
 
 TEST_F(SystemLibrary, UnknownMemoryMemberMakesNoQuery) {
@@ -409,6 +525,14 @@ TEST_F(SystemLibrary, RealMemoryFigures) {
     const platform::MemoryStatus m = platform::QueryMemoryStatus();
     EXPECT_LE(m.availPhys, m.totalPhys);
     EXPECT_GE(m.totalPageFile, m.totalPhys);
+    // The total is the kernel's own figure in full, 4 GiB and more included.
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    unsigned long long kilobytes = 0;
+    while (meminfo >> key >> kilobytes && key != "MemTotal:") meminfo.ignore(256, '\n');
+    ASSERT_EQ(key, "MemTotal:");
+    EXPECT_EQ(m.totalPhys, kilobytes * 1024);
+    EXPECT_EQ(m.totalVirtual, sizeof(void*) >= 8 ? 1ull << 47 : 3ull << 30);
 }
 
 TEST_F(SystemLibrary, RealProcessorFigures) {

@@ -56,4 +56,27 @@ TEST(LibsGolden, ScriptsShowTheirExpectedLabels) {
     EXPECT_FALSE(scripts.empty());
 }
 
+// A reference nested 20,000 deep ends the start-up with the depth error, naming the line that holds it.
+TEST(LibsGolden, DeeplyNestedReferenceIsAStartUpErrorAtItsLine) {
+    TempDir dir;
+    dir.WriteIcon();
+    std::string deep;
+    for (int i = 0; i < 20000; ++i) deep += "$math.sqrt(";
+    deep += "16" + std::string(20000, ')');
+    const std::string script = dir.Write("deep.qvs",
+                                         "script deep;\n"
+                                         "$VAR {\n"
+                                         "    shallow=$math.sqrt(16);\n"
+                                         "    deep=" + deep + ";\n"
+                                         "}\n"
+                                         "$ITEMS {\n    create form [Main];\n}\n$SHOWFORM;\n");
+    const auto r = RunInspect({"-run", script}, dir.Path());
+    EXPECT_EQ(r.exitCode, 1) << r.raw.substr(0, 2000);
+    const QJsonObject error = r.report["error"].toObject();
+    EXPECT_EQ(Str(error["type"]), "ENestingError");
+    EXPECT_EQ(Str(error["message"]), "References are nested more than 256 levels deep (the limit)");
+    EXPECT_EQ(Str(error["file"]), script);
+    EXPECT_EQ(error["line"].toInt(), 4);
+}
+
 }  // namespace

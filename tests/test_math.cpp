@@ -77,7 +77,7 @@ TEST_F(MathLibrary, PowersRootsAndLogarithms) {
     const TextCase cases[] = {
         {"$math.sqr(2,0.5)", "1.4142135623731"},
         {"$math.sqr(-8,1)", "-8"},
-        {"$math.sqr(0,-0.5)", "0"},
+        {"$math.sqr(0,0.5)", "0"},
         {"$math.sqr(0,0)", "1"},
         {"$math.sqr(2,-2)", "0.25"},
         {"$math.sqr(-2,3)", "-8"},
@@ -211,6 +211,10 @@ TEST_F(MathLibrary, FloatingPointErrors) {
             {"$math.trigonometric.cotgh(0)", zero},
             {"$math.sqrt(8,0)", zero},
             {"$math.sqr(0,-1)", zero},
+            {"$math.sqr(0,-0.5)", zero},
+            {"$math.sqr(0,-2147483648)", zero},
+            {"$math.sqr(0,-1e300)", zero},
+            {"$math.sqrt(0,-2)", zero},
             {"$math.exp(710)", overflow},
             {"$math.exp(20000)", overflow},
             {"$math.sqr(1e200)", overflow},
@@ -220,6 +224,28 @@ TEST_F(MathLibrary, FloatingPointErrors) {
             {"$math.trigonometric.sinh(-800)", overflow},
         },
         [](const std::string& r) { EvaluateValue(TestSession(), r); });
+}
+
+// The root function evaluates its arguments, so references nest; the nesting stops at 256 levels.
+TEST_F(MathLibrary, NestedReferencesStopAtTheDepthLimit) {
+    const auto nested = [](int depth, const char* inner) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "$Math.Sqrt(";
+        return text + inner + std::string(static_cast<size_t>(depth), ')');
+    };
+    EXPECT_EQ(Text(nested(2, "81")), "3");
+    EXPECT_EQ(Text(nested(256, "1")), "1");
+    EXPECT_EQ(Text("$math.sqrt(" + nested(255, "1") + ",2)"), "1");
+    for (int depth : {257, 20000}) {
+        try {
+            EvaluateValue(TestSession(), nested(depth, "16"));
+            ADD_FAILURE() << depth << ": no error";
+        } catch (const platform::ENestingError& e) {
+            EXPECT_EQ(e.Message(), "References are nested more than 256 levels deep (the limit)") << depth;
+        }
+    }
+    // The limit counts the levels under way, not the references met before.
+    EXPECT_EQ(Text(nested(256, "1")), "1");
 }
 
 TEST_F(MathLibrary, ErrorsHaveTheirKinds) {
@@ -233,12 +259,12 @@ TEST_F(MathLibrary, ErrorsHaveTheirKinds) {
 TEST_F(MathLibrary, TextToNumberReadsLocaleDecimals) {
     const std::pair<const char*, long double> good[] = {
         {"1.5", 1.5L}, {"  -2.25  ", -2.25L}, {"+3", 3}, {"1.", 1}, {".5", 0.5L}, {"1e3", 1000},
-        {"1E+3", 1000}, {"25e-1", 2.5L}, {"007", 7}, {"1e-5000", 0},
+        {"1E+3", 1000}, {"25e-1", 2.5L}, {"007", 7}, {"1e-5000", 0}, {"\t1", 1}, {" \t-2.5\t ", -2.5L},
     };
     for (const auto& [text, value] : good) EXPECT_EQ(qvlc::libs::TextToNumber(text), value) << text;
     EXPECT_GT(qvlc::libs::TextToNumber("1.18e4932"), 1e4931L);
     for (const char* bad : {"", " ", "abc", "1e", "e5", ".", "-", "+-1", "1 2", "0x10", "1,5", "inf", "nan",
-                            "1e5000", "1.5.5", "\t1"}) {
+                            "1e5000", "1.5.5", "1\t2", "\v1"}) {
         try {
             qvlc::libs::TextToNumber(bad);
             ADD_FAILURE() << "no error for '" << bad << "'";
@@ -246,6 +272,27 @@ TEST_F(MathLibrary, TextToNumberReadsLocaleDecimals) {
             EXPECT_EQ(e.Message(), std::string("'") + bad + "' is not a valid floating point value");
         }
     }
+}
+
+// Library arguments and value conversions read numbers alike: what one takes, the other takes as
+// the same number (the extended format only reaches further before it overflows).
+TEST_F(MathLibrary, ArgumentsAndValueConversionsReadNumbersAlike) {
+    const char* numbers[] = {"2", "\t2", "2\t", " \t+2.5e1 \t", "-.5", "7.", "1e-400", "-1e-5000", "0e999999999"};
+    for (const char* text : numbers) {
+        EXPECT_EQ(static_cast<double>(qvlc::libs::TextToNumber(text)), ToDouble(Variant::FromString(text))) << text;
+        EXPECT_EQ(Text(std::string("$math.sqr(") + text + ",1)"), FloatToText(ToDouble(Variant::FromString(text))))
+            << text;
+    }
+    for (const char* text : {"", "\t", "1 2", "1e", "+-1", "0x10", "1,5", "\n2"}) {
+        EXPECT_THROW(qvlc::libs::TextToNumber(text), platform::EConvertError) << text;
+        EXPECT_THROW(ToDouble(Variant::FromString(text)), platform::EVariantTypeCastError) << text;
+    }
+    EXPECT_THROW(ToDouble(Variant::FromString("1e400")), platform::EVariantOverflowError);
+    EXPECT_GT(qvlc::libs::TextToNumber("1e400"), 1e399L);
+    // Tabs around an argument are blanks, as they are for a value.
+    EXPECT_EQ(Text("$math.exp(\t2)"), Text("$math.exp(2)"));
+    EXPECT_EQ(Text("$math.log(\t10\t,\t1000\t)"), "3");
+    EXPECT_EQ(Text("$math.sqrt(\t16\t)"), "4");
 }
 
 TEST_F(MathLibrary, TextToNumberFollowsTheLocaleSeparator) {
@@ -270,6 +317,8 @@ TEST_F(MathLibrary, RaiseToPowerRules) {
     EXPECT_NEAR(static_cast<double>(RaiseToPower(2, 0.5L)), 1.4142135623730951, 1e-15);
     EXPECT_THROW(RaiseToPower(-2, 0.5L), platform::EInvalidOp);
     EXPECT_THROW(RaiseToPower(0, -2), platform::EZeroDivide);
+    EXPECT_THROW(RaiseToPower(0, -0.5L), platform::EZeroDivide);
+    EXPECT_EQ(RaiseToPower(0, 2147483648.0L), 0);
 }
 
 // ---- The program-wide random generator ----
