@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libx11-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core python3
-          libfontconfig-dev libxext-dev openbox)
+          libfontconfig-dev libxcb1-dev openbox)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

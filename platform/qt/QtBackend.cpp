@@ -1,6 +1,7 @@
 #include "platform/qt/QtBackend.h"
 
 #include <fontconfig/fontconfig.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QBitmap>
@@ -10,6 +11,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -103,6 +105,23 @@ QString ToToolTip(const std::string& hint) {
     QString html = ToDisplayText(hint).toHtmlEscaped();
     html.replace(QChar('\n'), QStringLiteral("<br>"));
     return QStringLiteral("<p style='white-space:pre'>") + html + QStringLiteral("</p>");
+}
+
+// Qt titles a window whose title is empty with the application's name; an empty caption is
+// written to the X server directly once the window exists (other window systems keep Qt's).
+void KeepEmptyTitle(QWidget& window) {
+    if (!window.windowTitle().isEmpty() || !window.testAttribute(Qt::WA_WState_Created)) return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const auto utf8 = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 11, "UTF8_STRING"), nullptr);
+    const auto netName = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 12, "_NET_WM_NAME"), nullptr);
+    if (utf8 && netName) xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netName->atom, utf8->atom, 8, 0, "");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+    std::free(utf8);
+    std::free(netName);
+    xcb_flush(connection);
 }
 
 QColor ToQColor(TColor color) {
@@ -292,6 +311,8 @@ void ShowBox(const std::string& caption, const std::string& text, bool errorIcon
     if (view.width() < content.width()) view.rheight() = std::min(content.height() + bar, maxBox.height() - chrome.height());
     scroll->setMinimumSize(view.expandedTo(QSize(1, 1)));
     box.adjustSize();
+    box.winId();
+    KeepEmptyTitle(box);
     box.exec();
 }
 
@@ -506,6 +527,7 @@ private:
     void FillHeldMemos();
     void ApplyHintSettings();
     static std::future<FcBool> StartFontConfig();
+    static std::string ProgramName();
     static std::unique_ptr<QApplication> MakeApplication(bool offscreen, int& argc, char** argv);
 
     // Fontconfig's set-up (its configuration files and font caches) is the largest single cost
@@ -515,11 +537,10 @@ private:
     // worker before our first font use only keeps the work from being done twice.
     std::future<FcBool> fontConfig_;
     // Qt sees the program's name and nothing of its command line: the script's arguments are
-    // not toolkit options. Its name is empty, because Qt titles a window whose title is empty
-    // with the application name, which it takes from there.
+    // not toolkit options.
     int argc_ = 1;
-    char emptyName_[1] = {'\0'};
-    char* argv_[2] = {emptyName_, nullptr};
+    std::string programName_ = ProgramName();
+    char* argv_[2] = {programName_.data(), nullptr};
     std::unique_ptr<QApplication> application_;
 
     QWidget* parentWidget_ = nullptr;      // while peers are made: the widget the next one goes into
@@ -728,6 +749,7 @@ protected:
     }
     void showEvent(QShowEvent* e) override {
         QWidget::showEvent(e);
+        KeepEmptyTitle(*this);
         ReportPosition();
         ScheduleColorKey();
     }
@@ -811,6 +833,7 @@ public:
         if (!widget_) return;
         FormWidget& w = *widget_;
         w.setWindowTitle(ToQString(control_.Caption()).replace(QChar('\r'), QChar(' ')));
+        KeepEmptyTitle(w);
         QPalette pal = w.palette();
         pal.setColor(QPalette::Window, ToQColor(control_.Color()));
         w.setPalette(pal);
@@ -892,6 +915,13 @@ std::future<FcBool> QtBackend::StartFontConfig() {
     } catch (const std::system_error&) {
         return {};  // no thread to spare: Qt's font database initialises fontconfig itself
     }
+}
+
+// The running executable's path, which Qt uses for the window class; the command line's first
+// word is not needed for it.
+std::string QtBackend::ProgramName() {
+    const std::string path = Application().ExeName();
+    return path.empty() ? std::string("qvlc") : path;
 }
 
 std::unique_ptr<QApplication> QtBackend::MakeApplication(bool offscreen, int& argc, char** argv) {
