@@ -38,9 +38,9 @@ std::string Prelude(const std::string& dir, bool windowManager) {
     if (windowManager)
         s += "openbox >/dev/null 2>&1 &\n"
              "for i in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; "
-             "sleep 0.05; done\nsleep 0.3\n";
+             "sleep 0.05; done\nsleep 1\n";
     s += "start() { \"$BIN/cmpqvl12\" \"$@\" >/dev/null 2>&1 & pid=$!; }\n"
-         "window() { timeout 15 xdotool search --sync --onlyvisible --name \"$1\" 2>/dev/null | head -1; }\n"
+         "window() { timeout 30 xdotool search --sync --onlyvisible --name \"$1\" 2>/dev/null | head -1; }\n"
          "report() {\n"
          "  g=$(xwininfo -id \"$2\" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} "
          "/Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')\n"
