@@ -48,7 +48,12 @@ std::string Prelude(const std::string& dir, bool windowManager) {
          "  echo \"$1=$g ${e:- 0 0 0 0}\"\n"
          "}\n"
          "shot() { import -window root \"$1.png\"; }\n"
-         "finish() { \"$BIN/qvlc-xwin\" close \"$2\"; wait $pid; echo \"$1=$?\"; }\n";
+         "finish() {\n"
+         "  \"$BIN/qvlc-xwin\" close \"$2\"\n"
+         "  for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+         "  if kill -0 $pid 2>/dev/null; then kill -9 $pid; wait $pid; echo \"$1=still running\"; return; fi\n"
+         "  wait $pid; echo \"$1=$?\"\n"
+         "}\n";
     return s;
 }
 
