@@ -41,8 +41,12 @@ TMenuItem* MakeMenuItem(platform::TComponent* owner, const char* caption, platfo
     return item;
 }
 
+void RestorePanel();
+
 platform::TPopupMenu* MakeHostMenu(TForm& window) {
     auto* menu = new platform::TPopupMenu(&window);
+    // The panel is restored once the menu has closed, before the chosen entry's box opens.
+    menu->OnClose = RestorePanel;
     TMenuItem* update = MakeMenuItem(menu, "Update form", nullptr);
     TMenuItem* stop = MakeMenuItem(menu, "Stop script", StopScriptClick);
     TMenuItem* code = MakeMenuItem(menu, "Script Code", nullptr);
@@ -127,7 +131,6 @@ void MenuIconClick() {
     if (!state.hostMenu || !state.handlerWindow || !state.menuPanel) return;
     state.hostMenu->Popup(state.handlerWindow->Left() + state.menuPanel->Left(),
                           state.handlerWindow->Top() + state.menuPanel->Top());
-    RestorePanel();
 }
 
 void ScriptWindowResize() {
