@@ -29,9 +29,9 @@ int RunProgram(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The command line is read before Qt takes the options it knows.
+    // The command line is the script's alone; Qt is given none of it.
     const std::vector<std::string> args(argv + 1, argv + argc);
-    platform::qt::InitQtBackend(argc, argv);
+    platform::qt::InitQtBackend();
     const int rc = RunProgram(args);
     platform::qt::ShutdownQtBackend();
     return rc;

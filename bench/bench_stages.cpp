@@ -217,9 +217,7 @@ BENCHMARK(BM_Inspect)->Args({1000, 0})->Args({10000, 0})->Apply(IncludeArgs);
 }  // namespace
 
 int main(int argc, char** argv) {
-    static int qtArgc = 1;
-    static char* qtArgv[] = {argv[0], nullptr};
-    platform::qt::InitQtBackend(qtArgc, qtArgv, /*offscreen=*/true);
+    platform::qt::InitQtBackend(/*offscreen=*/true);
     PrepareWorkDir();
     RecordMessages();
     benchmark::Initialize(&argc, argv);

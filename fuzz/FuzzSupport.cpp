@@ -52,11 +52,7 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
 
 void StartPipelineOnce() {
     if (!state.workDir.empty()) return;
-    // Qt gets its own argument list: libFuzzer's flags are none of its business.
-    static int qtArgc = 1;
-    static char qtName[] = "qvlc-fuzz";
-    static char* qtArgv[] = {qtName, nullptr};
-    platform::qt::InitQtBackend(qtArgc, qtArgv, /*offscreen=*/true);
+    platform::qt::InitQtBackend(/*offscreen=*/true);
 
     std::string pattern = (fs::temp_directory_path() / "qvlc-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();

@@ -17,8 +17,9 @@ public:
     // Size in pixels of a caption drawn in a font (for label AutoSize); "&" marks the next
     // character as an accelerator and "&&" shows one "&", as the label draws them.
     virtual void MeasureText(const TFont& font, const std::string& text, int& width, int& height) = 0;
-    // Opens a popup menu at a screen point; returns when it has closed.
-    virtual void PopupMenu(TPopupMenu& menu, int x, int y) = 0;
+    // Opens a popup menu at a screen point; returns the chosen entry (nullptr for none) once the
+    // menu has closed, without running its action.
+    virtual TMenuItem* PopupMenu(TPopupMenu& menu, int x, int y) = 0;
     // Shows the main form and serves events until it closes; returns the exit code.
     virtual int RunMessageLoop(TForm& mainForm) = 0;
     // Makes the widget of a control whose parent already has one (and of its children).

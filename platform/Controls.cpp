@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 
@@ -129,12 +130,15 @@ void TControl::SetParent(TWinControl* parent) {
         auto& list = parent_->controls_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
+    TWinControl* const oldParent = parent_;
     parent_ = parent;
     peer_.reset();
+    if (oldParent) oldParent->ChildBoundsChanged();
     if (parent_) {
         parent_->controls_.push_back(this);
         ParentChanged();
         if (align_ != TAlign::alNone) parent_->Realign();
+        parent_->ChildBoundsChanged();
         if (parent_->Peer())
             if (Backend* b = CurrentBackend()) b->RealizeControl(*this);
     }
@@ -155,18 +159,29 @@ void TControl::ParentChanged() {
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     SettleSize();
+    // An aligned control's bounds follow its alignment, whatever is asked.
+    if (align_ == TAlign::alClient && parent_) {
+        left = 0;
+        top = 0;
+        width = parent_->ClientWidth();
+        height = parent_->ClientHeight();
+    }
+    width = std::max(0, width);
+    height = std::max(0, height);
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     left_ = left;
     top_ = top;
-    width_ = std::max(0, width);
-    height_ = std::max(0, height);
+    width_ = width;
+    height_ = height;
     if (auto* win = dynamic_cast<TWinControl*>(this)) win->Realign();
+    if (parent_) parent_->ChildBoundsChanged();
     Changed();
 }
 
 void TControl::SetVisible(bool v) {
     if (v == visible_) return;
     visible_ = v;
+    if (parent_) parent_->ChildBoundsChanged();
     Changed();
 }
 
@@ -346,15 +361,60 @@ int TForm::FrameHeight() const {
     }
 }
 
-int TForm::ClientWidth() const { return std::max(0, width_ - FrameWidth()); }
-int TForm::ClientHeight() const { return std::max(0, height_ - FrameHeight()); }
-void TForm::SetClientWidth(int w) { SetBounds(left_, top_, w + FrameWidth(), height_); }
-void TForm::SetClientHeight(int h) { SetBounds(left_, top_, width_, h + FrameHeight()); }
+int TForm::ClientWidth() const { return std::max(0, Width() - FrameWidth()); }
+int TForm::ClientHeight() const { return std::max(0, Height() - FrameHeight()); }
+void TForm::SetClientWidth(int w) { SetBounds(left_, top_, w + FrameWidth(), Height()); }
+void TForm::SetClientHeight(int h) { SetBounds(left_, top_, Width(), h + FrameHeight()); }
+
+namespace {
+
+// A captioned window is never narrower than its caption bar's icon, a few letters of its caption
+// and its close box, as the desktop's window system enforces.
+constexpr int kMinimumCaptionWidth = 112;
+
+}  // namespace
+
+// Every window keeps a client area of at least one pixel, so it can be seen, and a captioned one
+// keeps its caption bar with the close box, so the user can always end the program.
+int TForm::MinimumWidth() const {
+    return borderStyle_ == TFormBorderStyle::bsNone ? 1 : std::max(FrameWidth() + 1, kMinimumCaptionWidth);
+}
+
+int TForm::MinimumHeight() const { return FrameHeight() + 1; }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
+    SettleSize();
+    width = std::max(width, MinimumWidth());
+    height = std::max(height, MinimumHeight());
     const bool resized = width != width_ || height != height_;
     TWinControl::SetBounds(left, top, width, height);
     if (resized && OnResize) OnResize();
+}
+
+void TForm::ControlExtents(int& right, int& bottom) const {
+    long long r = 0, b = 0;
+    for (const TControl* c : Controls()) {
+        if (!c->Visible() || c->Align() != TAlign::alNone) continue;
+        r = std::max(r, static_cast<long long>(c->Left()) + c->Width());
+        b = std::max(b, static_cast<long long>(c->Top()) + c->Height());
+    }
+    right = static_cast<int>(std::min<long long>(r, INT_MAX / 2));
+    bottom = static_cast<int>(std::min<long long>(b, INT_MAX / 2));
+}
+
+// Auto size is worked out when the size is next read, once for many changes of the children.
+void TForm::ChildBoundsChanged() {
+    if (!autoSize_) return;
+    MarkSizeStale();
+    if (Peer()) Changed();
+}
+
+void TForm::UpdateStaleSize() {
+    sizeStale_ = false;
+    if (!autoSize_) return;
+    int right = 0, bottom = 0;
+    ControlExtents(right, bottom);
+    SetBounds(left_, top_, right + FrameWidth(), bottom + FrameHeight());
 }
 
 void TForm::Resized(int width, int height) { SetBounds(left_, top_, width, height); }
@@ -369,7 +429,7 @@ void TForm::Show() {
     if (!shown_ && (position_ == TPosition::poDesktopCenter || position_ == TPosition::poScreenCenter)) {
         int w = 0, h = 0;
         if (Backend* b = CurrentBackend()) b->DesktopSize(w, h);
-        if (w > 0 && h > 0) SetBounds((w - width_) / 2, (h - height_) / 2, width_, height_);
+        if (w > 0 && h > 0) SetBounds((w - Width()) / 2, (h - Height()) / 2, Width(), Height());
     }
     shown_ = true;
     if (Backend* b = CurrentBackend()) b->ShowForm(*this);
@@ -377,15 +437,23 @@ void TForm::Show() {
 
 void TForm::SetBorderStyle(TFormBorderStyle s) {
     if (s == borderStyle_) return;
+    SettleSize();
     // The window is made again with its outer size; the client area gets what the new frame leaves.
     borderStyle_ = s;
+    // The new frame may need more room than the window had.
+    width_ = std::max(width_, MinimumWidth());
+    height_ = std::max(height_, MinimumHeight());
     Realign();
     if (OnResize) OnResize();
     Changed();
 }
 
 void TForm::SetPosition(TPosition p) { position_ = p; Changed(); }
-void TForm::SetAutoSize(bool v) { autoSize_ = v; Changed(); }
+void TForm::SetAutoSize(bool v) {
+    autoSize_ = v;
+    if (v) MarkSizeStale();
+    Changed();
+}
 void TForm::SetAutoScroll(bool v) { autoScroll_ = v; Changed(); }
 void TForm::SetTransparentColor(bool v) { transparentColor_ = v; Changed(); }
 void TForm::SetTransparentColorValue(TColor c) { transparentColorValue_ = c; Changed(); }
@@ -622,7 +690,10 @@ void TMenuItem::NameChanged(const std::string& oldName, const std::string& newNa
 void TPopupMenu::Popup(int x, int y) {
     lastX_ = x;
     lastY_ = y;
-    if (Backend* b = CurrentBackend()) b->PopupMenu(*this, x, y);
+    Backend* b = CurrentBackend();
+    TMenuItem* chosen = b ? b->PopupMenu(*this, x, y) : nullptr;
+    if (OnClose) OnClose();
+    if (chosen) chosen->Click();
 }
 
 }  // namespace platform

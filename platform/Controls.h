@@ -21,6 +21,24 @@ public:
     virtual void Sync() = 0;
 };
 
+class TForm;
+class TLabel;
+class TMemo;
+class TPanel;
+class TImage;
+
+// A backend makes the peer of each kind of control it can show; every control class names its
+// kind by calling the matching function, so a backend needs no type tests.
+class PeerFactory {
+public:
+    virtual ~PeerFactory() = default;
+    virtual std::unique_ptr<ControlPeer> PeerFor(TForm& form) = 0;
+    virtual std::unique_ptr<ControlPeer> PeerFor(TLabel& label) = 0;
+    virtual std::unique_ptr<ControlPeer> PeerFor(TMemo& memo) = 0;
+    virtual std::unique_ptr<ControlPeer> PeerFor(TPanel& panel) = 0;
+    virtual std::unique_ptr<ControlPeer> PeerFor(TImage& image) = 0;
+};
+
 class TComponent;
 
 using TNotifyEvent = std::function<void()>;
@@ -126,6 +144,8 @@ public:
 
     ControlPeer* Peer() const { return peer_.get(); }
     void SetPeer(std::unique_ptr<ControlPeer> peer) { peer_ = std::move(peer); }
+    // The backend's peer for this kind of control; none for a kind that has nothing to show.
+    virtual std::unique_ptr<ControlPeer> MakePeer(PeerFactory&) { return nullptr; }
 
     // Parent rules: follow the parent's colour, font and hint setting while the flag is on.
     virtual void ParentChanged();
@@ -182,6 +202,8 @@ public:
     virtual int ClientHeight() const { return height_; }
     // Lays out aligned children after a size change.
     void Realign();
+    // A child moved, changed its size or was shown, hidden, added or removed.
+    virtual void ChildBoundsChanged() {}
 
 private:
     friend class TControl;
@@ -236,6 +258,14 @@ public:
     int FrameHeight() const;
 
     bool HasParentWindow() const override { return true; }
+    std::unique_ptr<ControlPeer> MakePeer(PeerFactory& factory) override { return factory.PeerFor(*this); }
+    void ChildBoundsChanged() override;
+    // The right and bottom edge of the visible children that are not aligned (what auto size
+    // fits and auto scroll reaches); 0 and 0 without such children.
+    void ControlExtents(int& right, int& bottom) const;
+    // The smallest outer size the window system gives a window of the current border style.
+    int MinimumWidth() const;
+    int MinimumHeight() const;
 
     // Shows the form; a desktop-centred form is placed before it is first shown.
     void Show();
@@ -246,6 +276,9 @@ public:
     // The backend reports a new outer size and position from the window system.
     void Resized(int width, int height);
     void Moved(int left, int top);
+
+protected:
+    void UpdateStaleSize() override;
 
 private:
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
@@ -264,6 +297,7 @@ class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* owner);
     std::string ClassName() const override { return "TLabel"; }
+    std::unique_ptr<ControlPeer> MakePeer(PeerFactory& factory) override { return factory.PeerFor(*this); }
     const std::string& Caption() const { return Text(); }
     void SetCaption(const std::string& c) { SetText(c); }
     bool AutoSize() const { return autoSize_; }
@@ -292,6 +326,7 @@ class TMemo : public TWinControl {
 public:
     explicit TMemo(TComponent* owner);
     std::string ClassName() const override { return "TMemo"; }
+    std::unique_ptr<ControlPeer> MakePeer(PeerFactory& factory) override { return factory.PeerFor(*this); }
     // The most characters a memo holds, counting each line break as two; lines past it are
     // not taken, as a text box drops what it has no room for.
     static constexpr size_t kCapacity = size_t{16} << 20;
@@ -354,6 +389,7 @@ class TPanel : public TWinControl {
 public:
     explicit TPanel(TComponent* owner);
     std::string ClassName() const override { return "TPanel"; }
+    std::unique_ptr<ControlPeer> MakePeer(PeerFactory& factory) override { return factory.PeerFor(*this); }
     const std::string& Caption() const { return Text(); }
     void SetCaption(const std::string& c) { SetText(c); }
     TBorderStyle BorderStyle() const { return borderStyle_; }
@@ -371,6 +407,7 @@ class TImage : public TControl {
 public:
     explicit TImage(TComponent* owner);
     std::string ClassName() const override { return "TImage"; }
+    std::unique_ptr<ControlPeer> MakePeer(PeerFactory& factory) override { return factory.PeerFor(*this); }
     const TPicture& Picture() const { return picture_; }
     void SetPicture(const TPicture& p);
     bool Stretch() const { return stretch_; }
@@ -406,8 +443,10 @@ public:
     std::string ClassName() const override { return "TPopupMenu"; }
     void Add(TMenuItem* item) { items_.push_back(item); }
     const std::vector<TMenuItem*>& Items() const { return items_; }
-    // Opens the menu at a screen point and returns when it has closed.
+    // Opens the menu at a screen point and returns when it has closed. The chosen entry's
+    // action runs after the menu has closed and OnClose has run.
     void Popup(int x, int y);
+    TNotifyEvent OnClose;
     int LastPopupX() const { return lastX_; }
     int LastPopupY() const { return lastY_; }
 

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    platform::qt::InitQtBackend(argc, argv, /*offscreen=*/true);
+    platform::qt::InitQtBackend(/*offscreen=*/true);
     const int rc = RUN_ALL_TESTS();
     platform::qt::ShutdownQtBackend();
     return rc;

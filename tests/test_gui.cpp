@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QMenu>
@@ -23,6 +26,7 @@
 #include "core/Lint.h"
 #include "core/Session.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/qt/QtBackend.h"
 #include "tests/TestSupport.h"
@@ -302,6 +306,148 @@ TEST_F(GuiTest, HintsAreToolTipsWithLineBreaks) {
     const QString tip = qt::WidgetFor(*dynamic_cast<TControl*>(form->FindComponent("L")))->toolTip();
     EXPECT_TRUE(tip.contains("a<br>b")) << tip.toStdString();
     EXPECT_TRUE(qt::WidgetFor(*dynamic_cast<TControl*>(form->FindComponent("Quiet")))->toolTip().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace platform;
+
+// While a modal box is open, `onBox` runs on it and then the box is accepted.
+void WithOpenBox(const std::function<void()>& open, const std::function<void(QDialog&)>& onBox) {
+    int seen = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box) return;
+        ++seen;
+        onBox(*box);
+        box->accept();
+    });
+    timer.start();
+    open();
+    EXPECT_EQ(seen, 1);
+}
+
+struct BoxCase {
+    const char* name;
+    bool errorBox;
+    std::string caption, text;
+    QString shownCaption, shownText;
+};
+
+// Every box (messages, code views, About go through ShowMessage; the failure box through
+// ShowErrorBox) shows its text literally, and never grows past the screen's available area.
+TEST(MessageBoxes, ShowTextLiterallyAndFitTheScreen) {
+    std::string tall;
+    for (int i = 0; i < 606; ++i) tall += "line " + std::to_string(i) + "\r";
+    const std::vector<BoxCase> cases{
+        {"tags", false, "QVLC", "<b>bold</b> and <i>it</i>", "QVLC", "<b>bold</b> and <i>it</i>"},
+        {"entity", false, "", "a &amp; b<br>c", "", "a &amp; b<br>c"},
+        {"failure", true, "Application Error", "Exception E in module cmpqvl12.\r<u>x</u>", "Application Error",
+         "Exception E in module cmpqvl12.\n<u>x</u>"},
+        {"tall", false, "QVLC", tall, "QVLC", QString::fromStdString(tall).replace('\r', '\n')},
+        {"utf8", false, "caf\xC3", "\xD0\x9F\xD1\x80\xD0\xB8 \xFF", QString::fromUtf8("caf\xC3\x83"),
+         QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8 \xC3\xBF")},
+    };
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const BoxCase& c : cases) {
+        WithOpenBox(
+            [&] {
+                if (c.errorBox) CurrentBackend()->ShowErrorBox(c.caption, c.text);
+                else CurrentBackend()->ShowMessage(c.caption, c.text);
+            },
+            [&](QDialog& box) {
+                auto* label = box.findChild<QLabel*>("text");
+                ASSERT_NE(label, nullptr) << c.name;
+                EXPECT_EQ(label->textFormat(), Qt::PlainText) << c.name;
+                EXPECT_EQ(label->text(), c.shownText) << c.name;
+                EXPECT_EQ(box.windowTitle(), c.shownCaption) << c.name;
+                EXPECT_LE(box.frameGeometry().height(), available.height()) << c.name;
+                EXPECT_LE(box.frameGeometry().width(), available.width()) << c.name;
+            });
+    }
+}
+
+// The icon panel is restored once the menu has closed, before the chosen entry's box opens.
+TEST_F(GuiTest, PanelIsRestoredBeforeTheChosenEntrysBoxOpens) {
+    Run({"OBJMAIN START", "property color.i=16711680;", "OBJMAIN END"}, {{"form", "Main"}});
+    QCursor::setPos(window->mapToGlobal(QPoint(460, 229)));
+    Enter(PanelWidget());
+    Settle();
+    ASSERT_EQ(TestSession().objects.menuPanel->Color(), clYellow);
+    QColor faceWhenBoxOpened;
+    TColor colorWhenBoxOpened = clYellow;
+    SetMessageRecorder([&](const std::string&, const std::string&) {
+        colorWhenBoxOpened = TestSession().objects.menuPanel->Color();
+        faceWhenBoxOpened = PixelOf(window, {442, 230});
+    });
+    PopupWatch watch([](QMenu& menu) { FindAction(menu, "About Quorvel")->trigger(); });
+    Click(IconWidget(), Qt::LeftButton);
+    EXPECT_EQ(watch.Opened(), 1);
+    EXPECT_EQ(colorWhenBoxOpened, 16711680);
+    EXPECT_EQ(faceWhenBoxOpened, QColor(0, 0, 255));
+}
+
+struct TextCase {
+    const char* name;
+    std::string bytes;
+    QString shown;
+};
+
+// Script bytes as shown text: valid UTF-8 sequences are characters, each other byte is Latin-1.
+TEST(ShownText, ValidUtf8AndSingleBrokenBytes) {
+    const std::vector<TextCase> cases{
+        {"ascii", "plain", "plain"},
+        {"utf8", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE4\xBD\xA0\xE5\xA5\xBD",
+         QString::fromUtf8("Привет 你好")},
+        {"cut tail", "caf\xC3", QString::fromUtf8("caf\xC3\x83")},
+        {"cut inside", "\xD0\x9F\xD1 \xD0\xB8", QString::fromUtf8("П\xC3\x91 и")},
+        {"latin-1 text", "caf\xE9 na\xEFve", QString::fromUtf8("café naïve")},
+        {"overlong", "\xC0\xAF", QString::fromUtf8("\xC3\x80\xC2\xAF")},
+        {"surrogate", "\xED\xA0\x80", QString::fromUtf8("\xC3\xAD\xC2\xA0\xC2\x80")},
+        {"four bytes", "\xF0\x9F\x98\x80!", QString::fromUtf8("\xF0\x9F\x98\x80!")},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", QString::fromUtf8("\xC3\xB4\xC2\x90\xC2\x80\xC2\x80")},
+        {"replacement char", "\xEF\xBF\xBD", QString::fromUtf8("\xEF\xBF\xBD")},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(qt::ToQString(c.bytes), c.shown) << c.name;
+}
+
+// Captions are measured as they are drawn, however long: a mixed text measured in pieces
+// gives the width of the whole text as shown.
+TEST(ShownText, MeasuringReadsTheTextAsItIsShown) {
+    const TFont font{"DejaVu Sans", 8, clBlack};
+    QFont qfont("DejaVu Sans");
+    qfont.setPixelSize(11);
+    const QFontMetrics metrics(qfont);
+    std::string longMixed(65530, 'a');
+    longMixed += "\xD0\x9F\xD1\x80\xD0\xB8\x80\x80\x80\x80\x80\x80\x80\xC3";
+    longMixed += std::string(100, 'b');
+    for (const std::string& text : {std::string("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xC3"),
+                                    std::string("caf\xC3"), longMixed}) {
+        int w = 0, h = 0;
+        CurrentBackend()->MeasureText(font, text, w, h);
+        EXPECT_NEAR(w, metrics.horizontalAdvance(qt::ToQString(text)), 2) << text.size();
+        EXPECT_EQ(h, metrics.height());
+    }
+}
+
+// Memo lines and hints are read the same way.
+TEST_F(GuiTest, MemoLinesAndHintsReadValidUtf8AndBrokenBytes) {
+    Run({"OBJMAIN START", "property showhint=yes;", "OBJMAIN END", "OBJL START", "property hint=caf\xC3\xA9 \xC3;",
+         "OBJL END"},
+        {{"form", "Main"}, {"label", "L"}});
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    memo->AddLines({"\xD0\x9F\xD1\x80\xD0\xB8", "caf\xC3"});
+    Settle();
+    auto* edit = qobject_cast<QPlainTextEdit*>(qt::WidgetFor(*memo));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("При\ncaf\xC3\x83"));
+    const QString tip = qt::WidgetFor(*dynamic_cast<TControl*>(form->FindComponent("L")))->toolTip();
+    EXPECT_TRUE(tip.contains(QString::fromUtf8("café \xC3\x83"))) << tip.toStdString();
 }
 
 }  // namespace

@@ -33,8 +33,12 @@ TMenuItem* MakeMenuItem(platform::TComponent* owner, const char* caption, platfo
     return item;
 }
 
+void RestorePanel(WindowObjects& state);
+
 platform::TPopupMenu* MakeHostMenu(Session& session, TForm& window) {
     auto* menu = new platform::TPopupMenu(&window);
+    // The panel is restored once the menu has closed, before the chosen entry's box opens.
+    menu->OnClose = [&session] { RestorePanel(session.objects); };
     TMenuItem* update = MakeMenuItem(menu, "Update form", nullptr);
     TMenuItem* stop = MakeMenuItem(menu, "Stop script", [&session] { StopScriptClick(session); });
     TMenuItem* code = MakeMenuItem(menu, "Script Code", nullptr);
@@ -123,7 +127,6 @@ void MenuIconClick(Session& session) {
     if (!state.hostMenu || !state.menuWindow || !state.menuPanel) return;
     state.hostMenu->Popup(state.menuWindow->Left() + state.menuPanel->Left(),
                           state.menuWindow->Top() + state.menuPanel->Top());
-    RestorePanel(state);
 }
 
 void ScriptWindowResize(Session& session) {

@@ -1,27 +1,38 @@
 #include "platform/qt/QtBackend.h"
 
+#include <fontconfig/fontconfig.h>
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QBitmap>
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QImageReader>
+#include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolTip>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWidget>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <exception>
 #include <future>
 #include <memory>
@@ -35,41 +46,50 @@
 
 namespace platform::qt {
 
+// ---- texts ----
+
 namespace {
 
-// ---- fontconfig ----
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Fontconfig's set-up (its configuration files and font caches) is the largest single cost before
-// the first window, so it runs on a worker while Qt connects to the display and the script loads.
-// FcInit is safe to call from several threads (the first finished configuration wins), so waiting
-// for the worker before our first font use only keeps the work from being done twice.
-std::future<int> fontConfigLoad;  // the worker's FcInit, until the first font use
+// The length of the well-formed UTF-8 sequence starting at a position (no overlong forms, no
+// surrogates, nothing past U+10FFFF), or 0 when none starts there.
+size_t Utf8SequenceLength(std::string_view s, size_t i) {
+    const auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
+    const unsigned char b0 = at(0);
+    if (b0 < 0x80) return 1;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    size_t length = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) length = 2;
+    else if (b0 >= 0xE0 && b0 <= 0xEF) length = 3, low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
+    else if (b0 >= 0xF0 && b0 <= 0xF4) length = 4, low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
+    else return 0;
+    if (at(1) < low || at(1) > high) return 0;
+    for (size_t k = 2; k < length; ++k)
+        if (!IsContinuation(at(k))) return 0;
+    return length;
+}
 
-void StartFontConfigLoad() {
-    using FcInitFunction = int (*)();
-    if (fontConfigLoad.valid()) return;
-    // Fontconfig is there when Qt's font database uses it; otherwise there is nothing to start.
-    const auto init = reinterpret_cast<FcInitFunction>(dlsym(RTLD_DEFAULT, "FcInit"));
-    if (!init) return;
-    try {
-        fontConfigLoad = std::async(std::launch::async, init);
-    } catch (const std::system_error&) {
-        // No thread to spare: Qt's font database initialises fontconfig itself.
+}  // namespace
+
+// Qt's UTF-8 decoders replace each broken byte by U+FFFD and have no fallback per byte, so the
+// mixed reading is done here; runs of valid UTF-8 still go through Qt's decoder.
+QString ToQString(std::string_view bytes) {
+    const auto size = static_cast<qsizetype>(bytes.size());
+    if (QByteArrayView(bytes.data(), size).isValidUtf8()) return QString::fromUtf8(bytes.data(), size);
+    QString text;
+    text.reserve(size);
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const size_t start = i;
+        for (size_t length; i < bytes.size() && (length = Utf8SequenceLength(bytes, i)) > 0;) i += length;
+        if (i > start) text += QString::fromUtf8(bytes.data() + start, static_cast<qsizetype>(i - start));
+        if (i < bytes.size()) text += QChar(static_cast<unsigned char>(bytes[i++]));
     }
+    return text;
 }
 
-void AwaitFontConfig() {
-    if (fontConfigLoad.valid()) fontConfigLoad.wait();
-}
-
-// ---- texts, colours, fonts ----
-
-QString ToQString(const std::string& text) {
-    // Texts are 8-bit; valid UTF-8 is shown as such, anything else byte by byte.
-    QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    if (s.contains(QChar::ReplacementCharacter)) s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    return s;
-}
+namespace {
 
 // Carriage returns in captions, hints and message boxes are line breaks.
 QString ToDisplayText(const std::string& text) {
@@ -85,6 +105,23 @@ QString ToToolTip(const std::string& hint) {
     QString html = ToDisplayText(hint).toHtmlEscaped();
     html.replace(QChar('\n'), QStringLiteral("<br>"));
     return QStringLiteral("<p style='white-space:pre'>") + html + QStringLiteral("</p>");
+}
+
+// Qt titles a window whose title is empty with the application's name; an empty caption is
+// written to the X server directly once the window exists (other window systems keep Qt's).
+void KeepEmptyTitle(QWidget& window) {
+    if (!window.windowTitle().isEmpty() || !window.testAttribute(Qt::WA_WState_Created)) return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const auto utf8 = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 11, "UTF8_STRING"), nullptr);
+    const auto netName = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 12, "_NET_WM_NAME"), nullptr);
+    if (utf8 && netName) xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netName->atom, utf8->atom, 8, 0, "");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+    std::free(utf8);
+    std::free(netName);
+    xcb_flush(connection);
 }
 
 QColor ToQColor(TColor color) {
@@ -136,27 +173,17 @@ size_t BreakLength(const std::string& text, size_t i) {
     return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
 }
 
-// Whether ToQString reads the text as UTF-8 (else byte by byte).
-bool ReadsAsUtf8(const std::string& text) {
-    return QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8() &&
-           text.find("\xEF\xBF\xBD") == std::string::npos;
-}
-
 // Measures a caption as CaptionLines splits it, without building its lines or a copy of it.
-// Line breaks and "&" are single bytes in both readings, so the bytes are walked; a long line
-// is measured in pieces cut between characters, and no further once it is wider than any
-// widget can be.
+// Line breaks and "&" are single bytes in every reading, so the bytes are walked; a long line
+// is measured in pieces, and no further once it is wider than any widget can be. A piece is cut
+// only where no UTF-8 sequence can go on (before a byte that continues none, or after three
+// continuation bytes), so each piece reads as it does inside the whole text.
 void MeasureCaption(const QFontMetrics& metrics, const std::string& caption, int& width, int& height) {
     constexpr size_t kPiece = 65536;
-    const bool utf8 = ReadsAsUtf8(caption);
     long long widest = 0, lines = 1, lineWidth = 0;
     std::string piece;
     const auto measurePiece = [&] {
-        if (!piece.empty() && lineWidth <= QWIDGETSIZE_MAX) {
-            const auto size = static_cast<qsizetype>(piece.size());
-            lineWidth += metrics.horizontalAdvance(utf8 ? QString::fromUtf8(piece.data(), size)
-                                                        : QString::fromLatin1(piece.data(), size));
-        }
+        if (!piece.empty() && lineWidth <= QWIDGETSIZE_MAX) lineWidth += metrics.horizontalAdvance(ToQString(piece));
         piece.clear();
     };
     const auto endLine = [&] {
@@ -165,7 +192,11 @@ void MeasureCaption(const QFontMetrics& metrics, const std::string& caption, int
         lineWidth = 0;
         ++lines;
     };
-    const auto startsCharacter = [&](size_t i) { return !utf8 || (static_cast<unsigned char>(caption[i]) & 0xC0) != 0x80; };
+    const auto mayCutBefore = [&](size_t i) {
+        if (!IsContinuation(static_cast<unsigned char>(caption[i]))) return true;
+        const size_t n = piece.size();
+        return n >= 3 && std::all_of(piece.end() - 3, piece.end(), [](char c) { return IsContinuation(static_cast<unsigned char>(c)); });
+    };
     for (size_t i = 0; i < caption.size();) {
         size_t brk = BreakLength(caption, i);
         if (brk == 0 && caption[i] == '&') {
@@ -178,7 +209,7 @@ void MeasureCaption(const QFontMetrics& metrics, const std::string& caption, int
             continue;
         }
         if (lineWidth <= QWIDGETSIZE_MAX) {
-            if (piece.size() >= kPiece && startsCharacter(i)) measurePiece();
+            if (piece.size() >= kPiece && mayCutBefore(i)) measurePiece();
             piece += caption[i];
         }
         ++i;
@@ -231,27 +262,80 @@ QImage ReadIconWithQt(const std::string& data, QSize wanted) {
     return best < images.size() ? images[best] : QImage();
 }
 
-QPixmap IconPixmap(const std::string& data, QSize wanted) {
-    static std::string cachedData;
-    static QPixmap cached;
-    if (data.empty()) return {};
-    if (data == cachedData && !cached.isNull()) return cached;
-    cachedData = data;
-    cached = QPixmap::fromImage(IconImage(data, wanted));
-    return cached;
+// ---- message boxes ----
+
+// Room a window manager's frame may take around a box, which the box leaves free on screen.
+constexpr int kFrameReserveWidth = 16;
+constexpr int kFrameReserveHeight = 48;
+
+// A modal box with a text shown as it is (never as rich text) and an OK button. Its text scrolls
+// inside it when the box would not fit in the screen's available area.
+void ShowBox(const std::string& caption, const std::string& text, bool errorIcon) {
+    QDialog box;
+    box.setWindowTitle(ToQString(caption));
+    auto* layout = new QVBoxLayout(&box);
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    if (errorIcon) {
+        auto* iconLabel = new QLabel;
+        const int extent = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        iconLabel->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, &box).pixmap(extent));
+        iconLabel->setAlignment(Qt::AlignTop);
+        row->addWidget(iconLabel);
+    }
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(ToDisplayText(text));
+    label->setObjectName(QStringLiteral("text"));
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(label);
+    scroll->setWidgetResizable(true);
+    row->addWidget(scroll, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(buttons);
+
+    // The text's own size, as far as the screen has room for the box around it.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize maxBox(std::max(1, available.width() - kFrameReserveWidth),
+                       std::max(1, available.height() - kFrameReserveHeight));
+    box.setMaximumSize(maxBox);
+    const QSize chrome = box.sizeHint() - scroll->sizeHint();
+    const QSize content = label->sizeHint();
+    const int bar = box.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize view(std::min(content.width(), maxBox.width() - chrome.width()),
+               std::min(content.height(), maxBox.height() - chrome.height()));
+    if (view.height() < content.height()) view.rwidth() = std::min(content.width() + bar, maxBox.width() - chrome.width());
+    if (view.width() < content.width()) view.rheight() = std::min(content.height() + bar, maxBox.height() - chrome.height());
+    scroll->setMinimumSize(view.expandedTo(QSize(1, 1)));
+    box.adjustSize();
+    box.winId();
+    KeepEmptyTitle(box);
+    box.exec();
 }
 
-// ---- peers ----
+// ---- widgets ----
 
-class QtPeer : public ControlPeer {
+// The drawn icon of the newest icon data: every image control shows the application's icon, so
+// one pixmap serves them all.
+class IconCache {
 public:
-    virtual QWidget* Widget() const = 0;
-};
+    QPixmap Pixmap(const std::string& data, QSize wanted) {
+        if (data.empty()) return {};
+        if (data == data_ && size_ == wanted && !pixmap_.isNull()) return pixmap_;
+        data_ = data;
+        size_ = wanted;
+        pixmap_ = QPixmap::fromImage(IconImage(data, wanted));
+        return pixmap_;
+    }
 
-QWidget* PeerWidget(const TControl& control) {
-    const auto* peer = dynamic_cast<const QtPeer*>(control.Peer());
-    return peer ? peer->Widget() : nullptr;
-}
+private:
+    std::string data_;
+    QSize size_;
+    QPixmap pixmap_;
+};
 
 // Forwards pointer events of a widget to its control's handlers.
 template <class Base> class ModelWidget : public Base {
@@ -364,11 +448,12 @@ private:
 
 class ImageWidget : public ModelWidget<QWidget> {
 public:
-    ImageWidget(TImage& image, QWidget* parent) : ModelWidget(image, parent), image_(image) {}
+    ImageWidget(TImage& image, QWidget* parent, IconCache& icons)
+        : ModelWidget(image, parent), image_(image), icons_(icons) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QPixmap pixmap = IconPixmap(image_.Picture().Data(), QSize(32, 32));
+        const QPixmap pixmap = icons_.Pixmap(image_.Picture().Data(), QSize(32, 32));
         if (pixmap.isNull()) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -378,62 +463,121 @@ protected:
 
 private:
     TImage& image_;
+    IconCache& icons_;
 };
 
 using MemoWidget = ModelWidget<QPlainTextEdit>;
 
-class FormWidget;
-TForm* runningForm = nullptr;  // the form whose closing ends the message loop
+// ---- the backend ----
 
-class FormWidget : public ModelWidget<QWidget> {
+class QtPeer;
+class MemoPeer;
+
+class QtBackend : public Backend, private PeerFactory {
 public:
-    explicit FormWidget(TForm& form) : ModelWidget(form, nullptr), form_(form) {}
-    void UpdateColorKey();
+    explicit QtBackend(bool offscreen);
+    ~QtBackend() override;
 
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        QWidget::resizeEvent(e);
-        SafeCall([this] { form_.Resized(width() + form_.FrameWidth(), height() + form_.FrameHeight()); });
-        ScheduleColorKey();
+    void ShowMessage(const std::string& caption, const std::string& text) override {
+        AwaitFontConfig();
+        ShowBox(caption, text, /*errorIcon=*/false);
     }
-    void moveEvent(QMoveEvent* e) override {
-        QWidget::moveEvent(e);
-        ReportPosition();
+    void ShowErrorBox(const std::string& title, const std::string& text) override {
+        AwaitFontConfig();
+        ShowBox(title, text, /*errorIcon=*/true);
     }
-    void showEvent(QShowEvent* e) override {
-        QWidget::showEvent(e);
-        ReportPosition();
-        ScheduleColorKey();
+    void MeasureText(const TFont& font, const std::string& text, int& width, int& height) override;
+    TMenuItem* PopupMenu(TPopupMenu& menu, int x, int y) override;
+    int RunMessageLoop(TForm& form) override;
+    void RealizeControl(TControl& control) override;
+    void ShowForm(TForm& form) override;
+    void DesktopSize(int& width, int& height) override;
+    bool PointerOver(const TControl& control) override;
+
+    // Makes the widgets of a form and its controls, without showing them.
+    void RealizeForm(TForm& form);
+    // Removes every peer from the model and deletes the windows, before the application goes.
+    void DropPeers();
+    // Waits for the fontconfig worker before the first use of fonts.
+    void AwaitFontConfig() {
+        if (fontConfig_.valid()) fontConfig_.wait();
     }
-    void closeEvent(QCloseEvent* e) override {
-        SafeCall([this] { form_.Close(); });
-        QWidget::closeEvent(e);
-        if (runningForm == &form_) QCoreApplication::exit(0);
+
+    TForm* RunningForm() const { return runningForm_; }
+    IconCache& Icons() { return icons_; }
+    void AddPeer(QtPeer* peer) { peers_.insert(peer); }
+    void RemovePeer(QtPeer* peer) { peers_.erase(peer); }
+    // While a form is first shown, memos take their text once its window is mapped: filling a
+    // document line by line costs as much as the rest of the form, and nothing is painted before
+    // the event loop runs, so the first frame shows the same text.
+    bool HoldsMemoText() const { return holdMemoText_; }
+    void HoldMemoText(MemoPeer* memo) {
+        if (std::find(memosToFill_.begin(), memosToFill_.end(), memo) == memosToFill_.end()) memosToFill_.push_back(memo);
     }
+    void ForgetMemo(MemoPeer* memo) { std::erase(memosToFill_, memo); }
 
 private:
-    // The frame can arrive after the move (a window manager decorates later), so look again once.
-    void ReportPosition() {
-        form_.Moved(frameGeometry().x(), frameGeometry().y());
-        QTimer::singleShot(0, this, [this] { form_.Moved(frameGeometry().x(), frameGeometry().y()); });
-    }
-    void ScheduleColorKey() {
-        if (form_.TransparentColor()) QTimer::singleShot(0, this, [this] { UpdateColorKey(); });
-    }
-    TForm& form_;
+    std::unique_ptr<ControlPeer> PeerFor(TForm& form) override;
+    std::unique_ptr<ControlPeer> PeerFor(TLabel& label) override;
+    std::unique_ptr<ControlPeer> PeerFor(TMemo& memo) override;
+    std::unique_ptr<ControlPeer> PeerFor(TPanel& panel) override;
+    std::unique_ptr<ControlPeer> PeerFor(TImage& image) override;
+    // Makes the widget and peer of one control below a parent widget; its children follow.
+    void MakePeers(TControl& control, QWidget* parentWidget);
+    void FillHeldMemos();
+    void ApplyHintSettings();
+    static std::future<FcBool> StartFontConfig();
+    static std::string ProgramName();
+    static std::unique_ptr<QApplication> MakeApplication(bool offscreen, int& argc, char** argv);
+
+    // Fontconfig's set-up (its configuration files and font caches) is the largest single cost
+    // before the first window. Qt calls it on first use of a font, on the main thread; started on
+    // a worker here, it runs while Qt connects to the display and the script loads. FcInit may be
+    // called from several threads (the first finished configuration wins), so waiting for the
+    // worker before our first font use only keeps the work from being done twice.
+    std::future<FcBool> fontConfig_;
+    // Qt sees the program's name and nothing of its command line: the script's arguments are
+    // not toolkit options.
+    int argc_ = 1;
+    std::string programName_ = ProgramName();
+    char* argv_[2] = {programName_.data(), nullptr};
+    std::unique_ptr<QApplication> application_;
+
+    QWidget* parentWidget_ = nullptr;      // while peers are made: the widget the next one goes into
+    TForm* runningForm_ = nullptr;         // the form whose closing ends the message loop
+    bool holdMemoText_ = false;            // set while ShowForm realises and maps a form
+    std::vector<MemoPeer*> memosToFill_;   // memos whose text waits for the map
+    std::unordered_set<QtPeer*> peers_;    // every peer, so the windows go before the application
+    IconCache icons_;
+    TFont measuredFont_;
+    std::unique_ptr<QFontMetrics> metrics_;  // of the font measured last
 };
 
-// Colour keying: the pixels of the key colour are cut out of the window's shape.
-// NOTE: a shaped window is the closest we get on an X server without a compositor.
-void FormWidget::UpdateColorKey() {
-    if (!form_.TransparentColor()) {
-        clearMask();
-        return;
-    }
-    if (!isVisible()) return;
-    const QImage image = grab().toImage();
-    const QRgb key = ToQColor(form_.TransparentColorValue()).rgb();
-    setMask(QBitmap::fromImage(image.createMaskFromColor(key, Qt::MaskOutColor)));
+// ---- peers ----
+
+class QtPeer : public ControlPeer {
+public:
+    QtPeer(QtBackend& backend, TControl& control) : backend_(backend), model_(control) { backend_.AddPeer(this); }
+    ~QtPeer() override { backend_.RemovePeer(this); }
+    virtual QWidget* Widget() const = 0;
+    TControl& Model() const { return model_; }
+    // Where a child's position 0,0 lies in this control's widget.
+    virtual QPoint ChildOrigin(const TControl&) const { return {}; }
+    // A child's widget moved, changed its size or was shown or hidden.
+    virtual void ChildMoved() {}
+
+protected:
+    QtBackend& backend_;
+
+private:
+    TControl& model_;
+};
+
+QtPeer* PeerOf(const TControl& control) { return dynamic_cast<QtPeer*>(control.Peer()); }
+
+QWidget* PeerWidget(const TControl& control) {
+    const QtPeer* peer = PeerOf(control);
+    return peer ? peer->Widget() : nullptr;
 }
 
 // Children of windowed controls: graphic ones (drawn on the parent) below, windowed ones above,
@@ -451,10 +595,15 @@ void Restack(const TWinControl& parent, std::vector<const TControl*>& lastOrder)
     lastOrder = std::move(order);
 }
 
-void SyncGeometry(QWidget& widget, const TControl& control) {
-    const int offset = control.Parent() ? control.Parent()->ClientOffset() : 0;
-    const QRect r(control.Left() + offset, control.Top() + offset, control.Width(), control.Height());
-    if (widget.geometry() != r) widget.setGeometry(r);
+// Places a control's widget in its parent's; true when it moved or changed its size.
+bool SyncGeometry(QWidget& widget, const TControl& control) {
+    QPoint origin;
+    if (control.Parent())
+        if (const QtPeer* parent = PeerOf(*control.Parent())) origin = parent->ChildOrigin(control);
+    const QRect r(control.Left() + origin.x(), control.Top() + origin.y(), control.Width(), control.Height());
+    if (widget.geometry() == r) return false;
+    widget.setGeometry(r);
+    return true;
 }
 
 void SyncHint(QWidget& widget, const TControl& control) {
@@ -463,16 +612,21 @@ void SyncHint(QWidget& widget, const TControl& control) {
     widget.setToolTipDuration(Application().HintHidePause());
 }
 
-// The parts of a control that every peer mirrors.
+// The parts of a control that every peer mirrors; the parent hears when the widget moved.
 void SyncCommon(QWidget& widget, const TControl& control) {
-    SyncGeometry(widget, control);
+    bool moved = SyncGeometry(widget, control);
     SyncHint(widget, control);
-    if (widget.isVisibleTo(widget.parentWidget()) != control.Visible()) widget.setVisible(control.Visible());
+    if (widget.isVisibleTo(widget.parentWidget()) != control.Visible()) {
+        widget.setVisible(control.Visible());
+        moved = true;
+    }
+    if (moved && control.Parent())
+        if (QtPeer* parent = PeerOf(*control.Parent())) parent->ChildMoved();
 }
 
 template <class W, class C> class WidgetPeer : public QtPeer {
 public:
-    WidgetPeer(C& control, W* widget) : control_(control), widget_(widget) {}
+    WidgetPeer(QtBackend& backend, C& control, W* widget) : QtPeer(backend, control), control_(control), widget_(widget) {}
     ~WidgetPeer() override { delete widget_.data(); }
     QWidget* Widget() const override { return widget_.data(); }
 
@@ -507,22 +661,16 @@ public:
             if (QWidget* w = PeerWidget(*child)) SyncGeometry(*w, *child);
         widget_->update();
     }
+    QPoint ChildOrigin(const TControl&) const override { return {control_.ClientOffset(), control_.ClientOffset()}; }
 
 private:
     std::vector<const TControl*> stacked_;
 };
 
-class MemoPeer;
-// While a form is first shown, memos take their text once its window is mapped: filling a
-// document line by line costs as much as the rest of the form, and nothing is painted before
-// the event loop runs, so the first frame shows the same text.
-bool holdMemoText = false;              // set while ShowForm realises and maps a form
-std::vector<MemoPeer*> memosToFill;     // memos whose text waits for the map
-
 class MemoPeer : public WidgetPeer<MemoWidget, TMemo> {
 public:
     using WidgetPeer::WidgetPeer;
-    ~MemoPeer() override { std::erase(memosToFill, this); }
+    ~MemoPeer() override { backend_.ForgetMemo(this); }
     void Sync() override {
         if (!widget_) return;
         SyncCommon(*widget_, control_);
@@ -534,11 +682,8 @@ public:
         widget_->setLineWrapMode(control_.WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         // Only a change of the model's lines replaces what the user typed.
         if (control_.Revision() == shownRevision_) return;
-        if (!holdMemoText) {
-            FillText();
-        } else if (std::find(memosToFill.begin(), memosToFill.end(), this) == memosToFill.end()) {
-            memosToFill.push_back(this);
-        }
+        if (backend_.HoldsMemoText()) backend_.HoldMemoText(this);
+        else FillText();
     }
     // Shows the model's lines, unless they are shown already.
     void FillText() {
@@ -563,17 +708,132 @@ private:
     unsigned long long shownRevision_ = ~0ULL;  // never a memo's revision, so the first sync fills the widget
 };
 
-class FormPeer;
-std::unordered_set<FormPeer*> formPeers;  // every form with a window, for shutdown
+// ---- forms ----
+
+class FormWidget : public ModelWidget<QWidget> {
+public:
+    FormWidget(TForm& form, QtBackend& backend)
+        : ModelWidget(form, nullptr), form_(form), backend_(backend),
+          hbar_(new QScrollBar(Qt::Horizontal, this)), vbar_(new QScrollBar(Qt::Vertical, this)) {
+        for (QScrollBar* bar : {hbar_, vbar_}) {
+            bar->hide();
+            bar->setSingleStep(16);
+            connect(bar, &QScrollBar::valueChanged, this, [this] { Scrolled(); });
+        }
+    }
+    void UpdateColorKey();
+    // How far the window's content is scrolled.
+    QPoint ScrollOffset() const { return {hbar_->value(), vbar_->value()}; }
+    // Auto scroll: a bar for each direction in which controls lie beyond the client area.
+    void UpdateScrollBars();
+    // Scroll bars are worked out once for many moved children.
+    void ScheduleScrollUpdate() {
+        if (scrollUpdatePending_) return;
+        scrollUpdatePending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            scrollUpdatePending_ = false;
+            UpdateScrollBars();
+        });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        SafeCall([this] { form_.Resized(width() + form_.FrameWidth(), height() + form_.FrameHeight()); });
+        UpdateScrollBars();
+        ScheduleColorKey();
+    }
+    void moveEvent(QMoveEvent* e) override {
+        QWidget::moveEvent(e);
+        ReportPosition();
+    }
+    void showEvent(QShowEvent* e) override {
+        QWidget::showEvent(e);
+        KeepEmptyTitle(*this);
+        ReportPosition();
+        ScheduleColorKey();
+    }
+    void closeEvent(QCloseEvent* e) override {
+        SafeCall([this] { form_.Close(); });
+        QWidget::closeEvent(e);
+        if (backend_.RunningForm() == &form_) QCoreApplication::exit(0);
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        const bool sideways = std::abs(e->angleDelta().x()) > std::abs(e->angleDelta().y());
+        QScrollBar* bar = sideways || vbar_->isHidden() ? hbar_ : vbar_;
+        if (bar->isHidden()) return QWidget::wheelEvent(e);
+        QCoreApplication::sendEvent(bar, e);
+    }
+
+private:
+    // The frame can arrive after the move (a window manager decorates later), so look again once.
+    void ReportPosition() {
+        form_.Moved(frameGeometry().x(), frameGeometry().y());
+        QTimer::singleShot(0, this, [this] { form_.Moved(frameGeometry().x(), frameGeometry().y()); });
+    }
+    void ScheduleColorKey() {
+        if (form_.TransparentColor()) QTimer::singleShot(0, this, [this] { UpdateColorKey(); });
+    }
+    // The children follow the bars.
+    void Scrolled() {
+        for (const TControl* child : form_.Controls())
+            if (QWidget* w = PeerWidget(*child)) SyncGeometry(*w, *child);
+    }
+    TForm& form_;
+    QtBackend& backend_;
+    QScrollBar* hbar_;
+    QScrollBar* vbar_;
+    bool scrollUpdatePending_ = false;
+};
+
+void FormWidget::UpdateScrollBars() {
+    int right = 0, bottom = 0;
+    if (form_.AutoScroll()) form_.ControlExtents(right, bottom);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    // A bar takes room from the other direction, which may then need its own bar too.
+    bool across = false, down = false;
+    int shownWidth = width(), shownHeight = height();
+    for (int pass = 0; pass < 3; ++pass) {
+        shownWidth = std::max(0, width() - (down ? bar : 0));
+        shownHeight = std::max(0, height() - (across ? bar : 0));
+        across = right > shownWidth;
+        down = bottom > shownHeight;
+    }
+    hbar_->setRange(0, across ? right - shownWidth : 0);
+    hbar_->setPageStep(std::max(1, shownWidth));
+    hbar_->setGeometry(0, height() - bar, shownWidth, bar);
+    hbar_->setVisible(across);
+    vbar_->setRange(0, down ? bottom - shownHeight : 0);
+    vbar_->setPageStep(std::max(1, shownHeight));
+    vbar_->setGeometry(width() - bar, 0, bar, shownHeight);
+    vbar_->setVisible(down);
+    hbar_->raise();
+    vbar_->raise();
+}
+
+// Colour keying: the pixels of the key colour are cut out of the window's shape, everything else
+// stays. A shaped window is what an X server without a compositor can show.
+void FormWidget::UpdateColorKey() {
+    if (!form_.TransparentColor()) {
+        clearMask();
+        return;
+    }
+    if (!isVisible()) return;
+    const QImage image = grab().toImage();
+    const QRgb key = ToQColor(form_.TransparentColorValue()).rgb();
+    // The key colour's pixels are set in the mask image; a set bit reads as white, which a bitmap
+    // used as a widget mask leaves out.
+    setMask(QBitmap::fromImage(image.createMaskFromColor(key, Qt::MaskInColor)));
+}
 
 class FormPeer : public WidgetPeer<FormWidget, TForm> {
 public:
-    FormPeer(TForm& form, FormWidget* widget) : WidgetPeer(form, widget) { formPeers.insert(this); }
-    ~FormPeer() override { formPeers.erase(this); }
+    using WidgetPeer::WidgetPeer;
     void Sync() override {
         if (!widget_) return;
         FormWidget& w = *widget_;
         w.setWindowTitle(ToQString(control_.Caption()).replace(QChar('\r'), QChar(' ')));
+        KeepEmptyTitle(w);
         QPalette pal = w.palette();
         pal.setColor(QPalette::Window, ToQColor(control_.Color()));
         w.setPalette(pal);
@@ -584,9 +844,18 @@ public:
         SyncPosition(w);
         w.setWindowOpacity(control_.AlphaBlend() ? control_.AlphaBlendValue() / 255.0 : 1.0);
         Restack(control_, stacked_);
+        w.UpdateScrollBars();
         if (control_.TransparentColor() || colorKeyed_) w.UpdateColorKey();
         colorKeyed_ = control_.TransparentColor();
         if (control_.Closed() && w.isVisible()) w.close();
+    }
+    // Aligned children fill the client area; the others scroll with the window's content.
+    QPoint ChildOrigin(const TControl& child) const override {
+        if (!widget_ || child.Align() != TAlign::alNone) return {};
+        return -widget_->ScrollOffset();
+    }
+    void ChildMoved() override {
+        if (widget_) widget_->ScheduleScrollUpdate();
     }
 
 private:
@@ -603,17 +872,18 @@ private:
         if (IsFixed(style)) {
             w.setFixedSize(client);
         } else {
-            w.setMinimumSize(0, 0);
+            w.setMinimumSize(1, 1);
             w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
             if (w.size() != client) w.resize(client);
         }
     }
-    // The model's Left and Top are the outer position; Qt moves windows by their frame too.
+    // The model's Left and Top are the outer position; Qt moves windows by their frame too. Each
+    // position is requested, the window's default one included, so that a window manager keeps it.
     void SyncPosition(FormWidget& w) {
         const QPoint wanted(control_.Left(), control_.Top());
         if (wanted == placed_) return;
         placed_ = wanted;
-        if (w.frameGeometry().topLeft() != wanted) w.move(wanted);
+        w.move(wanted);
     }
     static bool IsFixed(TFormBorderStyle s) {
         return s == TFormBorderStyle::bsSingle || s == TFormBorderStyle::bsDialog ||
@@ -637,143 +907,174 @@ private:
     QPoint placed_{INT_MIN, INT_MIN};
 };
 
-// Makes the widget and peer of one control below a parent widget; children follow.
-void MakePeer(TControl& control, QWidget* parentWidget) {
-    std::unique_ptr<QtPeer> peer;
-    if (auto* label = dynamic_cast<TLabel*>(&control)) {
-        peer = std::make_unique<LabelPeer>(*label, new LabelWidget(*label, parentWidget));
-    } else if (auto* image = dynamic_cast<TImage*>(&control)) {
-        peer = std::make_unique<ImagePeer>(*image, new ImageWidget(*image, parentWidget));
-    } else if (auto* memo = dynamic_cast<TMemo*>(&control)) {
-        peer = std::make_unique<MemoPeer>(*memo, new MemoWidget(*memo, parentWidget));
-    } else if (auto* panel = dynamic_cast<TPanel*>(&control)) {
-        peer = std::make_unique<PanelPeer>(*panel, new PanelWidget(*panel, parentWidget));
-    } else {
-        return;
+// ---- the backend's work ----
+
+std::future<FcBool> QtBackend::StartFontConfig() {
+    try {
+        return std::async(std::launch::async, FcInit);
+    } catch (const std::system_error&) {
+        return {};  // no thread to spare: Qt's font database initialises fontconfig itself
     }
-    QWidget* widget = peer->Widget();
+}
+
+// The running executable's path, which Qt uses for the window class; the command line's first
+// word is not needed for it.
+std::string QtBackend::ProgramName() {
+    const std::string path = Application().ExeName();
+    return path.empty() ? std::string("qvlc") : path;
+}
+
+std::unique_ptr<QApplication> QtBackend::MakeApplication(bool offscreen, int& argc, char** argv) {
+    if (offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    return application;
+}
+
+QtBackend::QtBackend(bool offscreen)
+    : fontConfig_(StartFontConfig()), application_(MakeApplication(offscreen, argc_, argv_)) {}
+
+QtBackend::~QtBackend() {
+    AwaitFontConfig();
+    DropPeers();
+}
+
+void QtBackend::DropPeers() {
+    const std::vector<QtPeer*> peers(peers_.begin(), peers_.end());
+    // Windows first, so no child widget is left to a deleted parent's peer.
+    for (QtPeer* peer : peers)
+        if (!peer->Model().Parent()) delete peer->Widget();
+    for (QtPeer* peer : peers) peer->Model().SetPeer(nullptr);
+}
+
+std::unique_ptr<ControlPeer> QtBackend::PeerFor(TForm& form) {
+    return std::make_unique<FormPeer>(*this, form, new FormWidget(form, *this));
+}
+std::unique_ptr<ControlPeer> QtBackend::PeerFor(TLabel& label) {
+    return std::make_unique<LabelPeer>(*this, label, new LabelWidget(label, parentWidget_));
+}
+std::unique_ptr<ControlPeer> QtBackend::PeerFor(TMemo& memo) {
+    return std::make_unique<MemoPeer>(*this, memo, new MemoWidget(memo, parentWidget_));
+}
+std::unique_ptr<ControlPeer> QtBackend::PeerFor(TPanel& panel) {
+    return std::make_unique<PanelPeer>(*this, panel, new PanelWidget(panel, parentWidget_));
+}
+std::unique_ptr<ControlPeer> QtBackend::PeerFor(TImage& image) {
+    return std::make_unique<ImagePeer>(*this, image, new ImageWidget(image, parentWidget_, icons_));
+}
+
+void QtBackend::MakePeers(TControl& control, QWidget* parentWidget) {
+    parentWidget_ = parentWidget;
+    std::unique_ptr<ControlPeer> peer = control.MakePeer(*this);
+    if (!peer) return;
     control.SetPeer(std::move(peer));
-    if (auto* win = dynamic_cast<TWinControl*>(&control))
-        for (TControl* child : win->Controls()) MakePeer(*child, widget);
+    QWidget* widget = PeerWidget(control);
+    if (control.IsWindowed())
+        for (TControl* child : static_cast<TWinControl&>(control).Controls()) MakePeers(*child, widget);
     control.Peer()->Sync();
 }
 
-class QtBackend : public Backend {
-public:
-    void ShowMessage(const std::string& caption, const std::string& text) override {
+void QtBackend::MeasureText(const TFont& font, const std::string& text, int& width, int& height) {
+    if (!(font == measuredFont_) || !metrics_) {
         AwaitFontConfig();
-        QMessageBox box(QMessageBox::NoIcon, ToQString(caption), ToDisplayText(text), QMessageBox::Ok);
-        box.exec();
+        metrics_ = std::make_unique<QFontMetrics>(ToQFont(font));
+        measuredFont_ = font;
     }
-    void ShowErrorBox(const std::string& title, const std::string& text) override {
-        AwaitFontConfig();
-        QMessageBox box(QMessageBox::Critical, ToQString(title), ToDisplayText(text), QMessageBox::Ok);
-        box.exec();
-    }
-    void MeasureText(const TFont& font, const std::string& text, int& width, int& height) override {
-        if (!(font == measuredFont_) || !metrics_) {
-            AwaitFontConfig();
-            metrics_ = std::make_unique<QFontMetrics>(ToQFont(font));
-            measuredFont_ = font;
-        }
-        MeasureCaption(*metrics_, text, width, height);
-    }
-    void PopupMenu(TPopupMenu& menu, int x, int y) override {
-        AwaitFontConfig();
-        QMenu qmenu;
-        AddItems(qmenu, menu.Items());
-        qmenu.exec(QPoint(x, y));
-    }
-    int RunMessageLoop(TForm& form) override {
-        runningForm = &form;
-        form.Show();
-        const int rc = QApplication::exec();
-        runningForm = nullptr;
-        return rc;
-    }
-    void RealizeControl(TControl& control) override {
-        TWinControl* parent = control.Parent();
-        QWidget* parentWidget = parent ? PeerWidget(*parent) : nullptr;
-        if (!parentWidget) return;
-        AwaitFontConfig();
-        MakePeer(control, parentWidget);
-        if (parent->Peer()) parent->Peer()->Sync();
-    }
-    void ShowForm(TForm& form) override {
-        holdMemoText = true;
-        try {
-            RealizeForm(form);
-            ApplyHintSettings();
-            if (QWidget* w = PeerWidget(form)) w->show();
-        } catch (...) {
-            FillHeldMemos();
-            throw;
-        }
-        FillHeldMemos();
-    }
-    void DesktopSize(int& width, int& height) override {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect r = screen ? screen->virtualGeometry() : QRect();
-        width = r.width();
-        height = r.height();
-    }
-    bool PointerOver(const TControl& control) override {
-        QWidget* w = PeerWidget(control);
-        return w && w->isVisible() && w->rect().contains(w->mapFromGlobal(QCursor::pos()));
-    }
+    MeasureCaption(*metrics_, text, width, height);
+}
 
-private:
-    static void FillHeldMemos() {
-        holdMemoText = false;
-        const std::vector<MemoPeer*> memos = std::exchange(memosToFill, {});
-        for (MemoPeer* memo : memos) memo->FillText();
-    }
-    static void ApplyHintSettings() {
-        QPalette pal = QToolTip::palette();
-        pal.setColor(QPalette::ToolTipBase, ToQColor(Application().HintColor()));
-        pal.setColor(QPalette::ToolTipText, Qt::black);
-        QToolTip::setPalette(pal);
-    }
-    static void AddItems(QMenu& qmenu, const std::vector<TMenuItem*>& items) {
+TMenuItem* QtBackend::PopupMenu(TPopupMenu& menu, int x, int y) {
+    AwaitFontConfig();
+    QMenu qmenu;
+    TMenuItem* chosen = nullptr;
+    const auto addItems = [&chosen](auto& self, QMenu& into, const std::vector<TMenuItem*>& items) -> void {
         for (TMenuItem* item : items) {
             if (!item->Items().empty()) {
-                AddItems(*qmenu.addMenu(ToQString(item->Caption())), item->Items());
+                self(self, *into.addMenu(ToQString(item->Caption())), item->Items());
                 continue;
             }
-            QAction* action = qmenu.addAction(ToQString(item->Caption()));
-            QObject::connect(action, &QAction::triggered, [item] { SafeCall([item] { item->Click(); }); });
+            QAction* action = into.addAction(ToQString(item->Caption()));
+            QObject::connect(action, &QAction::triggered, [&chosen, item] { chosen = item; });
         }
-    }
-    TFont measuredFont_;
-    std::unique_ptr<QFontMetrics> metrics_;  // of the font measured last
-};
+    };
+    addItems(addItems, qmenu, menu.Items());
+    qmenu.exec(QPoint(x, y));
+    return chosen;
+}
 
-QApplication* application = nullptr;  // created once; ShutdownQtBackend ends it before exit
-QtBackend* backend = nullptr;
+int QtBackend::RunMessageLoop(TForm& form) {
+    runningForm_ = &form;
+    form.Show();
+    const int rc = QApplication::exec();
+    runningForm_ = nullptr;
+    return rc;
+}
+
+void QtBackend::RealizeControl(TControl& control) {
+    TWinControl* parent = control.Parent();
+    QWidget* parentWidget = parent ? PeerWidget(*parent) : nullptr;
+    if (!parentWidget) return;
+    AwaitFontConfig();
+    MakePeers(control, parentWidget);
+    if (parent->Peer()) parent->Peer()->Sync();
+}
+
+void QtBackend::RealizeForm(TForm& form) {
+    if (PeerWidget(form)) return;
+    AwaitFontConfig();
+    MakePeers(form, nullptr);
+}
+
+void QtBackend::ShowForm(TForm& form) {
+    holdMemoText_ = true;
+    try {
+        RealizeForm(form);
+        ApplyHintSettings();
+        if (QWidget* w = PeerWidget(form)) w->show();
+    } catch (...) {
+        FillHeldMemos();
+        throw;
+    }
+    FillHeldMemos();
+}
+
+void QtBackend::DesktopSize(int& width, int& height) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect r = screen ? screen->virtualGeometry() : QRect();
+    width = r.width();
+    height = r.height();
+}
+
+bool QtBackend::PointerOver(const TControl& control) {
+    QWidget* w = PeerWidget(control);
+    return w && w->isVisible() && w->rect().contains(w->mapFromGlobal(QCursor::pos()));
+}
+
+void QtBackend::FillHeldMemos() {
+    holdMemoText_ = false;
+    const std::vector<MemoPeer*> memos = std::exchange(memosToFill_, {});
+    for (MemoPeer* memo : memos) memo->FillText();
+}
+
+void QtBackend::ApplyHintSettings() {
+    QPalette pal = QToolTip::palette();
+    pal.setColor(QPalette::ToolTipBase, ToQColor(Application().HintColor()));
+    pal.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(pal);
+}
+
+std::unique_ptr<QtBackend> backend;  // the one backend, from InitQtBackend to ShutdownQtBackend
 
 }  // namespace
 
-void InitQtBackend(int& argc, char** argv, bool offscreen) {
-    if (!application) {
-        StartFontConfigLoad();
-        if (offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        backend = new QtBackend;
-    }
-    SetBackend(backend);
+void InitQtBackend(bool offscreen) {
+    if (!backend) backend = std::make_unique<QtBackend>(offscreen);
+    SetBackend(backend.get());
 }
 
 void ShutdownQtBackend() {
-    AwaitFontConfig();
     SetBackend(nullptr);
-    // Windows go before the application; their peers stay with the model, empty.
-    const std::vector<FormPeer*> peers(formPeers.begin(), formPeers.end());
-    for (FormPeer* peer : peers) delete peer->Widget();
-    delete backend;
-    backend = nullptr;
-    delete application;
-    application = nullptr;
+    backend.reset();
 }
 
 QWidget* WidgetFor(const TControl& control) { return PeerWidget(control); }
@@ -794,12 +1095,7 @@ QImage IconImage(const std::string& data, QSize wanted) {
 }
 
 void RealizeForm(TForm& form) {
-    if (PeerWidget(form)) return;
-    AwaitFontConfig();
-    auto* widget = new FormWidget(form);
-    form.SetPeer(std::make_unique<FormPeer>(form, widget));
-    for (TControl* child : form.Controls()) MakePeer(*child, widget);
-    form.Peer()->Sync();
+    if (backend) backend->RealizeForm(form);
 }
 
 }  // namespace platform::qt

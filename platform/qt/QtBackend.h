@@ -3,18 +3,24 @@
 #include "platform/Backend.h"
 
 #include <QImage>
+#include <QString>
 
 #include <string>
+#include <string_view>
 
 class QWidget;
 
 namespace platform::qt {
 
-// Creates the Qt application object (once) and installs the backend.
-// With offscreen true no window system is needed (tests, the inspect tool).
-void InitQtBackend(int& argc, char** argv, bool offscreen = false);
+// Creates the Qt application object (once) and installs the backend. Qt is given none of the
+// program's command line. With offscreen true no window system is needed (tests, the inspect tool).
+void InitQtBackend(bool offscreen = false);
 // Destroys the widgets and the Qt application; call before main returns.
 void ShutdownQtBackend();
+
+// A script's bytes as shown text: each valid UTF-8 sequence is its character, every other byte
+// the Latin-1 character of its value. Every text the backend shows or measures is read so.
+QString ToQString(std::string_view bytes);
 
 // The widget that shows a control, once the form has been realised (nullptr before).
 QWidget* WidgetFor(const TControl& control);

@@ -1,0 +1,327 @@
+// The real cmpqvl12 on an X server (Xvfb with a black root window), without and with a window
+// manager (openbox): what reaches the screen is read back from the X server, as window
+// attributes (title, position, size, frame) and as the pixels of the root window.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/TestSupport.h"
+
+using namespace testing_support;
+
+namespace {
+
+bool Have(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+
+// Shell functions for the drivers:
+//   start ARGS...   starts cmpqvl12 in the script folder; its process id is $pid
+//   window REGEX    waits for a visible window whose title matches and prints its id
+//   report KEY WIN  prints "KEY=x y width height left right top bottom": the client area on the
+//                   root window and the frame's extents (0 without a window manager)
+//   shot NAME       photographs the root window into NAME.png
+//   finish KEY WIN  closes the window as a window manager would; prints "KEY=exit code"
+std::string Prelude(const std::string& dir, bool windowManager) {
+    std::string s = "set -u\ncd " + ShellQuote(dir) + "\nBIN=" + ShellQuote(BinDir()) + "\n";
+    if (windowManager)
+        s += "openbox >/dev/null 2>&1 &\n"
+             "for i in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; "
+             "sleep 0.05; done\nsleep 1\n";
+    s += "start() { \"$BIN/cmpqvl12\" \"$@\" >/dev/null 2>&1 & pid=$!; }\n"
+         "window() { timeout 30 xdotool search --sync --onlyvisible --name \"$1\" 2>/dev/null | head -1; }\n"
+         "report() {\n"
+         "  g=$(xwininfo -id \"$2\" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} "
+         "/Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')\n"
+         "  e=$(xprop -id \"$2\" _NET_FRAME_EXTENTS | grep -o '= .*' | tr -d '=,')\n"
+         "  echo \"$1=$g ${e:- 0 0 0 0}\"\n"
+         "}\n"
+         "shot() { import -window root \"$1.png\"; }\n"
+         "finish() {\n"
+         "  \"$BIN/qvlc-xwin\" close \"$2\"\n"
+         "  for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+         "  if kill -0 $pid 2>/dev/null; then kill -9 $pid; wait $pid; echo \"$1=still running\"; return; fi\n"
+         "  wait $pid; echo \"$1=$?\"\n"
+         "}\n";
+    return s;
+}
+
+struct Frame {
+    int x = 0, y = 0, width = 0, height = 0;   // the client area on the root window
+    int left = 0, right = 0, top = 0, bottom = 0;  // the frame's extents
+};
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Have("xvfb-run") || !Have("xdotool") || !Have("import") || !Have("xwininfo") || !Have("xprop"))
+            GTEST_SKIP() << "needs xvfb-run, xdotool, import, xwininfo, xprop";
+        dir.WriteIcon();
+    }
+    // Runs a driver on a fresh X server; its "KEY=value" lines are kept.
+    void Drive(const std::string& body, bool windowManager = false) {
+        if (windowManager && !Have("openbox")) GTEST_SKIP() << "needs openbox";
+        dir.Write("driver.sh", Prelude(dir.Path(), windowManager) + body);
+        const auto r = RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 " + std::to_string(kScreenWidth) +
+                                      "x" + std::to_string(kScreenHeight) + "x24 -br' bash driver.sh",
+                                  dir.Path());
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);)
+            if (const auto eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+        log = r.out + r.err;
+    }
+    std::string Value(const std::string& key) const {
+        const auto it = values.find(key);
+        return it == values.end() ? std::string() : it->second;
+    }
+    Frame FrameOf(const std::string& key) const {
+        Frame f;
+        std::istringstream in(Value(key));
+        in >> f.x >> f.y >> f.width >> f.height >> f.left >> f.right >> f.top >> f.bottom;
+        return f;
+    }
+    QImage Shot(const std::string& name) const { return QImage(QString::fromStdString(dir.Path() + "/" + name + ".png")); }
+
+    TempDir dir;
+    std::map<std::string, std::string> values;
+    std::string log;
+};
+
+bool IsRed(QColor c) { return c.red() > 220 && c.green() < 40 && c.blue() < 40; }
+bool IsYellow(QColor c) { return c.red() > 220 && c.green() > 220 && c.blue() < 40; }
+bool IsBlack(QColor c) { return c.red() < 10 && c.green() < 10 && c.blue() < 10; }
+
+// A script with one form block and optional further items and blocks.
+std::string FormScript(const std::string& name, const std::string& formLines, const std::string& vars = "",
+                       const std::string& items = "", const std::string& blocks = "") {
+    return "script " + name + ";\n$VAR {\n" + vars + "}\n$ITEMS {\n    create form [Main];\n" + items +
+           "}\n$OBJECTS {\n    Main {\n" + formLines + "    }\n" + blocks + "}\n$SHOWFORM;\n";
+}
+
+int Count(const QImage& image, QRect area, bool (*test)(QColor)) {
+    int n = 0;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y) n += test(image.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+// The script's arguments are its own: Qt's options change neither title, place nor platform.
+TEST_F(ScreenTest, ToolkitOptionsOnTheCommandLineChangeNothing) {
+    dir.Write("probe.qvs", FormScript("probe", "property title=probe;\nproperty left=100;\nproperty top=80;\n"));
+    const std::vector<std::string> rows{"-qwindowtitle Hacked", "-geometry 200x100+500+400", "-platform offscreen",
+                                        "-title Hacked -display :0"};
+    std::string body;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string key = "row" + std::to_string(i);
+        body += "start -run probe.qvs " + rows[i] + "\nw=$(window '^probe$')\n"
+                "if [ -n \"$w\" ]; then report " + key + " $w; finish " + key + "exit $w; else kill $pid; fi\n";
+    }
+    Drive(body);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string key = "row" + std::to_string(i);
+        const Frame f = FrameOf(key);
+        EXPECT_EQ(f.x, 100) << rows[i] << log;
+        EXPECT_EQ(f.y, 80) << rows[i];
+        EXPECT_EQ(f.width, 480) << rows[i];
+        EXPECT_EQ(f.height, 249) << rows[i];
+        EXPECT_EQ(Value(key + "exit"), "0") << rows[i];
+    }
+}
+
+// An empty application title gives the box an empty caption; the box shows its text as written.
+TEST_F(ScreenTest, BoxWithEmptyTitleHasAnEmptyCaption) {
+    dir.Write("box.qvs", FormScript("box", "property title=main;\n",
+                                    "    __APPLICATIONTITLE__='';\n    __SYSMSG__='<b>bold</b>';\n"));
+    Drive("start -run box.qvs\n"
+          "w=$(timeout 15 xdotool search --sync --onlyvisible --class cmpqvl12 | head -1)\n"
+          "echo \"netname=$(xprop -id $w _NET_WM_NAME)\"\necho \"name=$(xprop -id $w WM_NAME)\"\n"
+          "kill $pid\n");
+    EXPECT_EQ(Value("netname"), "_NET_WM_NAME(UTF8_STRING) = ") << log;
+    EXPECT_EQ(Value("name"), "WM_NAME(STRING) = ") << log;
+}
+
+// Script bytes reach the window title as UTF-8 where they are valid UTF-8, byte by byte elsewhere.
+TEST_F(ScreenTest, WindowTitlesReadValidUtf8AndSingleBrokenBytes) {
+    dir.Write("cyr.qvs", FormScript("cyr", "property title=$t;\n", "    t=\"Cyrillic: Привет мир; CJK: 你好\";\n"));
+    dir.Write("cafe.qvs", FormScript("cafe", "property title=Café\n"));
+    Drive("start -run cyr.qvs\nw=$(window '^Cyr')\necho \"cyr=$(xprop -id $w _NET_WM_NAME)\"\nkill $pid; wait $pid\n"
+          "start -run cafe.qvs\nw=$(window '^caf')\necho \"cafe=$(xprop -id $w _NET_WM_NAME)\"\nkill $pid\n");
+    // The strip rules cut the value's last byte, the second half of "р": that byte alone is Latin-1.
+    EXPECT_EQ(Value("cyr"), "_NET_WM_NAME(UTF8_STRING) = \"Cyrillic: Привет ми\xC3\x91\"") << log;
+    EXPECT_EQ(Value("cafe"), "_NET_WM_NAME(UTF8_STRING) = \"caf\xC3\x83\"") << log;
+}
+
+// A memo fills the client area whatever its position and size lines say; the report agrees.
+TEST_F(ScreenTest, ClientAlignedMemoIgnoresItsBoundsLines) {
+    const std::string script =
+        FormScript("memo", "property title=memo;\nproperty left=100;\nproperty top=80;\nproperty color.i=255;\n", "",
+                   "    create sysmemo [infomemo];\n",
+                   "    infomemo {\n        property left=100;\n        property top=50;\n        property width=20;\n"
+                   "        property height=10;\n        property color.i=65535;\n    }\n");
+    dir.Write("memo.qvs", script);
+    Drive("start -run memo.qvs\nw=$(window '^memo$')\nsleep 0.7\nshot memo\nfinish exit $w\n");
+    const QImage shot = Shot("memo");
+    ASSERT_FALSE(shot.isNull()) << log;
+    for (QPoint p : {QPoint(3, 3), QPoint(240, 120), QPoint(420, 5), QPoint(5, 240), QPoint(420, 240)})
+        EXPECT_TRUE(IsYellow(shot.pixelColor(100 + p.x(), 80 + p.y()))) << p.x() << "," << p.y();
+
+    const QJsonObject window = RunInspect({"-run", "memo.qvs"}, dir.Path()).report["window"].toObject();
+    bool found = false;
+    for (const auto& value : window["controls"].toArray()) {
+        const QJsonObject c = value.toObject();
+        if (c["class"].toString() != "TMemo") continue;
+        found = true;
+        EXPECT_EQ(c["left"].toInt(), 0);
+        EXPECT_EQ(c["top"].toInt(), 0);
+        EXPECT_EQ(c["width"].toInt(), window["client_width"].toInt());
+        EXPECT_EQ(c["height"].toInt(), window["client_height"].toInt());
+    }
+    EXPECT_TRUE(found);
+}
+
+// Colour keying: the key colour's pixels show what lies behind the window (the black root);
+// the label and the icon stay.
+TEST_F(ScreenTest, ColourKeyMakesTheKeyColourSeeThrough) {
+    dir.Write("key.qvs", FormScript("key",
+                                    "property title=key;\nproperty left=100;\nproperty top=80;\nproperty color.i=255;\n"
+                                    "property transparent=yes;\nproperty transparentcolor=255;\n",
+                                    "", "    create label [L];\n",
+                                    "    L {\n        property title=Hello;\n        property left=20;\n"
+                                    "        property top=20;\n        property color.i=65535;\n    }\n"));
+    Drive("start -run key.qvs\nw=$(window '^key$')\nsleep 1\nshot key\nfinish exit $w\n");
+    const QImage shot = Shot("key");
+    ASSERT_FALSE(shot.isNull()) << log;
+    const auto at = [&](int x, int y) { return shot.pixelColor(100 + x, 80 + y); };
+    EXPECT_TRUE(IsBlack(at(2, 2)));
+    EXPECT_TRUE(IsBlack(at(300, 150)));
+    EXPECT_TRUE(IsYellow(at(21, 21)));
+    EXPECT_EQ(Count(shot, QRect(100, 80, 480, 249), IsRed), 0);
+    // The icon inside the panel in the bottom-right corner is drawn.
+    EXPECT_GT(Count(shot, QRect(100 + 444, 80 + 213, 32, 32), [](QColor c) { return !IsBlack(c); }), 32 * 32 / 2);
+    EXPECT_EQ(Value("exit"), "0");
+}
+
+// Auto size fits the client area to a control beyond it.
+TEST_F(ScreenTest, AutoSizeFitsTheClientAreaToTheControls) {
+    dir.Write("fit.qvs", FormScript("fit",
+                                    "property title=fit;\nproperty width=200;\nproperty height=150;\n"
+                                    "property color.i=255;\nproperty autosize=yes;\n",
+                                    "", "    create label [L];\n",
+                                    "    L {\n        property title=Far from the corner;\n        property left=400;\n"
+                                    "        property top=300;\n        property color.i=65535;\n    }\n"));
+    Drive("start -run fit.qvs\nw=$(window '^fit$')\nsleep 0.7\nreport fit $w\nshot fit\nfinish exit $w\n");
+    const Frame f = FrameOf("fit");
+    EXPECT_GT(f.width, 480) << log;
+    EXPECT_LT(f.width, 620);
+    EXPECT_GT(f.height, 305);
+    EXPECT_LT(f.height, 340);
+    const QImage shot = Shot("fit");
+    // The label's left part (the icon panel covers the corner it reaches into).
+    EXPECT_TRUE(IsYellow(shot.pixelColor(f.x + 401, f.y + 301)));
+    EXPECT_TRUE(IsRed(shot.pixelColor(f.x + 300, f.y + 200)));
+}
+
+// Auto scroll: a control beyond the client area brings scroll bars, and the user reaches it.
+TEST_F(ScreenTest, AutoScrollShowsBarsAndReachesTheControls) {
+    dir.Write("far.qvs", FormScript("far",
+                                    "property title=far;\nproperty left=100;\nproperty top=80;\nproperty color.i=255;\n",
+                                    "", "    create label [L];\n",
+                                    "    L {\n        property title=Far away;\n        property left=700;\n"
+                                    "        property top=500;\n        property color.i=65535;\n    }\n"));
+    Drive("start -run far.qvs\nw=$(window '^far$')\nsleep 0.7\nshot before\n"
+          "xdotool mousemove --window $w 200 100\nfor i in $(seq 40); do xdotool click 5; done\n"
+          "for i in $(seq 8); do xdotool mousemove --window $w 400 241 click 1; sleep 0.05; done\n"
+          "sleep 0.5\nshot after\nfinish exit $w\n");
+    const QImage before = Shot("before"), after = Shot("after");
+    ASSERT_FALSE(before.isNull()) << log;
+    const QRect client(100, 80, 480, 249);
+    EXPECT_EQ(Count(before, client, IsYellow), 0);
+    // The bars along the right and bottom edges are not the window's red.
+    EXPECT_FALSE(IsRed(before.pixelColor(100 + 475, 80 + 100)));
+    EXPECT_FALSE(IsRed(before.pixelColor(100 + 200, 80 + 245)));
+    EXPECT_GT(Count(after, client, IsYellow), 100) << log;
+    EXPECT_EQ(Value("exit"), "0");
+}
+
+// Under a window manager, every position the script gives is kept, 0,0 included.
+TEST_F(ScreenTest, ScriptPositionsAreKeptByAWindowManager) {
+    const std::vector<std::pair<int, int>> rows{{0, 0}, {100, 80}, {0, 200}};
+    std::string body;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string name = "pos" + std::to_string(i);
+        dir.Write(name + ".qvs", FormScript(name, "property title=" + name + ";\nproperty left=" +
+                                                      std::to_string(rows[i].first) + ";\nproperty top=" +
+                                                      std::to_string(rows[i].second) + ";\n"));
+        body += "start -run " + name + ".qvs\nw=$(window '^" + name + "$')\nsleep 0.5\nreport " + name +
+                " $w\nfinish " + name + "exit $w\n";
+    }
+    Drive(body, /*windowManager=*/true);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string name = "pos" + std::to_string(i);
+        const Frame f = FrameOf(name);
+        EXPECT_GT(f.top, 0) << "no frame: " << log;
+        EXPECT_EQ(f.x - f.left, rows[i].first) << name;
+        EXPECT_EQ(f.y - f.top, rows[i].second) << name;
+        EXPECT_EQ(Value(name + "exit"), "0") << name;
+    }
+}
+
+// Tiny and negative sizes still give a window with a client area that can be closed.
+class TinySizeTest : public ScreenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TinySizeTest, WindowStaysVisibleAndClosable) {
+    const std::vector<std::string> rows{"height=39", "height=-50", "width=16", "width=0", "width=-5;\nproperty height=0"};
+    std::string body;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string name = "tiny" + std::to_string(i);
+        dir.Write(name + ".qvs", FormScript(name, "property title=" + name + ";\nproperty left=50;\nproperty top=50;\n"
+                                                      "property " + rows[i] + ";\n"));
+        body += "start -run " + name + ".qvs\nw=$(window '^" + name + "$')\n"
+                "if [ -n \"$w\" ]; then report " + name + " $w; finish " + name + "exit $w; else kill $pid; fi\n";
+    }
+    Drive(body, GetParam());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string name = "tiny" + std::to_string(i);
+        const Frame f = FrameOf(name);
+        EXPECT_GE(f.width, 1) << rows[i] << log;
+        EXPECT_GE(f.height, 1) << rows[i];
+        EXPECT_EQ(Value(name + "exit"), "0") << rows[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, TinySizeTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Openbox" : "NoWindowManager"; });
+
+// A code view of a long script stays inside the screen under a window manager: its text scrolls.
+TEST_F(ScreenTest, TallCodeViewStaysOnTheScreen) {
+    std::string blocks = "    L {\n";
+    for (int i = 0; i < 600; ++i) blocks += "        property hint=line " + std::to_string(i) + ";\n";
+    blocks += "    }\n";
+    dir.Write("tall.qvs", FormScript("tall", "property title=tall;\n", "    __APPLICATIONTITLE__='BigBox';\n",
+                                     "    create label [L];\n", blocks));
+    Drive("start -run tall.qvs\nw=$(window '^tall$')\nsleep 0.5\n"
+          "xdotool mousemove --window $w 460 229 click 1\nsleep 0.5\nxdotool key Down Down Down Right Return\n"
+          "b=$(window '^BigBox$')\nsleep 0.5\nreport box $b\nshot tall\nxdotool key Return\nsleep 0.3\nfinish exit $w\n",
+          /*windowManager=*/true);
+    const Frame f = FrameOf("box");
+    ASSERT_GT(f.height, 100) << log;
+    EXPECT_GE(f.y - f.top, 0);
+    EXPECT_LE(f.y + f.height + f.bottom, kScreenHeight);
+    EXPECT_GE(f.x - f.left, 0);
+    EXPECT_LE(f.x + f.width + f.right, kScreenWidth);
+    EXPECT_EQ(Value("exit"), "0");
+}
+
+}  // namespace
