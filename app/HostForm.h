@@ -2,7 +2,7 @@
 // The host form class: the toolkit's form, with nothing added.
 #include "platform/Controls.h"
 
-class TForm1 : public platform::TForm {
+class TForm1 : public qvlc::platform::TForm {
 public:
-    using platform::TForm::TForm;
+    using qvlc::platform::TForm::TForm;
 };

@@ -16,14 +16,14 @@ int RunProgram(const std::vector<std::string>& args) {
     qvlc::core::Session session = qvlc::app::NewSession();
     try {
         qvlc::app::StartProgram(session, qvlc::app::ScriptNameFromArguments(args));
-    } catch (const platform::Exception& e) {
-        platform::CurrentBackend()->ShowErrorBox("Application Error", qvlc::app::StartupFailureText(e));
+    } catch (const qvlc::platform::Exception& e) {
+        qvlc::platform::CurrentBackend()->ShowErrorBox("Application Error", qvlc::app::StartupFailureText(e));
         return 1;
     } catch (const std::exception& e) {
-        platform::CurrentBackend()->ShowErrorBox("Application Error", std::string("Exception\r") + e.what());
+        qvlc::platform::CurrentBackend()->ShowErrorBox("Application Error", std::string("Exception\r") + e.what());
         return 1;
     }
-    return platform::Application().Run();
+    return qvlc::platform::Application().Run();
 }
 
 }  // namespace
@@ -31,8 +31,8 @@ int RunProgram(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     // The command line is the script's alone; Qt is given none of it.
     const std::vector<std::string> args(argv + 1, argv + argc);
-    platform::qt::InitQtBackend();
+    qvlc::platform::qt::InitQtBackend();
     const int rc = RunProgram(args);
-    platform::qt::ShutdownQtBackend();
+    qvlc::platform::qt::ShutdownQtBackend();
     return rc;
 }

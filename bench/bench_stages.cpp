@@ -49,7 +49,7 @@ void PrepareWorkDir() {
 }
 
 void RecordMessages() {
-    platform::SetMessageRecorder([](const std::string&, const std::string&) {});
+    qvlc::platform::SetMessageRecorder([](const std::string&, const std::string&) {});
 }
 
 const std::string& ScriptPath(int labels, int includeBlocks) {
@@ -69,7 +69,7 @@ const std::string& ScriptPath(int labels, int includeBlocks) {
 std::unique_ptr<Session> sessionInUse;
 Session& FreshSession() {
     sessionInUse.reset();
-    platform::Application().Reset();
+    qvlc::platform::Application().Reset();
     sessionInUse = std::make_unique<Session>(&qvlc::libs::StandardLibraries());
     return *sessionInUse;
 }
@@ -95,12 +95,12 @@ LineList LinkedCodeOf(const std::string& path) {
 
 void SetLabelCounters(benchmark::State& state, const std::string& path) {
     state.SetComplexityN(state.range(0));
-    state.counters["lines"] = static_cast<double>(platform::SplitTextLines(platform::ReadWholeFile(path)).size());
+    state.counters["lines"] = static_cast<double>(qvlc::platform::SplitTextLines(qvlc::platform::ReadWholeFile(path)).size());
 }
 
 void BM_ReadSplit(benchmark::State& state) {
     const std::string& path = ScriptPath(static_cast<int>(state.range(0)), 0);
-    for (auto _ : state) benchmark::DoNotOptimize(platform::SplitTextLines(platform::ReadWholeFile(path)));
+    for (auto _ : state) benchmark::DoNotOptimize(qvlc::platform::SplitTextLines(qvlc::platform::ReadWholeFile(path)));
     SetLabelCounters(state, path);
 }
 
@@ -217,7 +217,7 @@ BENCHMARK(BM_Inspect)->Args({1000, 0})->Args({10000, 0})->Apply(IncludeArgs);
 }  // namespace
 
 int main(int argc, char** argv) {
-    platform::qt::InitQtBackend(/*offscreen=*/true);
+    qvlc::platform::qt::InitQtBackend(/*offscreen=*/true);
     PrepareWorkDir();
     RecordMessages();
     benchmark::Initialize(&argc, argv);
@@ -225,8 +225,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     sessionInUse.reset();
-    platform::Application().Reset();
-    platform::qt::ShutdownQtBackend();
+    qvlc::platform::Application().Reset();
+    qvlc::platform::qt::ShutdownQtBackend();
     fs::current_path(fs::temp_directory_path());
     std::error_code ignored;
     fs::remove_all(bench.workDir, ignored);

@@ -74,13 +74,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::string> messages;
-    platform::SetMessageRecorder([&messages](const std::string&, const std::string& text) { messages.push_back(text); });
+    qvlc::platform::SetMessageRecorder([&messages](const std::string&, const std::string& text) { messages.push_back(text); });
     try {
         std::vector<double> reads;
         size_t lines = 0;
         for (int r = 0; r < repeat; ++r) {
             const auto start = Clock::now();
-            lines = platform::SplitTextLines(platform::ReadWholeFile(path)).size();
+            lines = qvlc::platform::SplitTextLines(qvlc::platform::ReadWholeFile(path)).size();
             reads.push_back(Seconds(Clock::now() - start));
         }
         std::vector<double> readClean, include, compiling, total;
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         std::printf("pipeline_s %.4f\n", pipeline);
         std::printf("ratio %.2f\n", pipeline / read);
         for (const std::string& m : messages) std::printf("message %s\n", m.c_str());
-    } catch (const platform::Exception& e) {
+    } catch (const qvlc::platform::Exception& e) {
         std::fprintf(stderr, "qvlc-limit: %s: %s\n", e.Kind().c_str(), e.Message().c_str());
         return 1;
     } catch (const std::exception& e) {

@@ -52,7 +52,7 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
 
 void StartPipelineOnce() {
     if (!state.workDir.empty()) return;
-    platform::qt::InitQtBackend(/*offscreen=*/true);
+    qvlc::platform::qt::InitQtBackend(/*offscreen=*/true);
 
     std::string pattern = (fs::temp_directory_path() / "qvlc-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
@@ -65,7 +65,7 @@ void StartPipelineOnce() {
 
 std::string MainScriptName(const std::string& bytes) {
     std::string name;
-    for (const auto& line : platform::SplitTextLines(bytes)) {
+    for (const auto& line : qvlc::platform::SplitTextLines(bytes)) {
         if (line.size() < 6) continue;
         std::string head = line.substr(0, 6);
         for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -81,12 +81,12 @@ void RunProgramOn(const std::vector<std::pair<std::string, std::string>>& files)
     for (const auto& [name, bytes] : files) WriteBytes(fs::path(state.scriptDir) / name, bytes);
 
     // A fresh session per input; the application's forms go with the last one.
-    platform::Application().Reset();
+    qvlc::platform::Application().Reset();
     qvlc::core::Session session = qvlc::app::NewSession();
-    platform::SetMessageRecorder([](const std::string&, const std::string&) { ++state.messages; });
+    qvlc::platform::SetMessageRecorder([](const std::string&, const std::string&) { ++state.messages; });
     try {
         qvlc::app::StartProgram(session, (fs::path(state.scriptDir) / files.front().first).string());
-    } catch (const platform::Exception&) {
+    } catch (const qvlc::platform::Exception&) {
         // A start-up failure: the program shows its error box and ends with exit code 1.
     }
 }

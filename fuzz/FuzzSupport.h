@@ -17,7 +17,7 @@ std::string MainScriptName(const std::string& bytes);
 
 // Writes the files (name, bytes) into an emptied script folder, resets the program and
 // runs start-up on the first file by its absolute path. A start-up failure
-// (platform::Exception) is the program's orderly way out and is swallowed here;
+// (qvlc::platform::Exception) is the program's orderly way out and is swallowed here;
 // anything else escapes and is a finding.
 void RunProgramOn(const std::vector<std::pair<std::string, std::string>>& files);
 

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t value = 0;
     try {
         value = qvlc::core::TextToInteger(text);
-    } catch (const platform::EConvertError&) {
+    } catch (const qvlc::platform::EConvertError&) {
         return 0;
     }
     if (qvlc::core::TextToInteger(std::to_string(value)) != value) std::abort();

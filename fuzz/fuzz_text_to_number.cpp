@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         volatile long double value = qvlc::libs::TextToNumber(text);
         (void)value;
-    } catch (const platform::EConvertError&) {
+    } catch (const qvlc::platform::EConvertError&) {
     }
     return 0;
 }

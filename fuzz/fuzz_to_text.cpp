@@ -25,7 +25,7 @@ void CheckReadsBack(double value, const std::string& text) {
     long double back = 0;
     try {
         back = qvlc::libs::TextToNumber(text);
-    } catch (const platform::EConvertError&) {
+    } catch (const qvlc::platform::EConvertError&) {
         std::abort();  // the text form of a finite number must read as a number
     }
     const long double error = std::fabs(back - static_cast<long double>(value));

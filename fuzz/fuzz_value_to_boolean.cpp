@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         volatile bool value = qvlc::core::ValueToBoolean(qvlc::core::Variant::FromString(text));
         (void)value;
-    } catch (const platform::EVariantError&) {
+    } catch (const qvlc::platform::EVariantError&) {
     }
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 
-namespace platform {
+namespace qvlc::platform {
 
 namespace {
 
@@ -66,4 +66,4 @@ TApplication& Application() {
     return application;
 }
 
-}  // namespace platform
+}  // namespace qvlc::platform

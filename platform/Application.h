@@ -4,7 +4,7 @@
 
 #include "platform/Controls.h"
 
-namespace platform {
+namespace qvlc::platform {
 
 class Exception;
 
@@ -51,4 +51,4 @@ private:
 
 TApplication& Application();
 
-}  // namespace platform
+}  // namespace qvlc::platform

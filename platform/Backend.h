@@ -5,7 +5,7 @@
 
 #include "platform/Controls.h"
 
-namespace platform {
+namespace qvlc::platform {
 
 class Backend {
 public:
@@ -36,4 +36,4 @@ public:
 Backend* CurrentBackend();
 void SetBackend(Backend* backend);
 
-}  // namespace platform
+}  // namespace qvlc::platform

@@ -12,7 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 
-namespace platform {
+namespace qvlc::platform {
 
 // ---- TComponent ----
 
@@ -696,4 +696,4 @@ void TPopupMenu::Popup(int x, int y) {
     if (chosen) chosen->Click();
 }
 
-}  // namespace platform
+}  // namespace qvlc::platform

@@ -10,7 +10,7 @@
 
 #include "platform/Graphics.h"
 
-namespace platform {
+namespace qvlc::platform {
 
 class TControl;
 
@@ -455,4 +455,4 @@ private:
     int lastX_ = 0, lastY_ = 0;
 };
 
-}  // namespace platform
+}  // namespace qvlc::platform

@@ -3,7 +3,7 @@
 #include "platform/Application.h"
 #include "platform/Backend.h"
 
-namespace platform {
+namespace qvlc::platform {
 
 namespace {
 MessageRecorder recorder;  // set by tests and the inspect tool
@@ -20,4 +20,4 @@ void ShowMessage(const std::string& text) {
     if (Backend* backend = CurrentBackend()) backend->ShowMessage(caption, text);
 }
 
-}  // namespace platform
+}  // namespace qvlc::platform

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-namespace platform {
+namespace qvlc::platform {
 
 // A modal message box with an OK button, captioned with the application title.
 void ShowMessage(const std::string& text);
@@ -13,4 +13,4 @@ void ShowMessage(const std::string& text);
 using MessageRecorder = std::function<void(const std::string& caption, const std::string& text)>;
 void SetMessageRecorder(MessageRecorder recorder);
 
-}  // namespace platform
+}  // namespace qvlc::platform

@@ -1,6 +1,6 @@
 #include "platform/Errors.h"
 
-namespace platform {
+namespace qvlc::platform {
 
 namespace {
 std::string ReplaceFirst(std::string text, const std::string& arg) {
@@ -20,4 +20,4 @@ std::string FormatMessage(const std::string& pattern, const std::string& arg1, c
     return pattern.substr(0, at) + arg1 + ReplaceFirst(pattern.substr(at + 2), arg2);
 }
 
-}  // namespace platform
+}  // namespace qvlc::platform

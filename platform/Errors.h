@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace platform {
+namespace qvlc::platform {
 
 class Exception : public std::runtime_error {
 public:
@@ -57,4 +57,4 @@ QVLC_ERROR_CLASS(ENestingError, Exception)          // references nested beyond 
 std::string FormatMessage(const std::string& pattern, const std::string& arg);
 std::string FormatMessage(const std::string& pattern, const std::string& arg1, const std::string& arg2);
 
-}  // namespace platform
+}  // namespace qvlc::platform

@@ -12,7 +12,7 @@
 
 #include "platform/Errors.h"
 
-namespace platform {
+namespace qvlc::platform {
 
 namespace {
 
@@ -135,4 +135,4 @@ std::vector<std::string> SplitTextLines(const std::string& text) {
     return lines;
 }
 
-}  // namespace platform
+}  // namespace qvlc::platform

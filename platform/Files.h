@@ -6,7 +6,7 @@
 
 #include "platform/Errors.h"
 
-namespace platform {
+namespace qvlc::platform {
 
 // Whether a file (not a folder) of that name exists.
 bool FileExists(const std::string& path);
@@ -60,4 +60,4 @@ void ForEachTextLine(const std::string& text, Take take) {
     if (!current.empty() || start < n) take(current, number);
 }
 
-}  // namespace platform
+}  // namespace qvlc::platform

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace platform {
+namespace qvlc::platform {
 
 namespace {
 // The classic system palette, indexed by the low byte of a system colour (stored as 0xRRGGBB).
@@ -87,4 +87,4 @@ uint32_t ColorToRGB(TColor color) {
     return (r << 16) | (g << 8) | b;
 }
 
-}  // namespace platform
+}  // namespace qvlc::platform

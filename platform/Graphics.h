@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace qvlc::platform {
 
 // A colour: low byte red, then green, then blue; the top bit set names a system colour.
 using TColor = int32_t;
@@ -42,4 +42,4 @@ struct IconImage {
 // image reader handles those.
 bool DecodeIconImages(const std::string& data, std::vector<IconImage>& images);
 
-}  // namespace platform
+}  // namespace qvlc::platform

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
-namespace platform {
+namespace qvlc::platform {
 
 namespace {
 
@@ -324,4 +324,4 @@ std::tm LocalNow() {
 
 void InjectClock(std::function<std::tm()> clock) { state.clock = std::move(clock); }
 
-}  // namespace platform
+}  // namespace qvlc::platform

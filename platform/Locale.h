@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-namespace platform {
+namespace qvlc::platform {
 
 struct LocaleSettings {
     char decimalSeparator = '.';      // a full stop when the settings give none
@@ -45,4 +45,4 @@ std::string FormatLongTime(const std::tm& t);
 std::tm LocalNow();
 void InjectClock(std::function<std::tm()> clock);
 
-}  // namespace platform
+}  // namespace qvlc::platform

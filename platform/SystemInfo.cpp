@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-namespace platform {
+namespace qvlc::platform {
 
 namespace {
 
@@ -175,4 +175,4 @@ void InjectMemoryStatus(std::function<MemoryStatus()> query) { state.memory = st
 void InjectSystemInfo(std::function<SystemInfo()> query) { state.system = std::move(query); }
 void InjectOsVersion(std::function<std::optional<OsVersion>()> query) { state.version = std::move(query); }
 
-}  // namespace platform
+}  // namespace qvlc::platform

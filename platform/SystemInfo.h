@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace qvlc::platform {
 
 struct MemoryStatus {
     uint32_t length = 32;       // record length
@@ -44,4 +44,4 @@ void InjectMemoryStatus(std::function<MemoryStatus()> query);
 void InjectSystemInfo(std::function<SystemInfo()> query);
 void InjectOsVersion(std::function<std::optional<OsVersion>()> query);
 
-}  // namespace platform
+}  // namespace qvlc::platform

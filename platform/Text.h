@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace qvlc::platform {
 
 // The text from position p (1-based), n characters long. A start below 1 counts
 // as 1 without reducing n; a start past the end or a negative n gives "".
@@ -67,4 +67,4 @@ inline bool StartsWithText(std::string_view s, std::string_view lowerWord) {
     return s.size() >= lowerWord.size() && SameText(s.substr(0, lowerWord.size()), lowerWord);
 }
 
-}  // namespace platform
+}  // namespace qvlc::platform

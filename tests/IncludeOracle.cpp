@@ -17,24 +17,24 @@ using qvlc::core::Session;
 
 namespace {
 
-bool IsStartLine(std::string_view t) { return platform::StartsWith(t, "$INCLUDE"); }
-bool IsAnyCaseStartLine(std::string_view t) { return platform::StartsWithText(t, "$include"); }
+bool IsStartLine(std::string_view t) { return qvlc::platform::StartsWith(t, "$INCLUDE"); }
+bool IsAnyCaseStartLine(std::string_view t) { return qvlc::platform::StartsWithText(t, "$include"); }
 bool IsScriptLineOfInclude(std::string_view t) {
-    return platform::StartsWith(t, "script") || platform::StartsWith(t, "!script");
+    return qvlc::platform::StartsWith(t, "script") || qvlc::platform::StartsWith(t, "!script");
 }
 
-platform::ELoadError BlockError(const std::string& pattern, std::string_view line) {
-    return platform::ELoadError(platform::FormatMessage(pattern, std::string(line)));
+qvlc::platform::ELoadError BlockError(const std::string& pattern, std::string_view line) {
+    return qvlc::platform::ELoadError(qvlc::platform::FormatMessage(pattern, std::string(line)));
 }
 
 // The lines one entry line brings in: none when it names no file, the file is not found,
 // or the file declares another namespace.
 LineList EntryLines(Session& session, std::string_view entryLine) {
-    const std::string entry = platform::Copy(entryLine, 2, static_cast<long long>(entryLine.size()) - 3);
+    const std::string entry = qvlc::platform::Copy(entryLine, 2, static_cast<long long>(entryLine.size()) - 3);
     const auto mark = entry.find("in \"");
     if (mark == std::string::npos) return {};
     const long long from = static_cast<long long>(mark) + 5;
-    const std::string name = platform::Copy(entry, from, static_cast<long long>(entry.size()) - from);
+    const std::string name = qvlc::platform::Copy(entry, from, static_cast<long long>(entry.size()) - from);
     if (!qvlc::load::LocateInclude(session, name)) return {};
     return qvlc::core::CompactLines(qvlc::load::ReadScriptFile(session, session.includePath));
 }

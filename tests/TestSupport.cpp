@@ -32,7 +32,7 @@ qvlc::core::Session& TestSession() {
 
 void FreshProgram() {
     session.reset();
-    platform::Application().Reset();
+    qvlc::platform::Application().Reset();
     session = std::make_unique<qvlc::core::Session>(&qvlc::libs::StandardLibraries());
 }
 
@@ -45,7 +45,7 @@ void RunLines(const qvlc::core::LineList& nativeCode) {
 void StartTest() {
     FreshProgram();
     messages.clear();
-    platform::SetMessageRecorder([](const std::string&, const std::string& text) { messages.push_back(text); });
+    qvlc::platform::SetMessageRecorder([](const std::string&, const std::string& text) { messages.push_back(text); });
 }
 
 TempDir::TempDir() {

@@ -5,8 +5,8 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    platform::qt::InitQtBackend(/*offscreen=*/true);
+    qvlc::platform::qt::InitQtBackend(/*offscreen=*/true);
     const int rc = RUN_ALL_TESTS();
-    platform::qt::ShutdownQtBackend();
+    qvlc::platform::qt::ShutdownQtBackend();
     return rc;
 }

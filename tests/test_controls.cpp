@@ -6,7 +6,7 @@
 #include "platform/Controls.h"
 #include "platform/Errors.h"
 
-using namespace platform;
+using namespace qvlc::platform;
 
 namespace {
 

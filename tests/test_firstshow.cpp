@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace qvlc::platform;
 
 std::vector<std::string> NumberedLines(int count) {
     std::vector<std::string> lines;

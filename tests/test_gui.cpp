@@ -37,7 +37,7 @@ using testing_support::TestSession;
 
 namespace {
 
-using namespace platform;
+using namespace qvlc::platform;
 using testing_support::RecordedMessages;
 
 void Settle() {
@@ -312,7 +312,7 @@ TEST_F(GuiTest, HintsAreToolTipsWithLineBreaks) {
 
 namespace {
 
-using namespace platform;
+using namespace qvlc::platform;
 
 // While a modal box is open, `onBox` runs on it and then the box is accepted.
 void WithOpenBox(const std::function<void()>& open, const std::function<void(QDialog&)>& onBox) {

@@ -120,7 +120,7 @@ TEST(IconImage, DrawsWhatQtsReaderGives) {
     for (const auto& c : IconCases()) {
         for (const QSize wanted : {QSize(32, 32), QSize(16, 16), QSize(48, 48), QSize(20, 20)}) {
             SCOPED_TRACE(c.name + " at " + std::to_string(wanted.width()));
-            const QImage ours = platform::qt::IconImage(c.data, wanted);
+            const QImage ours = qvlc::platform::qt::IconImage(c.data, wanted);
             const QImage qts = ReadWithQt(c.data, wanted);
             EXPECT_EQ(ours.size(), qts.size());
             EXPECT_EQ(ours.format(), qts.format());
@@ -131,8 +131,8 @@ TEST(IconImage, DrawsWhatQtsReaderGives) {
 
 TEST(IconImage, DecodesOnlyIconsOf32BitBitmaps) {
     for (const auto& c : IconCases()) {
-        std::vector<platform::IconImage> images;
-        EXPECT_EQ(platform::DecodeIconImages(c.data, images), c.decodedHere) << c.name;
+        std::vector<qvlc::platform::IconImage> images;
+        EXPECT_EQ(qvlc::platform::DecodeIconImages(c.data, images), c.decodedHere) << c.name;
         if (!c.decodedHere) {
             EXPECT_TRUE(images.empty()) << c.name;
         }
@@ -140,8 +140,8 @@ TEST(IconImage, DecodesOnlyIconsOf32BitBitmaps) {
 }
 
 TEST(IconImage, ProgramIconHasItsThreeSizes) {
-    std::vector<platform::IconImage> images;
-    ASSERT_TRUE(platform::DecodeIconImages(ProgramIcon(), images));
+    std::vector<qvlc::platform::IconImage> images;
+    ASSERT_TRUE(qvlc::platform::DecodeIconImages(ProgramIcon(), images));
     ASSERT_EQ(images.size(), 3u);
     const std::vector<int> sizes = {images[0].width, images[1].width, images[2].width};
     EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48}));
@@ -151,8 +151,8 @@ TEST(IconImage, ProgramIconHasItsThreeSizes) {
 }
 
 TEST(IconImage, NoImageForDataWithoutOne) {
-    EXPECT_TRUE(platform::qt::IconImage("", QSize(32, 32)).isNull());
-    EXPECT_TRUE(platform::qt::IconImage(std::string("\0\0\1\0\0\0", 6), QSize(32, 32)).isNull());
+    EXPECT_TRUE(qvlc::platform::qt::IconImage("", QSize(32, 32)).isNull());
+    EXPECT_TRUE(qvlc::platform::qt::IconImage(std::string("\0\0\1\0\0\0", 6), QSize(32, 32)).isNull());
 }
 
 }  // namespace

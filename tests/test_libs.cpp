@@ -36,16 +36,16 @@ std::tm At(int year, int month, int day, int hour, int minute, int second) {
 }
 
 // Day first, full stops, 24-hour time with leading zeros.
-platform::LocaleSettings DayFirstLocale() {
-    platform::LocaleSettings s;
+qvlc::platform::LocaleSettings DayFirstLocale() {
+    qvlc::platform::LocaleSettings s;
     s.shortDateFormat = "dd/MM/yyyy";
     s.dateSeparator = '.';
     return s;
 }
 
 // Month first, no leading zeros, 12-hour time with the designator after it.
-platform::LocaleSettings TwelveHourLocale() {
-    platform::LocaleSettings s;
+qvlc::platform::LocaleSettings TwelveHourLocale() {
+    qvlc::platform::LocaleSettings s;
     s.shortDateFormat = "M/d/yyyy";
     s.hourLeadingZero = false;
     s.twelveHour = true;
@@ -58,17 +58,17 @@ class SystemLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::StartTest();
-        platform::OverrideLocale(DayFirstLocale());
+        qvlc::platform::OverrideLocale(DayFirstLocale());
         PinClock(At(2008, 3, 26, 14, 5, 9));
     }
     void TearDown() override {
-        platform::ResetLocaleOverride();
-        platform::InjectClock({});
-        platform::InjectMemoryStatus({});
-        platform::InjectSystemInfo({});
-        platform::InjectOsVersion({});
+        qvlc::platform::ResetLocaleOverride();
+        qvlc::platform::InjectClock({});
+        qvlc::platform::InjectMemoryStatus({});
+        qvlc::platform::InjectSystemInfo({});
+        qvlc::platform::InjectOsVersion({});
     }
-    static void PinClock(std::tm t) { platform::InjectClock([t] { return t; }); }
+    static void PinClock(std::tm t) { qvlc::platform::InjectClock([t] { return t; }); }
     static std::string Text(const std::string& reference) { return ToText(EvaluateValue(TestSession(), reference)); }
 };
 
@@ -130,7 +130,7 @@ TEST_F(SystemLibrary, NowAtMidnightLeavesTheTimeOut) {
 }
 
 TEST_F(SystemLibrary, TwelveHourLocaleWithDesignator) {
-    platform::OverrideLocale(TwelveHourLocale());
+    qvlc::platform::OverrideLocale(TwelveHourLocale());
     struct Case {
         std::tm at;
         const char* now;
@@ -151,13 +151,13 @@ TEST_F(SystemLibrary, TwelveHourLocaleWithDesignator) {
 }
 
 TEST_F(SystemLibrary, DesignatorBeforeTheTime) {
-    platform::LocaleSettings s = TwelveHourLocale();
+    qvlc::platform::LocaleSettings s = TwelveHourLocale();
     s.designatorFirst = true;
     s.hourLeadingZero = true;
     s.amDesignator = "vorm.";
     s.pmDesignator = "nachm.";
     s.timeSeparator = '.';
-    platform::OverrideLocale(s);
+    qvlc::platform::OverrideLocale(s);
     EXPECT_EQ(Text("$system.datetime.time"), "nachm. 02.05.09");
     PinClock(At(2008, 3, 26, 7, 1, 2));
     EXPECT_EQ(Text("$system.datetime.time"), "vorm. 07.01.02");
@@ -165,7 +165,7 @@ TEST_F(SystemLibrary, DesignatorBeforeTheTime) {
 
 TEST_F(SystemLibrary, TimeWithoutTheMemberGivesNothingAndTheClockIsReadOnce) {
     int reads = 0;
-    platform::InjectClock([&reads] {
+    qvlc::platform::InjectClock([&reads] {
         ++reads;
         return At(2008, 3, 26, 14, 5, 9);
     });
@@ -193,21 +193,21 @@ TEST(LocaleSettings, FromPosixFormats) {
     };
     const std::tm t = At(2008, 3, 26, 14, 5, 9);
     for (const auto& c : cases) {
-        const auto s = platform::LocaleFromPosixFormats(',', c.dateFormat, c.timeFormat, c.ampmFormat, c.am, c.pm);
+        const auto s = qvlc::platform::LocaleFromPosixFormats(',', c.dateFormat, c.timeFormat, c.ampmFormat, c.am, c.pm);
         EXPECT_EQ(s.decimalSeparator, ',');
         EXPECT_EQ(s.shortDateFormat, c.pattern) << c.dateFormat;
-        platform::OverrideLocale(s);
-        EXPECT_EQ(platform::FormatShortDate(t), c.date) << c.dateFormat;
-        EXPECT_EQ(platform::FormatLongTime(t), c.time) << c.timeFormat;
+        qvlc::platform::OverrideLocale(s);
+        EXPECT_EQ(qvlc::platform::FormatShortDate(t), c.date) << c.dateFormat;
+        EXPECT_EQ(qvlc::platform::FormatLongTime(t), c.time) << c.timeFormat;
     }
-    platform::ResetLocaleOverride();
+    qvlc::platform::ResetLocaleOverride();
 }
 
 TEST(LocaleSettings, AnEmptyPatternFallsBackToAFullDate) {
-    platform::LocaleSettings s;  // no pattern, "/" as separator
-    platform::OverrideLocale(s);
-    EXPECT_EQ(platform::FormatShortDate(At(2008, 3, 6, 0, 0, 0)), "2008/03/06");
-    platform::ResetLocaleOverride();
+    qvlc::platform::LocaleSettings s;  // no pattern, "/" as separator
+    qvlc::platform::OverrideLocale(s);
+    EXPECT_EQ(qvlc::platform::FormatShortDate(At(2008, 3, 6, 0, 0, 0)), "2008/03/06");
+    qvlc::platform::ResetLocaleOverride();
 }
 
 // ---- Dates and times in the C library's own locales ----
@@ -234,7 +234,7 @@ protected:
         delete previousPath;
         delete folder;
     }
-    void TearDown() override { platform::ResetLocaleOverride(); }
+    void TearDown() override { qvlc::platform::ResetLocaleOverride(); }
     // What the C library itself writes for a strftime format in the locale.
     static std::string Reference(const std::string& locale, const char* format, const std::tm& t) {
         locale_t loc = newlocale(LC_TIME_MASK, locale.c_str(), static_cast<locale_t>(nullptr));
@@ -272,38 +272,38 @@ TEST_F(OwnLocales, DatesAndTimesFollowTheLocalesOwnPatternsNamesAndEras) {
             unbuilt += " " + name;
             continue;
         }
-        const platform::LocaleSettings settings = platform::SettingsOfLocale(name);
+        const qvlc::platform::LocaleSettings settings = qvlc::platform::SettingsOfLocale(name);
         EXPECT_EQ(settings.timeLocale, name);
-        platform::OverrideLocale(settings);
+        qvlc::platform::OverrideLocale(settings);
         std::tm pinned = At(2026, 12, 15, 14, 5, 9);  // the weekday is worked out from the date
-        EXPECT_EQ(platform::FormatShortDate(pinned), c.date) << name;
-        EXPECT_EQ(platform::FormatShortDate(pinned), Reference(name, "%x", at)) << name;
-        EXPECT_EQ(platform::FormatLongTime(pinned), c.time) << name;
+        EXPECT_EQ(qvlc::platform::FormatShortDate(pinned), c.date) << name;
+        EXPECT_EQ(qvlc::platform::FormatShortDate(pinned), Reference(name, "%x", at)) << name;
+        EXPECT_EQ(qvlc::platform::FormatLongTime(pinned), c.time) << name;
         pinned = At(2026, 12, 15, 0, 0, 0);
-        EXPECT_EQ(platform::FormatShortDate(pinned), c.date) << name;
+        EXPECT_EQ(qvlc::platform::FormatShortDate(pinned), c.date) << name;
     }
     if (!unbuilt.empty()) GTEST_SKIP() << "localedef could not build these locales, their rows were skipped:" << unbuilt;
 }
 
 TEST_F(OwnLocales, TheLibraryMembersUseTheLocale) {
-    platform::OverrideLocale(platform::SettingsOfLocale("th_TH.UTF-8"));
-    platform::InjectClock([] { return At(2026, 12, 15, 9, 7, 5); });
+    qvlc::platform::OverrideLocale(qvlc::platform::SettingsOfLocale("th_TH.UTF-8"));
+    qvlc::platform::InjectClock([] { return At(2026, 12, 15, 9, 7, 5); });
     EXPECT_EQ(ToText(EvaluateValue(TestSession(), "$system.datetime.now")), "15/12/2569 09:07:05");
-    platform::InjectClock({});
+    qvlc::platform::InjectClock({});
 }
 
 TEST_F(OwnLocales, ALocaleTheSystemLacksFallsBackToTheDefaults) {
-    const platform::LocaleSettings s = platform::SettingsOfLocale("xx_NOWHERE.UTF-8");
+    const qvlc::platform::LocaleSettings s = qvlc::platform::SettingsOfLocale("xx_NOWHERE.UTF-8");
     EXPECT_EQ(s.timeLocale, "");
-    platform::OverrideLocale(s);
-    EXPECT_EQ(platform::FormatShortDate(At(2026, 12, 15, 14, 5, 9)), "2026-12-15");
-    EXPECT_EQ(platform::FormatLongTime(At(2026, 12, 15, 14, 5, 9)), "14:05:09");
+    qvlc::platform::OverrideLocale(s);
+    EXPECT_EQ(qvlc::platform::FormatShortDate(At(2026, 12, 15, 14, 5, 9)), "2026-12-15");
+    EXPECT_EQ(qvlc::platform::FormatLongTime(At(2026, 12, 15, 14, 5, 9)), "14:05:09");
 }
 
 // ---- Memory ----
 
-platform::MemoryStatus DistinctMemory() {
-    platform::MemoryStatus m;
+qvlc::platform::MemoryStatus DistinctMemory() {
+    qvlc::platform::MemoryStatus m;
     m.memoryLoad = 42;
     m.totalPhys = 2048u << 20;
     m.availPhys = 1000u << 20;
@@ -315,7 +315,7 @@ platform::MemoryStatus DistinctMemory() {
 }
 
 TEST_F(SystemLibrary, MemoryMembersReadTheirFields) {
-    platform::InjectMemoryStatus(DistinctMemory);
+    qvlc::platform::InjectMemoryStatus(DistinctMemory);
     const std::pair<const char*, const char*> cases[] = {
         {"phystotal", "2048 MB"}, {"physnow", "1000 MB"}, {"virtotal", "2047 MB"}, {"virnow", "1900 MB"},
         {"pftotal", "3000 MB"},   {"pfnow", "2500 MB"},   {"memload", "42"},       {"memlen", "0 MB"},
@@ -345,8 +345,8 @@ TEST_F(SystemLibrary, MegabytesRoundHalfToEven) {
         {524287u, "0 MB"},
     };
     for (const auto& [bytes, text] : cases) {
-        platform::InjectMemoryStatus([b = bytes] {
-            platform::MemoryStatus m;
+        qvlc::platform::InjectMemoryStatus([b = bytes] {
+            qvlc::platform::MemoryStatus m;
             m.totalPhys = b;
             return m;
         });
@@ -355,8 +355,8 @@ TEST_F(SystemLibrary, MegabytesRoundHalfToEven) {
 }
 
 TEST_F(SystemLibrary, MemoryFiguresBeyondFourGibibytesAreReportedInFull) {
-    platform::InjectMemoryStatus([] {
-        platform::MemoryStatus m;
+    qvlc::platform::InjectMemoryStatus([] {
+        qvlc::platform::MemoryStatus m;
         m.memoryLoad = 61;
         m.totalPhys = 32ull << 30;
         m.availPhys = 12ull << 30;
@@ -376,9 +376,9 @@ TEST_F(SystemLibrary, MemoryFiguresBeyondFourGibibytesAreReportedInFull) {
 
 TEST_F(SystemLibrary, UnknownMemoryMemberMakesNoQuery) {
     int queries = 0;
-    platform::InjectMemoryStatus([&queries] {
+    qvlc::platform::InjectMemoryStatus([&queries] {
         ++queries;
-        return platform::MemoryStatus();
+        return qvlc::platform::MemoryStatus();
     });
     EXPECT_TRUE(EvaluateValue(TestSession(), "$system.hardware.memory.phystotalx").IsEmpty());
     EXPECT_EQ(queries, 0);
@@ -390,9 +390,9 @@ TEST_F(SystemLibrary, UnknownMemoryMemberMakesNoQuery) {
 
 TEST_F(SystemLibrary, ProcessorMembersReadTheirFieldsAtTheirWidths) {
     int queries = 0;
-    platform::InjectSystemInfo([&queries] {
+    qvlc::platform::InjectSystemInfo([&queries] {
         ++queries;
-        platform::SystemInfo s;
+        qvlc::platform::SystemInfo s;
         s.processorArchitecture = 9;
         s.reserved = 3;
         s.pageSize = 4096;
@@ -428,9 +428,9 @@ TEST_F(SystemLibrary, ProcessorMembersReadTheirFieldsAtTheirWidths) {
 
 // ---- Windows version ----
 
-platform::OsVersion Version(uint32_t major, uint32_t minor, uint32_t platformId = 2, uint32_t build = 0,
+qvlc::platform::OsVersion Version(uint32_t major, uint32_t minor, uint32_t platformId = 2, uint32_t build = 0,
                             std::string servicePack = "") {
-    platform::OsVersion v;
+    qvlc::platform::OsVersion v;
     v.majorVersion = major;
     v.minorVersion = minor;
     v.platformId = platformId;
@@ -439,8 +439,8 @@ platform::OsVersion Version(uint32_t major, uint32_t minor, uint32_t platformId 
     return v;
 }
 
-void InjectVersion(const platform::OsVersion& v) {
-    platform::InjectOsVersion([v] { return std::optional<platform::OsVersion>(v); });
+void InjectVersion(const qvlc::platform::OsVersion& v) {
+    qvlc::platform::InjectOsVersion([v] { return std::optional<qvlc::platform::OsVersion>(v); });
 }
 
 TEST_F(SystemLibrary, VersionCodesAndNames) {
@@ -501,15 +501,15 @@ TEST_F(SystemLibrary, VersionTextBuildAndServicePack) {
 }
 
 TEST_F(SystemLibrary, FailedVersionQuery) {
-    platform::InjectOsVersion([] { return std::nullopt; });
+    qvlc::platform::InjectOsVersion([] { return std::nullopt; });
     EXPECT_EQ(Text("$system.winver.tostring"), "");
     EXPECT_EQ(Text("$system.winver.info"), "");
     EXPECT_EQ(Text("$system.winver.code"), "0");
     EXPECT_EQ(Text("$system.winver.build"), "0");
     EXPECT_EQ(Text("$system.winver.name"), "Unknown Microsoft Windows version");
     // Linux keeps no such record: the real query fails the same way.
-    platform::InjectOsVersion({});
-    EXPECT_FALSE(platform::QueryOsVersion().has_value());
+    qvlc::platform::InjectOsVersion({});
+    EXPECT_FALSE(qvlc::platform::QueryOsVersion().has_value());
     EXPECT_EQ(Text("$system.winver.tostring"), "");
 }
 
@@ -522,7 +522,7 @@ TEST_F(SystemLibrary, RealMemoryFigures) {
     const int load = std::stoi(Text("$system.hardware.memory.memload"));
     EXPECT_GE(load, 0);
     EXPECT_LE(load, 100);
-    const platform::MemoryStatus m = platform::QueryMemoryStatus();
+    const qvlc::platform::MemoryStatus m = qvlc::platform::QueryMemoryStatus();
     EXPECT_LE(m.availPhys, m.totalPhys);
     EXPECT_GE(m.totalPageFile, m.totalPhys);
     // The total is the kernel's own figure in full, 4 GiB and more included.
@@ -536,7 +536,7 @@ TEST_F(SystemLibrary, RealMemoryFigures) {
 }
 
 TEST_F(SystemLibrary, RealProcessorFigures) {
-    const platform::SystemInfo s = platform::QuerySystemInfo();
+    const qvlc::platform::SystemInfo s = qvlc::platform::QuerySystemInfo();
     EXPECT_EQ(s.numberOfProcessors, static_cast<uint32_t>(sysconf(_SC_NPROCESSORS_ONLN)));
     EXPECT_EQ(s.pageSize, static_cast<uint32_t>(sysconf(_SC_PAGESIZE)));
     EXPECT_EQ(std::bitset<32>(s.activeProcessorMask).count(), std::min<size_t>(s.numberOfProcessors, 32));

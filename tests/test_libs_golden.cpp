@@ -37,16 +37,16 @@ std::string WithDate(std::string expected, const std::string& date) {
 }
 
 TEST(LibsGolden, ScriptsShowTheirExpectedLabels) {
-    platform::ResetLocaleOverride();
-    platform::InjectClock({});
+    qvlc::platform::ResetLocaleOverride();
+    qvlc::platform::InjectClock({});
     const auto scripts = GoldenScripts("libs");
     for (const auto& script : scripts) {
         SCOPED_TRACE(script.filename().string());
         TempDir dir;
         const std::string expected = ReadTextFile(ExpectedFileOf(script));
-        const std::string before = platform::FormatShortDate(platform::LocalNow());
+        const std::string before = qvlc::platform::FormatShortDate(qvlc::platform::LocalNow());
         const auto r = InspectCopyOf(script, dir);
-        const std::string after = platform::FormatShortDate(platform::LocalNow());
+        const std::string after = qvlc::platform::FormatShortDate(qvlc::platform::LocalNow());
         const std::string actual = DescribeReport(r.report);
         // A run across midnight may show either day.
         if (actual != WithDate(expected, after)) {

@@ -118,7 +118,7 @@ TEST(Lint, ABadTopInAnIncludedFileNamesThatFileAndLine) {
 }
 
 TEST(Lint, TheStartupFailureBoxNamesTheScriptLine) {
-    platform::EConvertError e("'abc' is not a valid integer value");
+    qvlc::platform::EConvertError e("'abc' is not a valid integer value");
     e.SetSource("part.qvs", 6);
     EXPECT_EQ(qvlc::app::StartupFailureText(e),
               "Exception EConvertError in module cmpqvl12.\r'abc' is not a valid integer value\rpart.qvs:6");

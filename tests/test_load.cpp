@@ -100,23 +100,23 @@ TEST(ScriptFiles, UnreadableMainScripts) {
     testing_support::StartTest();
     testing_support::TempDir dir;
     // Not found: ScriptPath stays empty and reading it fails.
-    EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), platform::EInOutError);
+    EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), qvlc::platform::EInOutError);
     // A folder is never a script.
     TestSession().scriptPath = dir.Path();
-    EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), platform::EInOutError);
+    EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), qvlc::platform::EInOutError);
     // Devices and pipes are no scripts: they are refused before they are opened.
     TestSession().scriptPath = "/dev/zero";
-    EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), platform::EInOutError);
+    EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), qvlc::platform::EInOutError);
     const std::string pipe = dir.Path() + "/pipe.qvs";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     TestSession().scriptPath = pipe;
-    EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), platform::EInOutError);
+    EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), qvlc::platform::EInOutError);
     // A binary file is refused, naming the file.
     TestSession().scriptPath = dir.Write("bin.qvs", std::string("MZ\x90\0\x03\0", 6));
     try {
         qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker));
         FAIL() << "no error";
-    } catch (const platform::ELoadError& e) {
+    } catch (const qvlc::platform::ELoadError& e) {
         EXPECT_NE(e.Message().find(TestSession().scriptPath), std::string::npos) << e.Message();
     }
 }
@@ -192,11 +192,11 @@ TEST(ScriptFiles, NamespaceRuleIgnoresCaseAndFolders) {
 TEST(ScriptFiles, LocateScriptLooksNextToTheExecutableFirst) {
     testing_support::StartTest();
     const std::string name = "load-test-" + std::to_string(::getpid()) + ".qvs";
-    const std::string inSamples = platform::ExecutableFolder() + "samples/" + name;
+    const std::string inSamples = qvlc::platform::ExecutableFolder() + "samples/" + name;
     std::ofstream(inSamples) << "script x;\n";
     qvlc::load::LocateScript(TestSession(), "samples\\" + name);
     std::filesystem::remove(inSamples);
-    EXPECT_EQ(TestSession().scriptPath, platform::ExecutableFolder() + "samples\\" + name);
+    EXPECT_EQ(TestSession().scriptPath, qvlc::platform::ExecutableFolder() + "samples\\" + name);
     EXPECT_TRUE(testing_support::RecordedMessages().empty());
 }
 
@@ -267,7 +267,7 @@ TEST(LoadPipeline, NamespaceMismatchStopsTheLoad) {
 
 TEST(LoadPipeline, MissingScriptShowsMessageThenFails) {
     testing_support::StartTest();
-    EXPECT_THROW(qvlc::load::LoadLinkedCode(TestSession(), "no-such-script.qvs"), platform::EInOutError);
+    EXPECT_THROW(qvlc::load::LoadLinkedCode(TestSession(), "no-such-script.qvs"), qvlc::platform::EInOutError);
     EXPECT_EQ(testing_support::RecordedMessages(), Texts{"File no-such-script.qvs was no found!"});
     EXPECT_EQ(TestSession().scriptPath, "");
 }
@@ -363,7 +363,7 @@ TEST(Includes, CyclesEndTheLoadNamingTheFile) {
         try {
             p.Resolve({"script main;", "$INCLUDE {", "(in \"" + first + "\");", "}"});
             ADD_FAILURE() << "no error for " << first;
-        } catch (const platform::ELoadError& e) {
+        } catch (const qvlc::platform::ELoadError& e) {
             EXPECT_EQ(e.Message(), "Include cycle: file \"" + p.dir.Path() + "/" + c.cycleFile +
                                        "\" is included again from its own lines");
             EXPECT_TRUE(e.HasSource());
@@ -382,7 +382,7 @@ TEST(Includes, RunawayGrowthEndsTheLoad) {
     try {
         chain.Resolve({"$INCLUDE {", "(in \"c1.qvs\");", "}"});
         ADD_FAILURE() << "no error";
-    } catch (const platform::ELoadError& e) {
+    } catch (const qvlc::platform::ELoadError& e) {
         EXPECT_EQ(e.Message().rfind("Include limit reached: more than " + std::to_string(qvlc::load::kMaxIncludedLines) +
                                         " lines included, the last from file \"" + chain.dir.Path() + "/c",
                                     0),
@@ -398,7 +398,7 @@ TEST(Includes, RunawayGrowthEndsTheLoad) {
     try {
         big.Resolve({"$INCLUDE {", entry, entry, entry, entry, entry, "}"});
         ADD_FAILURE() << "no error";
-    } catch (const platform::ELoadError& e) {
+    } catch (const qvlc::platform::ELoadError& e) {
         EXPECT_EQ(e.Message(), "Include limit reached: more than " + std::to_string(qvlc::load::kMaxIncludedLines) +
                                    " lines included, the last from file \"" + big.dir.Path() + "/big.qvs\"");
     }
@@ -416,14 +416,14 @@ TEST(Includes, UnlocatableBlocksEndTheLoad) {
         try {
             qvlc::load::ResolveIncludes(TestSession(), cleaned);
             ADD_FAILURE() << "no error";
-        } catch (const platform::ELoadError& e) {
+        } catch (const qvlc::platform::ELoadError& e) {
             EXPECT_EQ(e.Message(), message);
             EXPECT_EQ(e.SourceFile(), TestSession().scriptPath);
             EXPECT_EQ(e.SourceLine(), 2);
         }
         // The linked code holds the list of the last pass.
         EXPECT_EQ(T(TestSession().linkedCode), T(cleaned));
-        EXPECT_THROW(testing_support::ResolveIncludeBlock(TestSession(), cleaned), platform::ELoadError);
+        EXPECT_THROW(testing_support::ResolveIncludeBlock(TestSession(), cleaned), qvlc::platform::ELoadError);
     }
 }
 
@@ -434,7 +434,7 @@ TEST(Includes, LinkedCodeOfTheLastPassSurvivesAnError) {
     try {
         p.Resolve({"$INCLUDE {", "(in \"ok.qvs\");", "}", "$INCLUDE {", "(in \"bin.qvs\");", "}"});
         FAIL() << "no error";
-    } catch (const platform::ELoadError&) {
+    } catch (const qvlc::platform::ELoadError&) {
     }
     EXPECT_EQ(T(TestSession().linkedCode), (Texts{"ok;", "$INCLUDE {", "(in \"bin.qvs\");", "}"}));
 }
@@ -483,7 +483,7 @@ TEST(Includes, OneWalkMatchesOnePassPerBlock) {
         std::string walkResult, passResult;
         try {
             walkResult = testing::PrintToString(T(qvlc::load::ResolveIncludes(TestSession(), cleaned)));
-        } catch (const platform::ELoadError& e) {
+        } catch (const qvlc::platform::ELoadError& e) {
             walkResult = e.Message() + testing::PrintToString(T(TestSession().linkedCode));
         }
         walkResult += TestSession().includeScriptName + "|" + TestSession().includePath;
@@ -493,7 +493,7 @@ TEST(Includes, OneWalkMatchesOnePassPerBlock) {
         try {
             while (qvlc::load::HasIncludeBlock(list)) list = testing_support::ResolveIncludeBlock(TestSession(), list);
             passResult = testing::PrintToString(T(list));
-        } catch (const platform::ELoadError& e) {
+        } catch (const qvlc::platform::ELoadError& e) {
             passResult = e.Message() + testing::PrintToString(T(list));
         }
         passResult += TestSession().includeScriptName + "|" + TestSession().includePath;

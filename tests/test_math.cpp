@@ -23,11 +23,11 @@ protected:
     void SetUp() override {
         testing_support::StartTest();
         TestSession().randomSeed = 0;
-        platform::LocaleSettings pinned;  // a full stop as decimal separator
-        platform::OverrideLocale(pinned);
+        qvlc::platform::LocaleSettings pinned;  // a full stop as decimal separator
+        qvlc::platform::OverrideLocale(pinned);
     }
     void TearDown() override {
-        platform::ResetLocaleOverride();
+        qvlc::platform::ResetLocaleOverride();
         TestSession().randomSeed = 0;
     }
     static std::string Text(const std::string& reference) { return ToText(EvaluateValue(TestSession(), reference)); }
@@ -147,7 +147,7 @@ TEST_F(MathLibrary, RootPartsAreValueTextsThroughVariables) {
     try {
         Text("$math.exp($side)");
         FAIL() << "no error";
-    } catch (const platform::EConvertError& e) {
+    } catch (const qvlc::platform::EConvertError& e) {
         EXPECT_STREQ(e.what(), "'$side' is not a valid floating point value");
     }
 }
@@ -162,7 +162,7 @@ void ExpectErrors(const std::vector<ErrorCase>& cases, const std::function<void(
         try {
             evaluate(c.reference);
             ADD_FAILURE() << c.reference << ": no error";
-        } catch (const platform::Exception& e) {
+        } catch (const qvlc::platform::Exception& e) {
             EXPECT_EQ(e.Message(), c.message) << c.reference;
         }
     }
@@ -240,7 +240,7 @@ TEST_F(MathLibrary, NestedReferencesStopAtTheDepthLimit) {
         try {
             EvaluateValue(TestSession(), nested(depth, "16"));
             ADD_FAILURE() << depth << ": no error";
-        } catch (const platform::ENestingError& e) {
+        } catch (const qvlc::platform::ENestingError& e) {
             EXPECT_EQ(e.Message(), "References are nested more than 256 levels deep (the limit)") << depth;
         }
     }
@@ -249,11 +249,11 @@ TEST_F(MathLibrary, NestedReferencesStopAtTheDepthLimit) {
 }
 
 TEST_F(MathLibrary, ErrorsHaveTheirKinds) {
-    EXPECT_THROW(EvaluateValue(TestSession(), "$math.ln(-1)"), platform::EInvalidOp);
-    EXPECT_THROW(EvaluateValue(TestSession(), "$math.ln(0)"), platform::EZeroDivide);
-    EXPECT_THROW(EvaluateValue(TestSession(), "$math.exp(710)"), platform::EOverflow);
-    EXPECT_THROW(EvaluateValue(TestSession(), "$math.exp(x)"), platform::EConvertError);
-    EXPECT_THROW(EvaluateValue(TestSession(), "$math.trigonometric.sin(x)"), platform::EConvertError);
+    EXPECT_THROW(EvaluateValue(TestSession(), "$math.ln(-1)"), qvlc::platform::EInvalidOp);
+    EXPECT_THROW(EvaluateValue(TestSession(), "$math.ln(0)"), qvlc::platform::EZeroDivide);
+    EXPECT_THROW(EvaluateValue(TestSession(), "$math.exp(710)"), qvlc::platform::EOverflow);
+    EXPECT_THROW(EvaluateValue(TestSession(), "$math.exp(x)"), qvlc::platform::EConvertError);
+    EXPECT_THROW(EvaluateValue(TestSession(), "$math.trigonometric.sin(x)"), qvlc::platform::EConvertError);
 }
 
 TEST_F(MathLibrary, TextToNumberReadsLocaleDecimals) {
@@ -268,7 +268,7 @@ TEST_F(MathLibrary, TextToNumberReadsLocaleDecimals) {
         try {
             qvlc::libs::TextToNumber(bad);
             ADD_FAILURE() << "no error for '" << bad << "'";
-        } catch (const platform::EConvertError& e) {
+        } catch (const qvlc::platform::EConvertError& e) {
             EXPECT_EQ(e.Message(), std::string("'") + bad + "' is not a valid floating point value");
         }
     }
@@ -284,10 +284,10 @@ TEST_F(MathLibrary, ArgumentsAndValueConversionsReadNumbersAlike) {
             << text;
     }
     for (const char* text : {"", "\t", "1 2", "1e", "+-1", "0x10", "1,5", "\n2"}) {
-        EXPECT_THROW(qvlc::libs::TextToNumber(text), platform::EConvertError) << text;
-        EXPECT_THROW(ToDouble(Variant::FromString(text)), platform::EVariantTypeCastError) << text;
+        EXPECT_THROW(qvlc::libs::TextToNumber(text), qvlc::platform::EConvertError) << text;
+        EXPECT_THROW(ToDouble(Variant::FromString(text)), qvlc::platform::EVariantTypeCastError) << text;
     }
-    EXPECT_THROW(ToDouble(Variant::FromString("1e400")), platform::EVariantOverflowError);
+    EXPECT_THROW(ToDouble(Variant::FromString("1e400")), qvlc::platform::EVariantOverflowError);
     EXPECT_GT(qvlc::libs::TextToNumber("1e400"), 1e399L);
     // Tabs around an argument are blanks, as they are for a value.
     EXPECT_EQ(Text("$math.exp(\t2)"), Text("$math.exp(2)"));
@@ -296,11 +296,11 @@ TEST_F(MathLibrary, ArgumentsAndValueConversionsReadNumbersAlike) {
 }
 
 TEST_F(MathLibrary, TextToNumberFollowsTheLocaleSeparator) {
-    platform::LocaleSettings comma;
+    qvlc::platform::LocaleSettings comma;
     comma.decimalSeparator = ',';
-    platform::OverrideLocale(comma);
+    qvlc::platform::OverrideLocale(comma);
     EXPECT_EQ(qvlc::libs::TextToNumber("1,5"), 1.5L);
-    EXPECT_THROW(qvlc::libs::TextToNumber("1.5"), platform::EConvertError);
+    EXPECT_THROW(qvlc::libs::TextToNumber("1.5"), qvlc::platform::EConvertError);
     EXPECT_EQ(Text("$math.sqr(1,5)"), "1");  // split at the comma first: 1 to the power 5
     EXPECT_EQ(Text("$math.sqrt(2)"), "1,4142135623731");
 }
@@ -315,9 +315,9 @@ TEST_F(MathLibrary, RaiseToPowerRules) {
     EXPECT_EQ(RaiseToPower(0, 0.5L), 0);
     EXPECT_EQ(RaiseToPower(1, 2147483647.0L), 1);
     EXPECT_NEAR(static_cast<double>(RaiseToPower(2, 0.5L)), 1.4142135623730951, 1e-15);
-    EXPECT_THROW(RaiseToPower(-2, 0.5L), platform::EInvalidOp);
-    EXPECT_THROW(RaiseToPower(0, -2), platform::EZeroDivide);
-    EXPECT_THROW(RaiseToPower(0, -0.5L), platform::EZeroDivide);
+    EXPECT_THROW(RaiseToPower(-2, 0.5L), qvlc::platform::EInvalidOp);
+    EXPECT_THROW(RaiseToPower(0, -2), qvlc::platform::EZeroDivide);
+    EXPECT_THROW(RaiseToPower(0, -0.5L), qvlc::platform::EZeroDivide);
     EXPECT_EQ(RaiseToPower(0, 2147483648.0L), 0);
 }
 

@@ -21,13 +21,13 @@ class Run : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::StartTest();
-        platform::OverrideLocale(platform::LocaleSettings{});
-        auto& app = platform::Application();
+        qvlc::platform::OverrideLocale(qvlc::platform::LocaleSettings{});
+        auto& app = qvlc::platform::Application();
         app.SetTitle("QVLC");
         form_ = app.CreateForm<TForm1>();
         TestSession().scriptNamespace = "demo";
     }
-    void TearDown() override { platform::ResetLocaleOverride(); }
+    void TearDown() override { qvlc::platform::ResetLocaleOverride(); }
 
     // A native code with one VAR section around the lines.
     static LineList VarSection(const std::vector<std::string>& lines) {
@@ -39,13 +39,13 @@ protected:
 
     static std::vector<std::string>& Messages() { return testing_support::RecordedMessages(); }
 
-    platform::TForm* form_ = nullptr;
+    qvlc::platform::TForm* form_ = nullptr;
 };
 
 std::string ErrorOf(const std::function<void()>& f) {
     try {
         f();
-    } catch (const platform::Exception& e) {
+    } catch (const qvlc::platform::Exception& e) {
         return e.Kind() + ": " + e.Message();
     }
     return {};
@@ -92,8 +92,8 @@ TEST_F(Run, SystemVariablesTakeEffectBeforeAnyDeclaration) {
     testing_support::RunLines(code);
     EXPECT_EQ(TestSession().nativeCode.lines, code);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Welcome"}));
-    EXPECT_EQ(platform::Application().Title(), "My script");
-    EXPECT_EQ(platform::Application().HintHidePause(), 5000);
+    EXPECT_EQ(qvlc::platform::Application().Title(), "My script");
+    EXPECT_EQ(qvlc::platform::Application().HintHidePause(), 5000);
     EXPECT_EQ(TestSession().variables.Table(),
               (std::vector<TUserVars>{{"before", "My script", "Variant"}, {"after", "My script", "Variant"}}));
 }
@@ -104,11 +104,11 @@ TEST_F(Run, ASectionOfSystemVariablesOnlyDeclaresNothing) {
     EXPECT_TRUE(TestSession().variables.Table().empty());
     EXPECT_TRUE(TestSession().variables.Table().empty());
     EXPECT_EQ(Messages(), (std::vector<std::string>{"once"}));
-    EXPECT_EQ(platform::Application().HintColor(), 255);
+    EXPECT_EQ(qvlc::platform::Application().HintColor(), 255);
 }
 
 TEST_F(Run, SystemVariableEffects) {
-    auto& app = platform::Application();
+    auto& app = qvlc::platform::Application();
     struct Case {
         std::string line;
         std::function<bool()> holds;
@@ -146,7 +146,7 @@ TEST_F(Run, LinesThatOnlyResembleSystemVariablesAreDeclarations) {
                                    "", "=__SYSMSG__;"})
         EXPECT_FALSE(qvlc::run::ApplySystemVariable(TestSession(), line)) << line;
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(platform::Application().HintHidePause(), 2500);
+    EXPECT_EQ(qvlc::platform::Application().HintHidePause(), 2500);
     testing_support::RunLines(VarSection({"__HINTTIME__ = 5000;"}));
     EXPECT_EQ(TestSession().variables.Table(), (std::vector<TUserVars>{{"__HINTTIME__ ", " 5000", "Variant"}}));
 }
@@ -170,13 +170,13 @@ TEST_F(Run, AFailingSystemVariableEndsTheRunAndNamesItsLine) {
     try {
         testing_support::RunLines(code);
         FAIL() << "no error";
-    } catch (const platform::EConvertError& e) {
+    } catch (const qvlc::platform::EConvertError& e) {
         EXPECT_EQ(e.Message(), "'red' is not a valid integer value");
         EXPECT_EQ(e.SourceFile(), "/scripts/demo.qvs");
         EXPECT_EQ(e.SourceLine(), 5);
     }
-    EXPECT_EQ(platform::Application().HintHidePause(), 4000);
-    EXPECT_NE(platform::Application().HintColor(), 1);
+    EXPECT_EQ(qvlc::platform::Application().HintHidePause(), 4000);
+    EXPECT_NE(qvlc::platform::Application().HintColor(), 1);
     EXPECT_TRUE(TestSession().variables.Table().empty());
     EXPECT_TRUE(TestSession().variables.Table().empty());
 }
@@ -188,7 +188,7 @@ TEST_F(Run, AFailingObjectLineNamesItsLine) {
     try {
         testing_support::RunLines(code);
         FAIL() << "no error";
-    } catch (const platform::Exception& e) {
+    } catch (const qvlc::platform::Exception& e) {
         EXPECT_EQ(e.Kind(), "EComponentError");
         EXPECT_EQ(e.SourceFile(), "/scripts/demo.qvs");
         EXPECT_EQ(e.SourceLine(), 5);
@@ -199,7 +199,7 @@ TEST_F(Run, ALineTheProgramMadeItselfNamesNoPlace) {
     try {
         testing_support::RunLines(VarSection({"__FORMCOLOR__=red;"}));
         FAIL() << "no error";
-    } catch (const platform::Exception& e) {
+    } catch (const qvlc::platform::Exception& e) {
         EXPECT_FALSE(e.HasSource());
     }
 }

@@ -22,7 +22,7 @@ using testing_support::TestSession;
 
 namespace {
 
-using namespace platform;
+using namespace qvlc::platform;
 using testing_support::RecordedMessages;
 
 // A host form made as start-up makes it, and helpers to run objects on native code.

@@ -23,12 +23,12 @@ class Values : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::StartTest();
-        platform::OverrideLocale(platform::LocaleSettings{});  // a full stop as decimal separator
+        qvlc::platform::OverrideLocale(qvlc::platform::LocaleSettings{});  // a full stop as decimal separator
     }
-    void TearDown() override { platform::ResetLocaleOverride(); }
+    void TearDown() override { qvlc::platform::ResetLocaleOverride(); }
 
-    static platform::LocaleSettings CommaLocale() {
-        platform::LocaleSettings settings;
+    static qvlc::platform::LocaleSettings CommaLocale() {
+        qvlc::platform::LocaleSettings settings;
         settings.decimalSeparator = ',';
         return settings;
     }
@@ -39,7 +39,7 @@ template <class F>
 std::string ErrorOf(F&& f) {
     try {
         f();
-    } catch (const platform::Exception& e) {
+    } catch (const qvlc::platform::Exception& e) {
         return e.Kind() + ": " + e.Message();
     }
     return {};
@@ -119,13 +119,13 @@ TEST_F(Values, GeneralFloatForm) {
 }
 
 TEST_F(Values, FloatFormUsesTheLocaleDecimalSeparator) {
-    platform::OverrideLocale(CommaLocale());
+    qvlc::platform::OverrideLocale(CommaLocale());
     EXPECT_EQ(FloatToText(std::numbers::pi), "3,14159265358979");
     EXPECT_EQ(FloatToText(1.5e20), "1,5E20");
     EXPECT_EQ(FloatToText(0.0001), "0,0001");
-    platform::LocaleSettings none;
+    qvlc::platform::LocaleSettings none;
     none.decimalSeparator = '\0';
-    platform::OverrideLocale(none);
+    qvlc::platform::OverrideLocale(none);
     EXPECT_EQ(FloatToText(0.5), "0.5");
 }
 
@@ -187,7 +187,7 @@ TEST_F(Values, ValueToBoolean) {
 }
 
 TEST_F(Values, ValueToBooleanReadsNumbersInTheLocaleFormat) {
-    platform::OverrideLocale(CommaLocale());
+    qvlc::platform::OverrideLocale(CommaLocale());
     EXPECT_FALSE(ValueToBoolean(Variant::FromString("-0,5")));
     EXPECT_TRUE(ValueToBoolean(Variant::FromString("2,5")));
     EXPECT_NE(ErrorOf([] { ValueToBoolean(Variant::FromString("-0.5")); }), "");
@@ -213,7 +213,7 @@ protected:
         TestSession().scriptNamespace = "demo";
         TestSession().scriptPath = "/scripts/demo.qvs";
         TestSession().projectHeader = "#PROJECT REF=\"demo-ref\" VERSION=\"1.2.3\"";
-        platform::Application().SetTitle("QVLC");
+        qvlc::platform::Application().SetTitle("QVLC");
     }
     static std::string Eval(const std::string& text) { return ToText(EvaluateValue(TestSession(), text)); }
 };
@@ -228,7 +228,7 @@ TEST_F(Evaluation, LiteralsAndQuotedTextsAreLowerCased) {
 }
 
 TEST_F(Evaluation, ScriptAndApplicationFacts) {
-    const std::string exe = platform::Application().ExeName();
+    const std::string exe = qvlc::platform::Application().ExeName();
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"$script.namespace", "demo"},
         {"$Script.NameSpace", "demo"},

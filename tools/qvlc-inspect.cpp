@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const bool lint = !args.empty() && args[0] == kLintSwitch;
     if (lint) args.erase(args.begin());
-    platform::qt::InitQtBackend(/*offscreen=*/true);
+    qvlc::platform::qt::InitQtBackend(/*offscreen=*/true);
     const std::string scriptName = qvlc::app::ScriptNameFromArguments(args);
     qvlc::core::Session session = qvlc::app::NewSession();
     std::string report;
@@ -31,6 +31,6 @@ int main(int argc, char** argv) {
         exitCode = outcome.exitCode;
     }
     std::fwrite(report.data(), 1, report.size(), stdout);
-    platform::qt::ShutdownQtBackend();
+    qvlc::platform::qt::ShutdownQtBackend();
     return exitCode;
 }

@@ -44,7 +44,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
-namespace platform::qt {
+namespace qvlc::platform::qt {
 
 // ---- texts ----
 
@@ -1098,4 +1098,4 @@ void RealizeForm(TForm& form) {
     if (backend) backend->RealizeForm(form);
 }
 
-}  // namespace platform::qt
+}  // namespace qvlc::platform::qt

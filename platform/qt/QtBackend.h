@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace platform::qt {
+namespace qvlc::platform::qt {
 
 // Creates the Qt application object (once) and installs the backend. Qt is given none of the
 // program's command line. With offscreen true no window system is needed (tests, the inspect tool).
@@ -30,4 +30,4 @@ QImage IconImage(const std::string& data, QSize wanted);
 // Creates the widgets of a form and its controls without showing them.
 void RealizeForm(TForm& form);
 
-}  // namespace platform::qt
+}  // namespace qvlc::platform::qt
