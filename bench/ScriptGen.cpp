@@ -79,7 +79,7 @@ void AddObjectsSection(const ScriptShape& shape, std::vector<SourceLine>& out) {
         AddCode(out, 2, "property title=$" + VariableName(i) + ";", " its own variable");
         AddCode(out, 2, "property left=" + std::to_string(LabelLeft(i)) + ";");
         AddCode(out, 2, "property top=" + std::to_string(LabelTop(i)) + ";");
-        AddCode(out, 2, "property hint='label " + std::to_string(i) + "';");
+        AddCode(out, 2, "property hint='" + LabelAt(i).hint + "';");
         AddCode(out, 2, "property showhint=yes;");
         AddCode(out, 1, "}");
     }
@@ -197,6 +197,8 @@ GeneratedScript WriteScript(const ScriptShape& shape, const std::string& folder)
     result.includedLines = static_cast<long long>(shape.includeBlocks) * 3;
     return result;
 }
+
+LabelPlace LabelAt(int i) { return {LabelLeft(i), LabelTop(i), LabelText(i), "label " + std::to_string(i)}; }
 
 std::string TkScriptText(const ScriptShape& shape) {
     std::string tcl = "wm title . " + QuotedTcl(shape.name) + "\nwm geometry . 1024x768\n";

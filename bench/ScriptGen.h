@@ -37,6 +37,13 @@ int LabelsForLines(long long lines, int includeBlocks);
 // Writes the main script and its include files into the folder (created when missing).
 GeneratedScript WriteScript(const ScriptShape& shape, const std::string& folder);
 
+// Where label i (from 1) stands, what it shows and its hint, in every form of the window.
+struct LabelPlace {
+    int left = 0, top = 0;
+    std::string text, hint;
+};
+LabelPlace LabelAt(int i);
+
 // The same window in Tcl/Tk and in QML: labels at the same places with the same texts,
 // and a text box filling the window with the cleaned script.
 std::string TkScriptText(const ScriptShape& shape);

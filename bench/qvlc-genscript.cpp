@@ -1,6 +1,7 @@
 // qvlc-genscript: writes a synthetic script (and optionally its Tk and QML equivalents).
 //   qvlc-genscript [--labels N | --lines L] [--includes K] [--include-files F] [--no-memo]
-//                  [--name NAME] [--tk FILE] [--qml FILE] --out DIR
+//                  [--name NAME] [--tk FILE] [--qml FILE] [--text FILE] --out DIR
+// --text writes the memo's text of the Tk and QML equivalents, which qvlc-plainqt shows.
 // Prints the main script's path, its line count and size.
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: qvlc-genscript [--labels N | --lines L] [--includes K] [--include-files F]\n"
-                 "                      [--no-memo] [--name NAME] [--tk FILE] [--qml FILE] --out DIR\n");
+                 "                      [--no-memo] [--name NAME] [--tk FILE] [--qml FILE] [--text FILE] --out DIR\n");
     return 2;
 }
 
@@ -28,7 +29,7 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     ScriptGen::ScriptShape shape;
-    std::string out, tk, qml;
+    std::string out, tk, qml, text;
     long long lines = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         else if (arg == "--name") shape.name = argv[++i];
         else if (arg == "--tk") tk = argv[++i];
         else if (arg == "--qml") qml = argv[++i];
+        else if (arg == "--text") text = argv[++i];
         else if (arg == "--out") out = argv[++i];
         else return Usage();
     }
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
         const ScriptGen::GeneratedScript script = ScriptGen::WriteScript(shape, out);
         if (!tk.empty() && !WriteText(tk, ScriptGen::TkScriptText(shape))) return 1;
         if (!qml.empty() && !WriteText(qml, ScriptGen::QmlText(shape))) return 1;
+        if (!text.empty() && !WriteText(text, shape.memo ? ScriptGen::CleanedMainText(shape) : std::string())) return 1;
         std::printf("%s lines=%lld bytes=%lld labels=%d includes=%d included_lines=%lld\n", script.mainPath.c_str(),
                     script.lines, script.bytes, shape.labels, shape.includeBlocks, script.includedLines);
     } catch (const std::exception& e) {

@@ -1,30 +1,34 @@
 #!/usr/bin/env bash
-# Time to the first mapped window, on Xvfb, for cmpqvl12 on a 200-label script with a memo and,
-# in the same run, for Tcl/Tk's wish on the equivalent Tk script and Qt's qml runner on the
-# equivalent QML file. qvlc-xwin waits for the MapNotify event (no polling). Prints the medians
-# of RUNS (default 7) runs per program and the ratios (targets: cmpqvl12 <= wish, <= qml / 2).
-# Usage: scripts/first-frame.sh [BUILD_DIR]   (default: build)
+# Time to the first mapped window, on Xvfb, for cmpqvl12 on a script of LABELS labels (default
+# 200) with a memo and, in the same run, for Tcl/Tk's wish on the equivalent Tk script, Qt's qml
+# runner on the equivalent QML file and qvlc-plainqt, the same window as a plain Qt Widgets program
+# with a widget per control. qvlc-xwin waits for the MapNotify event (no polling). Prints the
+# medians of RUNS (default 7) runs per program and the ratios to cmpqvl12's. The targets:
+#   200 labels and fewer: cmpqvl12 <= 0.9 x wish, <= plain Qt, <= qml / 2
+#   more labels:          cmpqvl12 <= wish, <= 0.75 x plain Qt, <= qml / 2
+# Usage: scripts/first-frame.sh [LABELS [BUILD_DIR]]   (defaults: 200, build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
+labels=${1:-${LABELS:-200}}
+[[ $labels =~ ^[0-9]+$ ]] || { echo "usage: $0 [LABELS [BUILD_DIR]]" >&2; exit 2; }
+build=$(cd "${2:-$root/build}" && pwd)
 if [ -z "${DISPLAY:-}" ]; then
     # qml6-module-qtquick: the QtQuick module itself, which the QML file imports.
     bash "$root/scripts/deps.sh" tk qml-qt6 qt6-declarative-dev-tools qml6-module-qtquick \
         qml6-module-qtquick-window qml6-module-qtqml-workerscript >/dev/null
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$labels" "$build"
 fi
 bin=$build/bin
 runs=${RUNS:-7}
-labels=${LABELS:-200}
 qml=$(command -v qml || echo /usr/lib/qt6/bin/qml)
-for tool in "$bin/qvlc-genscript" "$bin/qvlc-xwin" "$bin/cmpqvl12" "$qml" "$(command -v wish)"; do
+for tool in "$bin/qvlc-genscript" "$bin/qvlc-xwin" "$bin/cmpqvl12" "$bin/qvlc-plainqt" "$qml" "$(command -v wish)"; do
     [ -x "$tool" ] || { echo "missing $tool"; exit 1; }
 done
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/qvlc-xdg.XXXXXX)}
 work=$(mktemp -d /tmp/qvlc-firstframe.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 info=$("$bin/qvlc-genscript" --labels "$labels" --name firstframe --tk "$work/firstframe.tcl" \
-       --qml "$work/firstframe.qml" --out "$work")
+       --qml "$work/firstframe.qml" --text "$work/firstframe.txt" --out "$work")
 script=${info%% *}
 
 # Starts a command, waits for its first mapped window, closes it and waits for the exit.
@@ -48,7 +52,7 @@ time_to_window() {
 }
 
 cd "$root"   # cmpqvl12 reads res/icon.ico from the working folder
-programs=(cmpqvl12 wish qml)
+programs=(cmpqvl12 wish qml plainqt)
 declare -A times
 for ((run = 1; run <= runs; run++)); do
     # Rotate the order each run so no program always goes first.
@@ -58,12 +62,15 @@ for ((run = 1; run <= runs; run++)); do
             cmpqvl12) ms=$(time_to_window "$bin/cmpqvl12" -run "$script") ;;
             wish) ms=$(time_to_window wish "$work/firstframe.tcl") ;;
             qml) ms=$(time_to_window "$qml" "$work/firstframe.qml") ;;
+            plainqt) ms=$(time_to_window "$bin/qvlc-plainqt" --labels "$labels" --name firstframe \
+                              --text "$work/firstframe.txt") ;;
         esac
         times[$p]="${times[$p]:-} $ms"
     done
 done
 
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+echo "$labels labels, $runs runs; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-10s %10s   %s\n' program median_ms "runs (ms)"
 declare -A med
 for p in "${programs[@]}"; do
@@ -78,6 +85,13 @@ report() {  # label, other program, largest ratio allowed
         || { verdict=MISSED; status=1; }
     echo "$1 $r   (target <= $3: $verdict)"
 }
-report "cmpqvl12 / wish" wish 1
-report "cmpqvl12 / qml " qml 0.5
+if ((labels <= 200)); then
+    report "cmpqvl12 / wish   " wish 0.9
+    report "cmpqvl12 / plainqt" plainqt 1
+else
+    report "cmpqvl12 / wish   " wish 1
+    report "cmpqvl12 / plainqt" plainqt 0.75
+fi
+report "cmpqvl12 / qml    " qml 0.5
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit $status

@@ -245,8 +245,9 @@ TEST_F(GuiTest, LabelsAsDrawn) {
     const auto* hello = dynamic_cast<TLabel*>(form->FindComponent("Hello"));
     const auto* acc = dynamic_cast<TLabel*>(form->FindComponent("Acc"));
     const auto* two = dynamic_cast<TLabel*>(form->FindComponent("Two"));
-    QWidget* helloWidget = qt::WidgetFor(*hello);
-    EXPECT_EQ(helloWidget->geometry(), QRect(16, 8, hello->Width(), hello->Height()));
+    // Labels are windowless: the form paints them in their areas.
+    EXPECT_EQ(qt::WidgetFor(*hello), nullptr);
+    EXPECT_EQ(qt::GraphicArea(*hello), QRect(16, 8, hello->Width(), hello->Height()));
     EXPECT_GT(hello->Width(), 10);
 
     // Yellow face, red text, on a red window.
@@ -263,6 +264,68 @@ TEST_F(GuiTest, LabelsAsDrawn) {
     CurrentBackend()->MeasureText(acc->Font(), "notes", w, h);
     EXPECT_EQ(acc->Width(), w);
     EXPECT_EQ(two->Height(), 2 * h);
+}
+
+// A property change after the window is shown repaints the label's old and new areas only.
+TEST_F(GuiTest, AChangedLabelRepaintsOnlyItsArea) {
+    Run({"OBJMAIN START", "property color.i=255;", "OBJMAIN END", "OBJA START", "property title=a;", "property left=16;",
+         "property top=8;", "property color.i=65535;", "OBJA END", "OBJB START", "property title=b;",
+         "property left=200;", "property top=100;", "property color.i=65535;", "OBJB END"},
+        {{"form", "Main"}, {"label", "A"}, {"label", "B"}});
+    auto* a = dynamic_cast<TLabel*>(form->FindComponent("A"));
+    auto* b = dynamic_cast<TLabel*>(form->FindComponent("B"));
+    const QRect before = qt::GraphicArea(*a);
+    struct PaintLog : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } log;
+    window->installEventFilter(&log);
+    a->SetCaption("a much longer caption");
+    a->SetColor(65280);
+    Settle();
+    window->removeEventFilter(&log);
+    const QRect after = qt::GraphicArea(*a);
+    EXPECT_GT(after.width(), before.width());
+    EXPECT_FALSE(log.painted.isEmpty());
+    EXPECT_EQ(log.painted - QRegion(before) - QRegion(after), QRegion());
+    EXPECT_FALSE(log.painted.intersects(qt::GraphicArea(*b)));
+    // The new face is on the screen; hiding the label shows the form below it.
+    EXPECT_EQ(PixelOf(window, after.topLeft()), QColor(0, 255, 0));
+    a->SetVisible(false);
+    Settle();
+    EXPECT_EQ(qt::GraphicArea(*a), QRect());
+    EXPECT_EQ(PixelOf(window, after.topLeft()), QColor(255, 0, 0));
+    EXPECT_EQ(PixelOf(window, qt::GraphicArea(*b).topLeft()), QColor(255, 255, 0));
+}
+
+// The form's hit test gives pointer events to the topmost shown label under the pointer.
+TEST_F(GuiTest, PointerEventsReachTheLabelUnderThePointer) {
+    Run({"OBJBACK START", "property title=back label;", "property left=10;", "property top=10;", "OBJBACK END",
+         "OBJFRONT START", "property title=front;", "property left=20;", "property top=10;", "OBJFRONT END"},
+        {{"form", "Main"}, {"label", "Back"}, {"label", "Front"}});
+    std::vector<std::string> events;
+    for (const char* name : {"Back", "Front"}) {
+        auto* label = dynamic_cast<TLabel*>(form->FindComponent(name));
+        const std::string n = name;
+        label->OnMouseEnter = [&events, n] { events.push_back("enter " + n); };
+        label->OnMouseLeave = [&events, n] { events.push_back("leave " + n); };
+        label->OnClick = [&events, n] { events.push_back("click " + n); };
+    }
+    const auto move = [&](QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), window->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(window, &e);
+    };
+    move({12, 12});   // the back label only
+    move({22, 12});   // both: the front one is on top
+    Click(window, Qt::LeftButton, {22, 12});
+    move({300, 200});  // the form
+    Click(window, Qt::LeftButton, {300, 200});
+    EXPECT_EQ(events, (std::vector<std::string>{"enter Back", "leave Back", "enter Front", "click Front",
+                                                "leave Front"}));
 }
 
 TEST_F(GuiTest, MemoShowsItsLinesBelowThePanel) {
@@ -303,9 +366,9 @@ TEST_F(GuiTest, HintsAreToolTipsWithLineBreaks) {
          "property *hint=b;", "OBJL END", "OBJQUIET START", "property hint=x;", "property showhint=-1;",
          "OBJQUIET END"},
         {{"form", "Main"}, {"label", "L"}, {"label", "Quiet"}});
-    const QString tip = qt::WidgetFor(*dynamic_cast<TControl*>(form->FindComponent("L")))->toolTip();
+    const QString tip = qt::HintShown(*dynamic_cast<TControl*>(form->FindComponent("L")));
     EXPECT_TRUE(tip.contains("a<br>b")) << tip.toStdString();
-    EXPECT_TRUE(qt::WidgetFor(*dynamic_cast<TControl*>(form->FindComponent("Quiet")))->toolTip().isEmpty());
+    EXPECT_TRUE(qt::HintShown(*dynamic_cast<TControl*>(form->FindComponent("Quiet"))).isEmpty());
 }
 
 }  // namespace
@@ -446,7 +509,7 @@ TEST_F(GuiTest, MemoLinesAndHintsReadValidUtf8AndBrokenBytes) {
     auto* edit = qobject_cast<QPlainTextEdit*>(qt::WidgetFor(*memo));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("При\ncaf\xC3\x83"));
-    const QString tip = qt::WidgetFor(*dynamic_cast<TControl*>(form->FindComponent("L")))->toolTip();
+    const QString tip = qt::HintShown(*dynamic_cast<TControl*>(form->FindComponent("L")));
     EXPECT_TRUE(tip.contains(QString::fromUtf8("café \xC3\x83"))) << tip.toStdString();
 }
 

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -210,6 +211,74 @@ TEST_F(ScreenTest, ColourKeyMakesTheKeyColourSeeThrough) {
     EXPECT_EQ(Count(shot, QRect(100, 80, 480, 249), IsRed), 0);
     // The icon inside the panel in the bottom-right corner is drawn.
     EXPECT_GT(Count(shot, QRect(100 + 444, 80 + 213, 32, 32), [](QColor c) { return !IsBlack(c); }), 32 * 32 / 2);
+    EXPECT_EQ(Value("exit"), "0");
+}
+
+// The form paints its labels (faces, transparency, overlaps in creation order, a fixed size that
+// cuts the caption, a hidden label, several lines, accelerators, fonts, a label below the icon
+// panel) as in the stored picture. Glyph edges may be rasterised a little differently by another
+// FreeType, so a few pixels may differ; a missing or misplaced face differs in hundreds.
+TEST_F(ScreenTest, LabelsLookAsTheReferencePicture) {
+    const std::string script = SourceDir() + "/tests/gui/labels.qvs";
+    Drive("start -run " + ShellQuote(script) + "\nw=$(window '^labels$')\nsleep 0.7\n"
+          "import -window $w labels.png\nfinish exit $w\n");
+    const QImage shot = Shot("labels");
+    const QImage reference(QString::fromStdString(SourceDir() + "/tests/gui/labels.png"));
+    ASSERT_FALSE(shot.isNull()) << log;
+    ASSERT_FALSE(reference.isNull());
+    ASSERT_EQ(shot.size(), reference.size());
+    int differing = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor a = shot.pixelColor(x, y), b = reference.pixelColor(x, y);
+            const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                    std::abs(a.blue() - b.blue())});
+            differing += d > 64 ? 1 : 0;
+        }
+    EXPECT_LE(differing, 60) << "pixels unlike the reference: " << differing;
+    EXPECT_EQ(Value("exit"), "0");
+}
+
+// Labels have no windows of their own, yet the hint of the label under the pointer appears in
+// the hint colour with the label's text, and goes when the pointer leaves the label.
+TEST_F(ScreenTest, HintsAppearOverLabels) {
+    const std::string label = "        property left=20;\n        property showhint=yes;\n";
+    dir.Write("hints.qvs",
+              FormScript("hints", "property title=hints;\nproperty left=100;\nproperty top=80;\nproperty color.i=255;\n",
+                         "    __HINTCOLORINT__=65280;\n", "    create label [Short];\n    create label [Long];\n",
+                         "    Short {\n        property title=Short hint;\n        property top=20;\n" + label +
+                             "        property hint=a;\n    }\n"
+                             "    Long {\n        property title=Long hint;\n        property top=80;\n" + label +
+                             "        property hint=a hint of many more words;\n    }\n"));
+    // Qt shows hints in the active window only; without a window manager the focus makes it so.
+    Drive("start -run hints.qvs\nw=$(window '^hints$')\nsleep 0.7\nxdotool windowfocus $w\nsleep 0.3\n"
+          "xdotool mousemove 125 105\nsleep 1.5\nshot short\n"
+          "xdotool mousemove 400 250\nsleep 1\nshot none\n"
+          "xdotool mousemove 125 165\nsleep 1.5\nshot long\nfinish exit $w\n");
+    const auto isGreen = [](QColor c) { return c.green() > 220 && c.red() < 40 && c.blue() < 40; };
+    // The hint's box: the bounding box of its green pixels.
+    const auto hintBox = [&](const QImage& shot) {
+        QRect box;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (isGreen(shot.pixelColor(x, y))) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QImage shortShot = Shot("short"), noneShot = Shot("none"), longShot = Shot("long");
+    ASSERT_FALSE(shortShot.isNull() || noneShot.isNull() || longShot.isNull()) << log;
+    const QRect shortBox = hintBox(shortShot), longBox = hintBox(longShot);
+    ASSERT_FALSE(shortBox.isEmpty()) << log;
+    ASSERT_FALSE(longBox.isEmpty()) << log;
+    EXPECT_TRUE(hintBox(noneShot).isEmpty());
+    // Near the pointer, below it.
+    EXPECT_LT(std::abs(shortBox.left() - 125), 40);
+    EXPECT_GT(shortBox.top(), 100);
+    EXPECT_LT(shortBox.top(), 150);
+    EXPECT_GT(longBox.top(), 160);
+    // Its own text, drawn dark on the hint colour: the longer text makes a wider box.
+    EXPECT_GT(longBox.width(), shortBox.width() + 60);
+    const auto isDark = [](QColor c) { return c.red() < 96 && c.green() < 96 && c.blue() < 96; };
+    EXPECT_GT(Count(longShot, longBox, isDark), 40);
     EXPECT_EQ(Value("exit"), "0");
 }
 

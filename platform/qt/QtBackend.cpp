@@ -359,70 +359,98 @@ protected:
     TControl& control_;
 };
 
-class LabelWidget : public ModelWidget<QWidget> {
+// How many characters of a line reach no further than a width (and one piece more).
+qsizetype FittingLength(const QFontMetrics& metrics, const QString& text, int limit) {
+    constexpr qsizetype kPiece = 4096;
+    long long x = 0;
+    qsizetype at = 0;
+    while (at < text.size() && x <= limit) {
+        qsizetype length = std::min(kPiece, text.size() - at);
+        if (at + length < text.size() && text[at + length - 1].isHighSurrogate()) ++length;
+        x += metrics.horizontalAdvance(text.mid(at, length));
+        at += length;
+    }
+    return at;
+}
+
+void DrawCaptionLine(QPainter& painter, const ShownLine& line, int y, const QFont& font, const QFont& underlined,
+                     const QFontMetrics& metrics) {
+    painter.setFont(font);
+    if (line.underlined < 0) {
+        painter.drawText(QPoint(0, y), line.text);
+        return;
+    }
+    const QString before = line.text.left(line.underlined);
+    const QString mark = line.text.mid(line.underlined, 1);
+    painter.drawText(QPoint(0, y), before);
+    int x = metrics.horizontalAdvance(before);
+    painter.setFont(underlined);
+    painter.drawText(QPoint(x, y), mark);
+    x += metrics.horizontalAdvance(mark);
+    painter.setFont(font);
+    painter.drawText(QPoint(x, y), line.text.mid(line.underlined + 1));
+}
+
+// Draws a label's face and caption, the painter's origin at the label's top-left corner.
+void PaintLabel(QPainter& painter, const TLabel& label, QSize size) {
+    if (!label.Transparent()) painter.fillRect(QRect(QPoint(), size), ToQColor(label.Color()));
+    const QFont font = ToQFont(label.Font());
+    QFont underlined = font;
+    underlined.setUnderline(true);
+    const QFontMetrics metrics(font);
+    painter.setPen(ToQColor(label.Font().color));
+    int y = metrics.ascent();
+    for (ShownLine& line : CaptionLines(label.Caption())) {
+        if (y - metrics.ascent() > size.height()) break;
+        // Only what fits in the label is laid out, however long the line.
+        line.text.truncate(FittingLength(metrics, line.text, size.width()));
+        DrawCaptionLine(painter, line, y, font, underlined, metrics);
+        y += metrics.height();
+    }
+}
+
+class GraphicPeer;
+
+// The widget of a windowed control that also shows its windowless children: it paints them on
+// its own surface, below its child widgets, and serves their hints and pointer events by hit
+// test. A widget per label would cost far more to make and to map than the label's drawing.
+class SurfaceWidget : public ModelWidget<QWidget> {
 public:
-    LabelWidget(TLabel& label, QWidget* parent) : ModelWidget(label, parent), label_(label) {}
+    SurfaceWidget(TWinControl& control, QWidget* parent) : ModelWidget(control, parent), owner_(control) {
+        // Pointer moves without a pressed button tell which child the pointer entered or left.
+        setMouseTracking(true);
+    }
+    // A windowless child goes away: it is under the pointer or pressed no longer.
+    void Forget(const GraphicPeer* child) {
+        if (hovered_ == child) hovered_ = nullptr;
+        if (pressed_ == child) pressed_ = nullptr;
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        if (!label_.Transparent()) painter.fillRect(rect(), ToQColor(label_.Color()));
-        const QFont font = ToQFont(label_.Font());
-        QFont underlined = font;
-        underlined.setUnderline(true);
-        const QFontMetrics metrics(font);
-        painter.setPen(ToQColor(label_.Font().color));
-        int y = metrics.ascent();
-        for (ShownLine& line : CaptionLines(label_.Caption())) {
-            if (y - metrics.ascent() > height()) break;
-            // Only what fits in the label is laid out, however long the line.
-            line.text.truncate(FittingLength(metrics, line.text, width()));
-            DrawLine(painter, line, y, font, underlined, metrics);
-            y += metrics.height();
-        }
-    }
+    // Paints the windowless children that meet the region to repaint, back to front.
+    void PaintGraphicChildren(QPainter& painter, const QRegion& dirty) const;
+    bool event(QEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    // How many characters of a line reach no further than a width (and one piece more).
-    static qsizetype FittingLength(const QFontMetrics& metrics, const QString& text, int limit) {
-        constexpr qsizetype kPiece = 4096;
-        long long x = 0;
-        qsizetype at = 0;
-        while (at < text.size() && x <= limit) {
-            qsizetype length = std::min(kPiece, text.size() - at);
-            if (at + length < text.size() && text[at + length - 1].isHighSurrogate()) ++length;
-            x += metrics.horizontalAdvance(text.mid(at, length));
-            at += length;
-        }
-        return at;
-    }
+    // The topmost shown windowless child at a point of the surface, or nullptr.
+    GraphicPeer* GraphicChildAt(QPoint at) const;
+    void Hover(GraphicPeer* child);
 
-    static void DrawLine(QPainter& painter, const ShownLine& line, int y, const QFont& font, const QFont& underlined,
-                         const QFontMetrics& metrics) {
-        painter.setFont(font);
-        if (line.underlined < 0) {
-            painter.drawText(QPoint(0, y), line.text);
-            return;
-        }
-        const QString before = line.text.left(line.underlined);
-        const QString mark = line.text.mid(line.underlined, 1);
-        painter.drawText(QPoint(0, y), before);
-        int x = metrics.horizontalAdvance(before);
-        painter.setFont(underlined);
-        painter.drawText(QPoint(x, y), mark);
-        x += metrics.horizontalAdvance(mark);
-        painter.setFont(font);
-        painter.drawText(QPoint(x, y), line.text.mid(line.underlined + 1));
-    }
-    TLabel& label_;
+    const TWinControl& owner_;
+    GraphicPeer* hovered_ = nullptr;  // the child the pointer is over
+    GraphicPeer* pressed_ = nullptr;  // the child a button went down on
 };
 
-class PanelWidget : public ModelWidget<QWidget> {
+class PanelWidget : public SurfaceWidget {
 public:
-    PanelWidget(TPanel& panel, QWidget* parent) : ModelWidget(panel, parent), panel_(panel) {}
+    PanelWidget(TPanel& panel, QWidget* parent) : SurfaceWidget(panel, parent), panel_(panel) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter painter(this);
         painter.fillRect(rect(), ToQColor(panel_.Color()));
         QRect r = rect().adjusted(0, 0, -1, -1);
@@ -440,6 +468,7 @@ protected:
             painter.drawLine(r.bottomLeft(), r.bottomRight());
             painter.drawLine(r.topRight(), r.bottomRight());
         }
+        PaintGraphicChildren(painter, e->region());
     }
 
 private:
@@ -563,8 +592,10 @@ public:
     TControl& Model() const { return model_; }
     // Where a child's position 0,0 lies in this control's widget.
     virtual QPoint ChildOrigin(const TControl&) const { return {}; }
-    // A child's widget moved, changed its size or was shown or hidden.
+    // A child moved, changed its size or was shown or hidden.
     virtual void ChildMoved() {}
+    // The peer of a windowless control, nullptr for a control with a widget.
+    virtual GraphicPeer* AsGraphic() { return nullptr; }
 
 protected:
     QtBackend& backend_;
@@ -580,6 +611,11 @@ QWidget* PeerWidget(const TControl& control) {
     return peer ? peer->Widget() : nullptr;
 }
 
+GraphicPeer* GraphicPeerOf(const TControl& control) {
+    QtPeer* peer = PeerOf(control);
+    return peer ? peer->AsGraphic() : nullptr;
+}
+
 // Children of windowed controls: graphic ones (drawn on the parent) below, windowed ones above,
 // each group in the model's back-to-front order.
 void Restack(const TWinControl& parent, std::vector<const TControl*>& lastOrder) {
@@ -593,14 +629,21 @@ void Restack(const TWinControl& parent, std::vector<const TControl*>& lastOrder)
     for (const TControl* c : order)
         if (QWidget* w = PeerWidget(*c)) w->raise();
     lastOrder = std::move(order);
+    // The windowless children are painted in the new order.
+    if (QWidget* surface = PeerWidget(parent)) surface->update();
+}
+
+// Where a control lies in its parent's widget.
+QRect PlaceOf(const TControl& control) {
+    QPoint origin;
+    if (control.Parent())
+        if (const QtPeer* parent = PeerOf(*control.Parent())) origin = parent->ChildOrigin(control);
+    return {control.Left() + origin.x(), control.Top() + origin.y(), control.Width(), control.Height()};
 }
 
 // Places a control's widget in its parent's; true when it moved or changed its size.
 bool SyncGeometry(QWidget& widget, const TControl& control) {
-    QPoint origin;
-    if (control.Parent())
-        if (const QtPeer* parent = PeerOf(*control.Parent())) origin = parent->ChildOrigin(control);
-    const QRect r(control.Left() + origin.x(), control.Top() + origin.y(), control.Width(), control.Height());
+    const QRect r = PlaceOf(control);
     if (widget.geometry() == r) return false;
     widget.setGeometry(r);
     return true;
@@ -635,19 +678,139 @@ protected:
     QPointer<W> widget_;
 };
 
-// A control drawn by its widget's paint event: labels and images.
-template <class W, class C>
-class PaintedPeer : public WidgetPeer<W, C> {
+// A control drawn by its widget's paint event: the images.
+class ImagePeer : public WidgetPeer<ImageWidget, TImage> {
 public:
-    using WidgetPeer<W, C>::WidgetPeer;
+    using WidgetPeer::WidgetPeer;
     void Sync() override {
-        if (!this->widget_) return;
-        SyncCommon(*this->widget_, this->control_);
-        this->widget_->update();
+        if (!widget_) return;
+        SyncCommon(*widget_, control_);
+        widget_->update();
     }
 };
-using LabelPeer = PaintedPeer<LabelWidget, TLabel>;
-using ImagePeer = PaintedPeer<ImageWidget, TImage>;
+
+// A windowless control: it has no widget; its windowed parent's widget paints it in its area
+// and serves its hint and pointer events. A change repaints the area it left and the area it
+// covers now, nothing else.
+class GraphicPeer : public QtPeer {
+public:
+    GraphicPeer(QtBackend& backend, TControl& control, SurfaceWidget* surface) : QtPeer(backend, control), surface_(surface) {}
+    ~GraphicPeer() override {
+        if (!surface_) return;
+        surface_->Forget(this);
+        Invalidate();
+    }
+    QWidget* Widget() const override { return nullptr; }
+    GraphicPeer* AsGraphic() override { return this; }
+    void Sync() override {
+        if (!surface_) return;
+        const TControl& control = Model();
+        tip_ = control.ShowHint() ? ToToolTip(control.Hint()) : QString();
+        const QRect area = PlaceOf(control);
+        const bool moved = area != area_ || control.Visible() != shown_;
+        Invalidate();
+        if (!moved) return;
+        area_ = area;
+        shown_ = control.Visible();
+        Invalidate();
+        if (control.Parent())
+            if (QtPeer* parent = PeerOf(*control.Parent())) parent->ChildMoved();
+    }
+    // Follows the parent's scrolled content; the parent repaints itself as a whole.
+    void Place() { area_ = PlaceOf(Model()); }
+    // The area on the parent's widget; empty while the control is hidden.
+    QRect Area() const { return shown_ ? area_ : QRect(); }
+    // The hint shown while the pointer rests on the control; empty for none.
+    const QString& ToolTip() const { return tip_; }
+    bool PointerInside() const {
+        return surface_ && surface_->isVisible() && Area().contains(surface_->mapFromGlobal(QCursor::pos()));
+    }
+    // Draws the control with the painter's origin at its top-left corner.
+    virtual void Paint(QPainter& painter) const = 0;
+
+private:
+    void Invalidate() {
+        if (surface_ && !Area().isEmpty()) surface_->update(Area());
+    }
+    QPointer<SurfaceWidget> surface_;
+    QRect area_;
+    bool shown_ = false;
+    QString tip_;
+};
+
+class LabelPeer : public GraphicPeer {
+public:
+    LabelPeer(QtBackend& backend, TLabel& label, SurfaceWidget* surface) : GraphicPeer(backend, label, surface), label_(label) {}
+    void Paint(QPainter& painter) const override { PaintLabel(painter, label_, Area().size()); }
+
+private:
+    const TLabel& label_;
+};
+
+void SurfaceWidget::PaintGraphicChildren(QPainter& painter, const QRegion& dirty) const {
+    for (const TControl* child : owner_.Controls()) {
+        const GraphicPeer* peer = GraphicPeerOf(*child);
+        if (!peer || !dirty.intersects(peer->Area())) continue;
+        painter.save();
+        painter.setClipRect(peer->Area());
+        painter.translate(peer->Area().topLeft());
+        peer->Paint(painter);
+        painter.restore();
+    }
+}
+
+GraphicPeer* SurfaceWidget::GraphicChildAt(QPoint at) const {
+    const auto& children = owner_.Controls();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (GraphicPeer* peer = GraphicPeerOf(**it); peer && peer->Area().contains(at)) return peer;
+    return nullptr;
+}
+
+bool SurfaceWidget::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(e);
+        // A child without a hint shows the surface's own, as a child widget without one would.
+        if (const GraphicPeer* child = GraphicChildAt(help->pos()); child && !child->ToolTip().isEmpty()) {
+            QToolTip::showText(help->globalPos(), child->ToolTip(), this, child->Area(), Application().HintHidePause());
+            return true;
+        }
+    }
+    return ModelWidget::event(e);
+}
+
+void SurfaceWidget::Hover(GraphicPeer* child) {
+    if (child == hovered_) return;
+    GraphicPeer* left = std::exchange(hovered_, child);
+    if (left && left->Model().OnMouseLeave) SafeCall(left->Model().OnMouseLeave);
+    // The handler may have removed the child it was given.
+    if (hovered_ && hovered_->Model().OnMouseEnter) SafeCall(hovered_->Model().OnMouseEnter);
+}
+
+void SurfaceWidget::mouseMoveEvent(QMouseEvent* e) {
+    ModelWidget::mouseMoveEvent(e);
+    Hover(GraphicChildAt(e->position().toPoint()));
+}
+
+void SurfaceWidget::leaveEvent(QEvent* e) {
+    Hover(nullptr);
+    ModelWidget::leaveEvent(e);
+}
+
+void SurfaceWidget::mousePressEvent(QMouseEvent* e) {
+    ModelWidget::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton) pressed_ = GraphicChildAt(e->position().toPoint());
+}
+
+// The child a button went down on hears the click first, then the surface's own control, as a
+// child widget passes on a click it does not take.
+void SurfaceWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        GraphicPeer* child = std::exchange(pressed_, nullptr);
+        if (child && child->Area().contains(e->position().toPoint()) && child->Model().OnClick)
+            SafeCall(child->Model().OnClick);
+    }
+    ModelWidget::mouseReleaseEvent(e);
+}
 
 class PanelPeer : public WidgetPeer<PanelWidget, TPanel> {
 public:
@@ -657,8 +820,10 @@ public:
         SyncCommon(*widget_, control_);
         Restack(control_, stacked_);
         // A border takes room, so the children move with it.
-        for (const TControl* child : control_.Controls())
+        for (const TControl* child : control_.Controls()) {
             if (QWidget* w = PeerWidget(*child)) SyncGeometry(*w, *child);
+            else if (GraphicPeer* graphic = GraphicPeerOf(*child)) graphic->Place();
+        }
         widget_->update();
     }
     QPoint ChildOrigin(const TControl&) const override { return {control_.ClientOffset(), control_.ClientOffset()}; }
@@ -710,10 +875,10 @@ private:
 
 // ---- forms ----
 
-class FormWidget : public ModelWidget<QWidget> {
+class FormWidget : public SurfaceWidget {
 public:
     FormWidget(TForm& form, QtBackend& backend)
-        : ModelWidget(form, nullptr), form_(form), backend_(backend),
+        : SurfaceWidget(form, nullptr), form_(form), backend_(backend),
           hbar_(new QScrollBar(Qt::Horizontal, this)), vbar_(new QScrollBar(Qt::Vertical, this)) {
         for (QScrollBar* bar : {hbar_, vbar_}) {
             bar->hide();
@@ -737,6 +902,10 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter painter(this);
+        PaintGraphicChildren(painter, e->region());
+    }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         SafeCall([this] { form_.Resized(width() + form_.FrameWidth(), height() + form_.FrameHeight()); });
@@ -776,8 +945,11 @@ private:
     }
     // The children follow the bars.
     void Scrolled() {
-        for (const TControl* child : form_.Controls())
+        for (const TControl* child : form_.Controls()) {
             if (QWidget* w = PeerWidget(*child)) SyncGeometry(*w, *child);
+            else if (GraphicPeer* graphic = GraphicPeerOf(*child)) graphic->Place();
+        }
+        update();
     }
     TForm& form_;
     QtBackend& backend_;
@@ -951,7 +1123,8 @@ std::unique_ptr<ControlPeer> QtBackend::PeerFor(TForm& form) {
     return std::make_unique<FormPeer>(*this, form, new FormWidget(form, *this));
 }
 std::unique_ptr<ControlPeer> QtBackend::PeerFor(TLabel& label) {
-    return std::make_unique<LabelPeer>(*this, label, new LabelWidget(label, parentWidget_));
+    // Windowed parents that can show windowless children have a surface widget.
+    return std::make_unique<LabelPeer>(*this, label, dynamic_cast<SurfaceWidget*>(parentWidget_));
 }
 std::unique_ptr<ControlPeer> QtBackend::PeerFor(TMemo& memo) {
     return std::make_unique<MemoPeer>(*this, memo, new MemoWidget(memo, parentWidget_));
@@ -1046,6 +1219,7 @@ void QtBackend::DesktopSize(int& width, int& height) {
 }
 
 bool QtBackend::PointerOver(const TControl& control) {
+    if (const GraphicPeer* graphic = GraphicPeerOf(control)) return graphic->PointerInside();
     QWidget* w = PeerWidget(control);
     return w && w->isVisible() && w->rect().contains(w->mapFromGlobal(QCursor::pos()));
 }
@@ -1078,6 +1252,17 @@ void ShutdownQtBackend() {
 }
 
 QWidget* WidgetFor(const TControl& control) { return PeerWidget(control); }
+
+QRect GraphicArea(const TControl& control) {
+    const GraphicPeer* graphic = GraphicPeerOf(control);
+    return graphic ? graphic->Area() : QRect();
+}
+
+QString HintShown(const TControl& control) {
+    if (const GraphicPeer* graphic = GraphicPeerOf(control)) return graphic->ToolTip();
+    const QWidget* widget = PeerWidget(control);
+    return widget ? widget->toolTip() : QString();
+}
 
 QImage IconImage(const std::string& data, QSize wanted) {
     std::vector<platform::IconImage> images;

@@ -3,6 +3,7 @@
 #include "platform/Backend.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <string>
@@ -22,8 +23,14 @@ void ShutdownQtBackend();
 // the Latin-1 character of its value. Every text the backend shows or measures is read so.
 QString ToQString(std::string_view bytes);
 
-// The widget that shows a control, once the form has been realised (nullptr before).
+// The widget that shows a windowed control (or an image), once the form has been realised
+// (nullptr before, and for a windowless control).
 QWidget* WidgetFor(const TControl& control);
+// The area a windowless control (a label) covers on its windowed parent's widget, which paints
+// it; empty while it is hidden or before the form is realised.
+QRect GraphicArea(const TControl& control);
+// The hint shown while the pointer rests on a control, as rich text; empty for none.
+QString HintShown(const TControl& control);
 // The image of an icon file's bytes to draw at a size: the first image of that size, else the
 // widest; a null image when the data holds none.
 QImage IconImage(const std::string& data, QSize wanted);
