@@ -36,19 +36,6 @@ std::string DeclaredName(const std::string& line) {
     return platform::Copy(line, 8, static_cast<long long>(line.size()) - 8);
 }
 
-// The text of a script file. A NUL character means the file is no text at
-// all (a program, an image, a UTF-16 file): refused instead of read as garbage.
-// Ctrl-Z ends the text, as the classic text-file reading treats it. A UTF-8
-// byte-order mark, which editors put before the first line, is no part of that line.
-std::string ReadScriptText(const std::string& path) {
-    std::string text = platform::ReadWholeFile(path);
-    if (text.starts_with(kUtf8ByteOrderMark)) text.erase(0, kUtf8ByteOrderMark.size());
-    if (text.find('\0') != std::string::npos)
-        throw platform::ELoadError(platform::FormatMessage(std::string(kBinaryFileMessage), path));
-    const auto end = text.find(kCtrlZ);
-    if (end != std::string::npos) text.resize(end);
-    return text;
-}
 
 // Empty and one-TAB lines are left out while collecting, as CompactLines would.
 bool IsBlankLine(const std::string& line) { return line.empty() || line == "\t"; }
@@ -85,6 +72,20 @@ LineList ReadIncludedScript(Session& session, const std::string& path) {
 }
 
 }  // namespace
+
+// The text of a script file. A NUL character means the file is no text at
+// all (a program, an image, a UTF-16 file): refused instead of read as garbage.
+// Ctrl-Z ends the text, as the classic text-file reading treats it. A UTF-8
+// byte-order mark, which editors put before the first line, is no part of that line.
+std::string ReadScriptText(const std::string& path) {
+    std::string text = platform::ReadWholeFile(path);
+    if (text.starts_with(kUtf8ByteOrderMark)) text.erase(0, kUtf8ByteOrderMark.size());
+    if (text.find('\0') != std::string::npos)
+        throw platform::ELoadError(platform::FormatMessage(std::string(kBinaryFileMessage), path));
+    const auto end = text.find(kCtrlZ);
+    if (end != std::string::npos) text.resize(end);
+    return text;
+}
 
 void LocateScript(Session& session, const std::string& name) {
     const std::string folder = platform::ExecutableFolder();

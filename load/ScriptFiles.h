@@ -18,6 +18,9 @@ core::LineList LoadScript(core::Session& session, const std::string& name);
 // The main script (source ScriptLoadMarker: records its header and namespace) or an
 // included file (records the name it declares; gives nothing outside the namespace).
 core::LineList ReadScriptFile(core::Session& session, const std::string& source);
+// The text of a script file: without a leading UTF-8 byte-order mark, cut at a Ctrl-Z;
+// ELoadError for a file holding NUL characters.
+std::string ReadScriptText(const std::string& path);
 // Whether the script's file name is its namespace plus ".qvs", in any letter case.
 bool CheckNamespace(const core::Session& session);
 // Finds an include file and stores its path in the session; false when there is none.

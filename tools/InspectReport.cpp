@@ -216,7 +216,7 @@ void ReportStrayPropertyLines(core::Session& session, const core::LineList& nati
 uint32_t LastScriptLine(const std::string& path) {
     uint32_t found = 0;
     try {
-        const auto lines = platform::SplitTextLines(platform::ReadWholeFile(path));
+        const auto lines = platform::SplitTextLines(load::ReadScriptText(path));
         for (size_t i = 0; i < lines.size(); ++i)
             if (platform::StartsWithText(lines[i], "script")) found = static_cast<uint32_t>(i + 1);
     } catch (const platform::Exception&) {
