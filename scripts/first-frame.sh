@@ -6,6 +6,8 @@
 # medians of RUNS (default 7) runs per program and the ratios to cmpqvl12's. The targets:
 #   200 labels and fewer: cmpqvl12 <= 0.9 x wish, <= plain Qt, <= qml / 2
 #   more labels:          cmpqvl12 <= wish, <= 0.75 x plain Qt, <= qml / 2
+# After the timed runs, one more run per program under /usr/bin/time gives its peak resident
+# memory (target: cmpqvl12 <= the plain Qt program).
 # Usage: scripts/first-frame.sh [LABELS [BUILD_DIR]]   (defaults: 200, build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +16,7 @@ labels=${1:-${LABELS:-200}}
 build=$(cd "${2:-$root/build}" && pwd)
 if [ -z "${DISPLAY:-}" ]; then
     # qml6-module-qtquick: the QtQuick module itself, which the QML file imports.
-    bash "$root/scripts/deps.sh" tk qml-qt6 qt6-declarative-dev-tools qml6-module-qtquick \
+    bash "$root/scripts/deps.sh" time tk qml-qt6 qt6-declarative-dev-tools qml6-module-qtquick \
         qml6-module-qtquick-window qml6-module-qtqml-workerscript >/dev/null
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$labels" "$build"
 fi
@@ -53,29 +55,39 @@ time_to_window() {
 
 cd "$root"   # cmpqvl12 reads res/icon.ico from the working folder
 programs=(cmpqvl12 wish qml plainqt)
+command_of() {  # program name -> the command line that builds its window
+    case $1 in
+        cmpqvl12) echo "$bin/cmpqvl12" -run "$script" ;;
+        wish) echo "$(command -v wish)" "$work/firstframe.tcl" ;;
+        qml) echo "$qml" "$work/firstframe.qml" ;;
+        plainqt) echo "$bin/qvlc-plainqt" --labels "$labels" --name firstframe --text "$work/firstframe.txt" ;;
+    esac
+}
 declare -A times
 for ((run = 1; run <= runs; run++)); do
     # Rotate the order each run so no program always goes first.
     for ((k = 0; k < ${#programs[@]}; k++)); do
         p=${programs[$(((k + run) % ${#programs[@]}))]}
-        case $p in
-            cmpqvl12) ms=$(time_to_window "$bin/cmpqvl12" -run "$script") ;;
-            wish) ms=$(time_to_window wish "$work/firstframe.tcl") ;;
-            qml) ms=$(time_to_window "$qml" "$work/firstframe.qml") ;;
-            plainqt) ms=$(time_to_window "$bin/qvlc-plainqt" --labels "$labels" --name firstframe \
-                              --text "$work/firstframe.txt") ;;
-        esac
+        read -r -a cmd <<<"$(command_of "$p")"
+        ms=$(time_to_window "${cmd[@]}")
         times[$p]="${times[$p]:-} $ms"
     done
+done
+# Peak memory: one untimed run each, the window closed as soon as it is mapped.
+declare -A peak
+for p in "${programs[@]}"; do
+    read -r -a cmd <<<"$(command_of "$p")"
+    time_to_window /usr/bin/time -f %M -o "$work/$p.rss" "${cmd[@]}" >/dev/null
+    peak[$p]=$(tail -n 1 "$work/$p.rss")
 done
 
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 echo "$labels labels, $runs runs; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-10s %10s   %s\n' program median_ms "runs (ms)"
+printf '%-10s %10s %9s   %s\n' program median_ms peak_KiB "runs (ms)"
 declare -A med
 for p in "${programs[@]}"; do
     med[$p]=$(median "${times[$p]}")
-    printf '%-10s %10s  %s\n' "$p" "${med[$p]}" "${times[$p]}"
+    printf '%-10s %10s %9s  %s\n' "$p" "${med[$p]}" "${peak[$p]}" "${times[$p]}"
 done
 status=0
 report() {  # label, other program, largest ratio allowed
@@ -93,5 +105,8 @@ else
     report "cmpqvl12 / plainqt" plainqt 0.75
 fi
 report "cmpqvl12 / qml    " qml 0.5
+if ((peak[cmpqvl12] <= peak[plainqt])); then verdict=met; else verdict=MISSED; status=1; fi
+echo "peak memory cmpqvl12 / plainqt $(python3 -c 'import sys; print("%.2f" % (int(sys.argv[1]) / int(sys.argv[2])))' \
+     "${peak[cmpqvl12]}" "${peak[plainqt]}")   (target <= 1: $verdict)"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit $status
