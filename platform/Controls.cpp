@@ -553,39 +553,49 @@ bool TMemo::PushLine(std::string_view line) {
     while (true) {
         const size_t at = line.find("\r\n", start);
         const size_t end = at == std::string_view::npos ? line.size() : at;
-        if (length_ + (end - start) + 2 > kCapacity) return false;
-        lines_.emplace_back(line.substr(start, end - start));
-        length_ += end - start + 2;
+        // Every line counts with its line break, the last one included.
+        const size_t length = text_.size() + (!starts_.empty() && !endsWithBreak_ ? 2 : 0);
+        if (length + (end - start) + 2 > kCapacity) return false;
+        if (!starts_.empty() && !endsWithBreak_) text_ += "\r\n";
+        starts_.push_back(static_cast<uint32_t>(text_.size()));
+        text_.append(line.substr(start, end - start));
+        endsWithBreak_ = false;
         if (at == std::string_view::npos) return true;
         start = at + 2;
     }
 }
 
+void TMemo::EndWithBreak(bool breakAtEnd) {
+    if (breakAtEnd == endsWithBreak_) return;
+    if (breakAtEnd) text_ += "\r\n";
+    else text_.resize(text_.size() - 2);
+    endsWithBreak_ = breakAtEnd;
+}
+
+std::string_view TMemo::Line(size_t i) const {
+    const size_t end = i + 1 < starts_.size() ? starts_[i + 1] - 2 : text_.size() - (endsWithBreak_ ? 2 : 0);
+    return std::string_view(text_).substr(starts_[i], end - starts_[i]);
+}
+
+std::vector<std::string> TMemo::Lines() const {
+    std::vector<std::string> lines;
+    lines.reserve(starts_.size());
+    for (size_t i = 0; i < starts_.size(); ++i) lines.emplace_back(Line(i));
+    return lines;
+}
+
 void TMemo::ClearLines() {
-    lines_.clear();
+    text_.clear();
+    starts_.clear();
     endsWithBreak_ = false;
-    length_ = 0;
 }
 
 void TMemo::LinesChanged() {
     ++revision_;
-    joinedStale_ = true;
     Changed();
 }
 
-const std::string& TMemo::Text() const {
-    if (joinedStale_) {
-        joined_.clear();
-        joined_.reserve(length_);
-        for (size_t i = 0; i < lines_.size(); ++i) {
-            if (i) joined_ += "\r\n";
-            joined_ += lines_[i];
-        }
-        if (endsWithBreak_) joined_ += "\r\n";
-        joinedStale_ = false;
-    }
-    return joined_;
-}
+const std::string& TMemo::Text() const { return text_; }
 
 size_t TMemo::AddLine(const std::string& line) { return AddLines({line}); }
 
@@ -601,8 +611,8 @@ void TMemo::Clear() {
 namespace {
 
 // CR LF, a lone CR and a lone LF each end a line; a final break adds no empty line.
-std::vector<std::string> SplitFileLines(const std::string& data) {
-    std::vector<std::string> lines;
+std::vector<std::string_view> SplitFileLines(std::string_view data) {
+    std::vector<std::string_view> lines;
     size_t start = 0;
     for (size_t i = 0; i < data.size(); ++i) {
         if (data[i] != '\r' && data[i] != '\n') continue;
@@ -625,12 +635,11 @@ size_t TMemo::LoadFromFile(const std::string& path) {
         throw FileOpenError(path);
     }
     HandleNeeded();
-    const std::vector<std::string> lines = SplitFileLines(data);
-    data = std::string();
+    const std::vector<std::string_view> lines = SplitFileLines(data);
     ClearLines();
     size_t taken = 0;
     while (taken < lines.size() && PushLine(lines[taken])) ++taken;
-    endsWithBreak_ = !lines_.empty();
+    EndWithBreak(!starts_.empty());
     LinesChanged();
     return lines.size() - taken;
 }
@@ -643,8 +652,8 @@ void TMemo::SetText(const std::string& t) {
     while (start < t.size()) {
         const size_t at = t.find("\r\n", start);
         const size_t end = at == std::string::npos ? t.size() : at;
-        if (!PushLine(t.substr(start, end - start))) break;
-        endsWithBreak_ = at != std::string::npos;
+        if (!PushLine(std::string_view(t).substr(start, end - start))) break;
+        EndWithBreak(at != std::string::npos);
         if (at == std::string::npos) break;
         start = at + 2;
     }

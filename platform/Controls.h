@@ -1,6 +1,7 @@
 #pragma once
 // The toolkit's component and control classes. Their state is plain C++ and is
 // the truth; a backend peer mirrors it into real widgets and reports user input.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -331,7 +332,10 @@ public:
     // not taken, as a text box drops what it has no room for.
     static constexpr size_t kCapacity = size_t{16} << 20;
     // The memo's lines; the text is the lines joined by CR LF.
-    const std::vector<std::string>& Lines() const { return lines_; }
+    size_t LineCount() const { return starts_.size(); }
+    std::string_view Line(size_t i) const;
+    // A copy of every line (for reports and tests; a view reads Line(i)).
+    std::vector<std::string> Lines() const;
     // Changing the lines needs the memo's window ("Control '%s' has no parent window").
     // Each returns how many of the given lines the memo took (fewer once it is full).
     size_t AddLine(const std::string& line);
@@ -343,7 +347,7 @@ public:
         size_t taken = 0;
         while (taken < count && PushLine(lineAt(taken))) ++taken;
         // The text ends with a line break after added lines, even when none fitted.
-        endsWithBreak_ = !lines_.empty();
+        EndWithBreak(!starts_.empty());
         LinesChanged();
         return taken;
     }
@@ -363,15 +367,18 @@ public:
 private:
     // Appends one line (a CR LF inside it makes more); false when the memo is full.
     bool PushLine(std::string_view line);
+    // Whether the text ends with CR LF after its last line.
+    void EndWithBreak(bool breakAtEnd);
     void ClearLines();
     void LinesChanged();
 
-    std::vector<std::string> lines_;    // the truth; the text is derived from it
-    bool endsWithBreak_ = false;        // whether the text ends with CR LF after the last line
-    size_t length_ = 0;                 // characters of the text: lines and their breaks
+    // The lines are kept as the text itself with the start of each line, not as a string per
+    // line: a memo that loads tens of thousands of lines then costs little more than their
+    // characters, and reading the text costs nothing.
+    std::string text_;                  // the lines joined by CR LF, and a final CR LF when endsWithBreak_
+    std::vector<uint32_t> starts_;      // where each line starts in text_ (kCapacity fits 32 bits)
+    bool endsWithBreak_ = false;
     unsigned long long revision_ = 0;   // counts changes of the lines
-    mutable bool joinedStale_ = false;  // joined_ waits to be built from the lines
-    mutable std::string joined_;        // the lines as one text, built when read
     bool wordWrap_ = true;
 };
 

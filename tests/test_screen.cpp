@@ -192,6 +192,41 @@ TEST_F(ScreenTest, ClientAlignedMemoIgnoresItsBoundsLines) {
     EXPECT_TRUE(found);
 }
 
+// A memo whose lines do not fit shows its vertical scroll bar, one whose lines fit shows none, and
+// the text is drawn in both (the long text is laid out after the bar has taken its room).
+TEST_F(ScreenTest, MemoShowsItsScrollBarOnlyWhenTheLinesDoNotFit) {
+    std::string manyVars;
+    for (int i = 1; i <= 150; ++i) manyVars += "    v" + std::to_string(i) + "='value " + std::to_string(i) + "' as String;\n";
+    const std::string memoBlock = "    infomemo {\n        property color.i=65535;\n        clear;\n        load __LINKEDCODE__;\n    }\n";
+    const auto script = [&](const std::string& name, int height, const std::string& vars) {
+        return FormScript(name,
+                          "property title=" + name + ";\nproperty left=100;\nproperty top=20;\nproperty width=420;\n"
+                          "property height=" + std::to_string(height) + ";\n",
+                          vars, "    create sysmemo [infomemo];\n", memoBlock);
+    };
+    dir.Write("long.qvs", script("long", 240, manyVars));
+    dir.Write("short.qvs", script("short", 700, ""));
+    Drive("start -run long.qvs\nw=$(window '^long$')\nsleep 0.7\nreport long $w\nshot long\nfinish exit1 $w\n"
+          "start -run short.qvs\nw=$(window '^short$')\nsleep 0.7\nreport short $w\nshot short\nfinish exit2 $w\n");
+    for (const char* name : {"long", "short"}) {
+        SCOPED_TRACE(name);
+        const Frame f = FrameOf(name);
+        const QImage shot = Shot(name);
+        ASSERT_FALSE(shot.isNull()) << log;
+        ASSERT_GT(f.width, 100) << log;
+        // The strip along the right edge, below the text of the short memo.
+        const QRect strip(f.x + f.width - 12, f.y + f.height - 100, 8, 80);
+        const int yellow = Count(shot, strip, IsYellow);
+        const bool barShown = yellow < strip.width() * strip.height() / 2;
+        EXPECT_EQ(barShown, std::string(name) == "long") << yellow << " yellow pixels in the strip";
+        // The first lines are drawn at the top left.
+        const QRect text(f.x + 4, f.y + 2, 120, 40);
+        EXPECT_GT(text.width() * text.height() - Count(shot, text, IsYellow), 20);
+    }
+    EXPECT_EQ(Value("exit1"), "0");
+    EXPECT_EQ(Value("exit2"), "0");
+}
+
 // Colour keying: the key colour's pixels show what lies behind the window (the black root);
 // the label and the icon stay.
 TEST_F(ScreenTest, ColourKeyMakesTheKeyColourSeeThrough) {

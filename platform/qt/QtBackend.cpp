@@ -854,19 +854,30 @@ public:
     void FillText() {
         if (!widget_ || control_.Revision() == shownRevision_) return;
         shownRevision_ = control_.Revision();
-        widget_->setPlainText(ToQString(MemoText()));
+        const QString text = ToQString(MemoText());
+        // When the width of the text changes, the text edit lays the document out again and gives
+        // every line a layout object of its own (a quarter of a kilobyte each, megabytes for a
+        // memo of tens of thousands of lines). Text that surely needs the vertical scroll bar would
+        // change the width once the bar appears, after the fill; so the bar comes first, while the
+        // memo is empty, and the text is laid out once, at the width it keeps.
+        const int visibleLines = widget_->viewport()->height() / std::max(1, widget_->fontMetrics().lineSpacing());
+        const bool barFirst = widget_->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                              !widget_->verticalScrollBar()->isVisible() &&
+                              static_cast<qsizetype>(control_.LineCount()) > visibleLines;
+        if (barFirst) widget_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        widget_->setPlainText(text);
+        if (barFirst) widget_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
 
 private:
     std::string MemoText() const {
-        const auto& lines = control_.Lines();
-        size_t length = 0;
-        for (const auto& line : lines) length += line.size() + 1;
+        // One LF between lines, and none after the last, whatever the memo's text ends with.
+        const size_t count = control_.LineCount();
         std::string text;
-        text.reserve(length);
-        for (size_t i = 0; i < lines.size(); ++i) {
+        text.reserve(control_.Text().size());
+        for (size_t i = 0; i < count; ++i) {
             if (i) text += '\n';
-            text += lines[i];
+            text += control_.Line(i);
         }
         return text;
     }
