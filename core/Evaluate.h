@@ -15,6 +15,8 @@ namespace qvlc::core {
 Variant EvaluateValue(Session& session, std::string_view text);
 void EvaluateReference(Session& session, std::string_view text, Variant& result);
 void LookupVariable(const Session& session, const std::string& text, Variant& result);
+// Whether a reference (lower-cased, without "$") gives an empty value by design.
+bool IsEmptyOnPurpose(std::string_view reference);
 
 // ---- The project header's facts ----
 std::string GetProjectRef(const Session& session);
