@@ -114,6 +114,16 @@ void EvaluateLowerReference(Session& session, std::string_view text, std::string
 
 }  // namespace
 
+bool NamesScriptFact(std::string_view reference) {
+    const auto dot = reference.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string head(reference.substr(0, dot)), path(reference.substr(dot + 1));
+    const Session scratch;
+    Variant ignored;
+    if (head == "script") return ScriptFact(scratch, path, ignored);
+    return head == "application" && ApplicationFact(scratch, path, ignored);
+}
+
 // "randomize" is the one member that gives nothing on purpose.
 bool IsEmptyOnPurpose(std::string_view reference) { return reference.starts_with("math.const.randomize"); }
 

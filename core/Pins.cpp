@@ -18,15 +18,13 @@ bool IsPinnableHead(std::string_view reference) {
     return false;
 }
 
-// Whether the reference gives something when evaluated on its own: in a session of its own
-// whose script facts have stand-in values, since no script has been read yet. A reference
-// that raises an error names something (its pin takes the place of the error).
+// Whether the reference names something. The facts of the script and the application have no
+// values before a script runs, so their names are looked up; a library reference is evaluated
+// in a session of its own, and names something when it gives a value or raises an error (its
+// pin then takes the place of the error).
 bool NamesSomething(const std::string& reference, const Libraries* libraries) {
-    if (IsEmptyOnPurpose(reference)) return true;
+    if (IsEmptyOnPurpose(reference) || NamesScriptFact(reference)) return true;
     Session scratch(libraries);
-    scratch.scriptNamespace = "pin";
-    scratch.scriptPath = "pin.qvs";
-    scratch.projectHeader = "#PROJECT REF=\"pin\" VERSION=\"1\"";
     Variant result;
     try {
         EvaluateReference(scratch, "$" + reference, result);

@@ -1283,7 +1283,7 @@ void QtBackend::WatchFiles(const std::vector<std::string>& paths, std::function<
     filesChanged_ = std::move(changed);
     watcher_ = std::make_unique<QFileSystemWatcher>();
     watchSettle_.setSingleShot(true);
-    watchSettle_.setInterval(100);
+    watchSettle_.setInterval(50);
     watchSettle_.disconnect();
     QObject::connect(&watchSettle_, &QTimer::timeout, [this] {
         // A box or menu of the shown window is open, and its handler still runs on that window.
