@@ -102,11 +102,7 @@ void Watcher::Follow(const core::Session& session, const Stamps& before) {
 
 void Watcher::Reload() {
     const Stamps before = StampsOf(files_);
-    if (before == stamps_) {
-        // Another file of a watched folder changed; a file renamed over a watched one needs a new watch.
-        platform::CurrentBackend()->WatchFiles({files_.begin(), files_.end()}, [this] { Reload(); });
-        return;
-    }
+    if (before == stamps_) return;  // another file of a watched folder, or nothing, changed
     platform::TForm* shown = platform::Application().MainForm();
     Attempt attempt = Load();
     Follow(*attempt.session, before);

@@ -35,7 +35,8 @@ public:
     // The application's main form is now this one: its closing ends the message loop.
     virtual void MainFormReplaced(TForm& form) = 0;
     // Calls `changed` from the message loop soon after one of the files changes, is replaced or
-    // appears (a burst of changes gives one call). Replaces the files watched before.
+    // appears (a burst of changes gives one call), and now and then besides: the caller tells
+    // a change by the files' stamps. Replaces the files watched before.
     virtual void WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) = 0;
     // A strip across the top of the form's client area with a message and a close button, above
     // every control; an empty text removes it.

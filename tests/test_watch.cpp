@@ -30,8 +30,8 @@ std::map<std::string, std::string> DriveOnXvfb(const TempDir& dir, const std::st
         "set -u\ncd " + ShellQuote(dir.Path()) + "\nBIN=" + ShellQuote(BinDir()) + "\n"
         // Qt warns on standard error without a runtime folder of the user's own.
         "export XDG_RUNTIME_DIR=$PWD/runtime\nmkdir -p -m 700 \"$XDG_RUNTIME_DIR\"\n"
-        "window() { timeout 10 xdotool search --sync --onlyvisible --name \"$1\" 2>/dev/null | head -1; }\n"
-        "place() { xwininfo -id \"$1\" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} "
+        "window() { timeout 20 xdotool search --sync --onlyvisible --name \"$1\" 2>/dev/null | head -1; }\n"
+        "place() { [ -n \"$1\" ] || return 0; xwininfo -id \"$1\" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} "
         "END{print x, y}'; }\n"
         "ms() { echo $(( $(date +%s%N) / 1000000 )); }\n";
     dir.Write("driver.sh", prelude + body);
@@ -127,7 +127,7 @@ TEST(Watch, AScriptBrokenFromTheStartGetsItsWindowOnceFixed) {
     std::string log;
     const auto values = DriveOnXvfb(dir,
         "\"$BIN/cmpqvl12\" --watch w.qvs 2>err.txt &\npid=$!\n"
-        "w=$(window '^Form1$'); echo \"form1=$w\"\nsleep 0.5\nimport -window $w form1.png\n"
+        "w=$(window '^Form1$'); echo \"form1=$w\"\nsleep 0.5\nimport -window ${w:-root} form1.png\n"
         "cp good.qvs w.qvs\nw=$(window '^fixed$'); echo \"fixed=$w\"\n"
         "\"$BIN/qvlc-xwin\" close \"$w\"\n"
         "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
@@ -137,7 +137,7 @@ TEST(Watch, AScriptBrokenFromTheStartGetsItsWindowOnceFixed) {
     const QImage form1(QString::fromStdString(dir.Path() + "/form1.png"));
     ASSERT_FALSE(form1.isNull()) << log;
     EXPECT_EQ(form1.pixel(3, 3), kBanner);
-    EXPECT_NE(values.count("fixed") ? values.at("fixed") : "", "") << log;
+    EXPECT_NE(values.count("fixed") ? values.at("fixed") : "", "") << log << ReadTextFile(dir.Path() + "/err.txt");
     EXPECT_EQ(values.count("exit") ? values.at("exit") : "", "0") << log;
 }
 

@@ -531,6 +531,7 @@ public:
         if (runningForm_) runningForm_ = &form;
     }
     void WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) override;
+    void CallFilesChanged();
     void ShowBanner(TForm& form, const std::string& text) override;
 
     // Makes the widgets of a form and its controls, without showing them.
@@ -590,6 +591,7 @@ private:
     IconCache icons_;
     std::unique_ptr<QFileSystemWatcher> watcher_;  // the files of --watch and their folders
     QTimer watchSettle_;                           // gathers a burst of changes into one call
+    QTimer watchPoll_;                             // asks again now and then, for a change no event told
     std::function<void()> filesChanged_;
     TFont measuredFont_;
     std::unique_ptr<QFontMetrics> metrics_;  // of the font measured last
@@ -1281,18 +1283,20 @@ bool QtBackend::PointerOver(const TControl& control) {
 
 void QtBackend::WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) {
     filesChanged_ = std::move(changed);
-    watcher_ = std::make_unique<QFileSystemWatcher>();
-    watchSettle_.setSingleShot(true);
-    watchSettle_.setInterval(50);
-    watchSettle_.disconnect();
-    QObject::connect(&watchSettle_, &QTimer::timeout, [this] {
-        // A box or menu of the shown window is open, and its handler still runs on that window.
-        if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return watchSettle_.start();
-        if (filesChanged_) filesChanged_();
-    });
-    const auto settle = [this] { watchSettle_.start(); };
-    QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, settle);
-    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, settle);
+    if (!watcher_) {
+        watcher_ = std::make_unique<QFileSystemWatcher>();
+        const auto settle = [this] { watchSettle_.start(); };
+        QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, settle);
+        QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, settle);
+        watchSettle_.setSingleShot(true);
+        watchSettle_.setInterval(50);
+        QObject::connect(&watchSettle_, &QTimer::timeout, [this] { CallFilesChanged(); });
+        // A watch on a file ends when the file is replaced, and the event of a change that comes
+        // before the watch is renewed is lost; the files are asked about a few times a second too.
+        watchPoll_.setInterval(250);
+        QObject::connect(&watchPoll_, &QTimer::timeout, [this] { CallFilesChanged(); });
+        watchPoll_.start();
+    }
     // Editors save by writing a new file and renaming it over the old one, which ends a watch
     // on the file itself; the folder sees the rename, and a file that does not exist yet appear.
     QStringList watched;
@@ -1302,7 +1306,17 @@ void QtBackend::WatchFiles(const std::vector<std::string>& paths, std::function<
         if (file.absoluteDir().exists()) watched << file.absolutePath();
     }
     watched.removeDuplicates();
+    const QStringList old = watcher_->files() + watcher_->directories();
+    if (!old.isEmpty()) watcher_->removePaths(old);
     if (!watched.isEmpty()) watcher_->addPaths(watched);
+}
+
+void QtBackend::CallFilesChanged() {
+    // A box or menu of the shown window is open, and its handler still runs on that window.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+    // The call may watch other files, and so replace the function it runs in.
+    const std::function<void()> changed = filesChanged_;
+    if (changed) changed();
 }
 
 void QtBackend::ShowBanner(TForm& form, const std::string& text) {
