@@ -180,7 +180,7 @@ check_completion() {
     got=$(completions "$@")
     [ "$got" = "$want" ] || fail "completing \"$*\" offers \"$got\", not \"$want\""
 }
-check_completion "gallery.qvs gsub " qvlc-inspect ""
+check_completion "gallery.qvs gsub my scripts " qvlc-inspect ""
 check_completion "--help --lint --pin --screenshot --version -run " qvlc-inspect --lint -
 check_completion "--help --pin --version --watch -run " cmpqvl12 -
 check_completion "-run " cmpqvl12 ""
