@@ -7,6 +7,7 @@
 #include "libs/Libraries.h"
 #include "load/Load.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "run/Run.h"
 
@@ -32,13 +33,19 @@ std::string ScriptNameFromArguments(const std::vector<std::string>& args) {
     return kDefaultScript;
 }
 
-core::Session NewSession() { return core::Session(&libs::StandardLibraries()); }
+core::Session NewSession(const core::Pins& pins) { return core::Session(&libs::StandardLibraries(), pins); }
 
 TForm1* CreateHostForm(const std::string& iconFile) {
     auto& app = platform::Application();
     app.SetTitle(kApplicationTitle);
     app.LoadIcon(platform::FindProgramFile(iconFile));
     TForm1* form = app.CreateForm<TForm1>();
+    ApplyDesignTimeValues(*form);
+    return form;
+}
+
+std::unique_ptr<TForm1> MakeHostForm() {
+    auto form = std::make_unique<TForm1>(nullptr);
     ApplyDesignTimeValues(*form);
     return form;
 }
@@ -58,8 +65,16 @@ void StartProgram(core::Session& session, const std::string& scriptName) {
 
 std::string StartupFailureText(const platform::Exception& e) {
     std::string text = "Exception " + e.Kind() + " in module cmpqvl12.\r" + e.Message();
-    if (e.HasSource()) text += "\r" + e.SourceFile() + ":" + std::to_string(e.SourceLine());
+    if (e.HasSource()) text += "\r" + e.SourcePlace();
     return text;
+}
+
+std::string StartupFailureLine(const core::Session& session, const platform::Exception& e,
+                               const std::string& scriptName) {
+    const std::string text = "error: " + e.Message() + " (" + e.Kind() + ")";
+    std::string where = e.SourcePlace();
+    if (where.empty()) where = session.scriptPath.empty() ? scriptName : session.scriptPath;
+    return platform::TerminalLine(where, text);
 }
 
 }  // namespace qvlc::app

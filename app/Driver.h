@@ -1,12 +1,12 @@
 #pragma once
 // The driver: the command line, start-up and the stages of one script in order.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/HostForm.h"
 #include "core/Session.h"
 #include "platform/Errors.h"
-
-class TForm1;
 
 namespace qvlc::app {
 
@@ -18,11 +18,13 @@ inline constexpr const char* kDefaultScript = "samples\\dev.qvs";
 // The script name the command line asks for (arguments without the program name).
 std::string ScriptNameFromArguments(const std::vector<std::string>& args);
 
-// A fresh session whose references reach the standard libraries.
-core::Session NewSession();
+// A fresh session whose references reach the standard libraries, with the pins in force.
+core::Session NewSession(const core::Pins& pins = {});
 
 // Steps 3 to 5 of start-up: the title, the icon and Form1 with its design-time values.
 TForm1* CreateHostForm(const std::string& iconFile = kIconFile);
+// Another host form with the design-time values, owned by the caller (a rebuilt window).
+std::unique_ptr<TForm1> MakeHostForm();
 
 // The stages of one script in order: load gives the linked code, compile the native
 // code, the run makes the window objects. Everything they make goes into the session;
@@ -35,5 +37,10 @@ void StartProgram(core::Session& session, const std::string& scriptName);
 
 // The text of the "Application Error" box for a start-up failure.
 std::string StartupFailureText(const platform::Exception& e);
+// The one line of a start-up failure on a terminal or in a lint list: "FILE:LINE: error: MESSAGE
+// (KIND)", with the script's path (or `scriptName` when none was found) where no line is known,
+// and without a place when neither is known (the program's name stands there on a terminal).
+std::string StartupFailureLine(const core::Session& session, const platform::Exception& e,
+                               const std::string& scriptName);
 
 }  // namespace qvlc::app

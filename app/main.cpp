@@ -3,24 +3,30 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Driver.h"
+#include "app/Watch.h"
 #include "platform/Application.h"
-#include "platform/Backend.h"
+#include "platform/Dialogs.h"
 #include "platform/qt/QtBackend.h"
 
 namespace {
 
+constexpr const char* kFailureTitle = "Application Error";
+
 // Start-up, then the message loop; a start-up failure shows its box and ends with 1.
-int RunProgram(const std::vector<std::string>& args) {
+int RunProgram(const qvlc::app::CommandLine& commandLine) {
     // The session lives as long as the window: the host menu's handlers work on it.
-    qvlc::core::Session session = qvlc::app::NewSession();
+    qvlc::core::Session session = qvlc::app::NewSession(commandLine.pins);
     try {
-        qvlc::app::StartProgram(session, qvlc::app::ScriptNameFromArguments(args));
+        qvlc::app::StartProgram(session, commandLine.scriptName);
     } catch (const qvlc::platform::Exception& e) {
-        qvlc::platform::CurrentBackend()->ShowErrorBox("Application Error", qvlc::app::StartupFailureText(e));
+        qvlc::platform::ShowErrorBox(kFailureTitle, qvlc::app::StartupFailureText(e),
+                                     qvlc::app::StartupFailureLine(session, e, ""));
         return 1;
     } catch (const std::exception& e) {
-        qvlc::platform::CurrentBackend()->ShowErrorBox("Application Error", std::string("Exception\r") + e.what());
+        qvlc::platform::ShowErrorBox(kFailureTitle, std::string("Exception\r") + e.what(),
+                                     qvlc::platform::TerminalLine("", std::string("error: ") + e.what()));
         return 1;
     }
     return qvlc::platform::Application().Run();
@@ -30,9 +36,11 @@ int RunProgram(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     // The command line is the script's alone; Qt is given none of it.
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const qvlc::app::CommandLine commandLine =
+        qvlc::app::ReadCommandLine(qvlc::app::Program::kViewer, std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto exitCode = qvlc::app::AnswerCommandLine(qvlc::app::Program::kViewer, commandLine)) return *exitCode;
     qvlc::platform::qt::InitQtBackend();
-    const int rc = RunProgram(args);
+    const int rc = commandLine.watch ? qvlc::app::RunWatched(commandLine) : RunProgram(commandLine);
     qvlc::platform::qt::ShutdownQtBackend();
     return rc;
 }

@@ -97,17 +97,35 @@ void EvaluateLowerReference(Session& session, std::string_view text, std::string
     const auto dot = body.find('.');
     const std::string_view head = body.substr(0, dot);
     const std::string_view path = dot == std::string_view::npos ? std::string_view() : body.substr(dot + 1);
+    if (!session.pins.empty()) {
+        if (const auto pin = session.pins.find(std::string(body)); pin != session.pins.end()) {
+            result = Variant::FromString(pin->second);
+            return;
+        }
+    }
     if (head == "script" || head == session.scriptNamespace) ScriptFact(session, std::string(path), result);
     else if (head == "application") ApplicationFact(session, std::string(path), result);
     else if (head == "system" || head == "libs") SystemLibrary(session, path, result);
     else if (head == "math") MathLibrary(session, path, result);
     else LookupVariable(session, std::string(original), result);
-    // Lint: "randomize" is the one member that gives nothing on purpose.
-    if (LintEnabled(session) && result.IsEmpty() && !(head == "math" && path.starts_with("const.randomize")))
+    if (LintEnabled(session) && result.IsEmpty() && !IsEmptyOnPurpose(body))
         ReportIgnored(session, "the reference \"$" + std::string(body) + "\" names nothing; its value is empty");
 }
 
 }  // namespace
+
+bool NamesScriptFact(std::string_view reference) {
+    const auto dot = reference.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string head(reference.substr(0, dot)), path(reference.substr(dot + 1));
+    const Session scratch;
+    Variant ignored;
+    if (head == "script") return ScriptFact(scratch, path, ignored);
+    return head == "application" && ApplicationFact(scratch, path, ignored);
+}
+
+// "randomize" is the one member that gives nothing on purpose.
+bool IsEmptyOnPurpose(std::string_view reference) { return reference.starts_with("math.const.randomize"); }
 
 Variant EvaluateValue(Session& session, std::string_view text) {
     std::string store;

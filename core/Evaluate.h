@@ -15,6 +15,11 @@ namespace qvlc::core {
 Variant EvaluateValue(Session& session, std::string_view text);
 void EvaluateReference(Session& session, std::string_view text, Variant& result);
 void LookupVariable(const Session& session, const std::string& text, Variant& result);
+// Whether a "script." or "application." reference (lower-cased, without "$") names one of the
+// facts of the running script or the application, whatever their values are now.
+bool NamesScriptFact(std::string_view reference);
+// Whether a reference (lower-cased, without "$") gives an empty value by design.
+bool IsEmptyOnPurpose(std::string_view reference);
 
 // ---- The project header's facts ----
 std::string GetProjectRef(const Session& session);

@@ -17,13 +17,13 @@ void ReportIgnored(Session& session, std::string text) {
 }
 
 CurrentLine::CurrentLine(Session& session, const LineOrigin& origin)
-    : lint_(session.lint), previous_(session.lint.current), active_(session.lint.enabled) {
-    if (active_) lint_.current = origin;
+    : lint_(session.lint), previous_(session.lint.current) {
+    lint_.current = origin;
 }
 
-CurrentLine::~CurrentLine() {
-    if (active_) lint_.current = previous_;
-}
+CurrentLine::~CurrentLine() { lint_.current = previous_; }
+
+std::string CurrentPlace(const Session& session) { return session.sourceFiles.Describe(session.lint.current); }
 
 std::vector<Diagnostic> GetDiagnostics(const Session& session) {
     std::vector<Diagnostic> out;

@@ -18,7 +18,8 @@ void ReportIgnored(Session& session, const LineOrigin& origin, std::string text)
 void ReportIgnored(Session& session, std::string text);
 
 // While it lives, the line being applied is `origin`: deep hooks (reference
-// evaluation, object kinds) report against it. Restores the previous line on exit.
+// evaluation, object kinds) report against it, and a message box names it on the terminal.
+// Restores the previous line on exit.
 class CurrentLine {
 public:
     CurrentLine(Session& session, const LineOrigin& origin);
@@ -29,8 +30,10 @@ public:
 private:
     LintCollector& lint_;
     LineOrigin previous_;
-    bool active_;
 };
+
+// "FILE:LINE" of the script line being applied, or "" outside one.
+std::string CurrentPlace(const Session& session);
 
 // Every diagnostic so far, ordered by file and line (first report first within a
 // line), each reported once.

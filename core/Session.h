@@ -3,12 +3,15 @@
 // session per load; nothing of a script survives it in module-level state.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/Lines.h"
+#include "core/Pins.h"
 #include "platform/Controls.h"
 
 namespace qvlc::core {
@@ -90,7 +93,7 @@ struct Diagnostic {
 // The lint collector. It only listens; nothing the program does depends on it.
 struct LintCollector {
     bool enabled = false;              // hooks record only when on
-    LineOrigin current;                // the script line being applied, if any
+    LineOrigin current;                // the script line being applied, if any (kept with lint off too)
     std::vector<Diagnostic> reported;  // in order of reporting
 };
 
@@ -110,11 +113,13 @@ struct WindowObjects {
 };
 
 struct Session {
-    explicit Session(const Libraries* libraries = nullptr) : libraries(libraries) {}
+    explicit Session(const Libraries* libraries = nullptr, Pins pins = {})
+        : libraries(libraries), pins(std::move(pins)) {}
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     const Libraries* libraries;     // the system and math libraries references reach; null: none
+    Pins pins;                      // references that give a fixed text (--pin), set before the load
     std::string scriptPath;         // where the main script was found
     std::string projectHeader;      // the last "#PROJECT" line of the main script
     std::string scriptNamespace;    // the name of the main script's last script line
@@ -126,6 +131,7 @@ struct Session {
     PublishedVariables variables;   // the run's variable table
     uint32_t randomSeed = 0;        // the math library's random generator, 0 at start
     int referenceDepth = 0;         // references being evaluated one inside another
+    std::set<std::string> filesRead;  // every file the load and run read or looked for (--watch)
     LintCollector lint;             // the lines the program ignored (qvlc-inspect --lint)
     WindowObjects objects;          // the window objects the run made
 };

@@ -44,6 +44,7 @@ size_t CountLines(const std::string& text) { return static_cast<size_t>(std::cou
 
 LineList ReadMainScript(Session& session) {
     const std::string path = session.scriptPath;
+    session.filesRead.insert(platform::NativePath(path));
     const std::string text = ReadScriptText(path);
     const uint32_t file = session.sourceFiles.Register(path);
     LineList lines;
@@ -58,6 +59,7 @@ LineList ReadMainScript(Session& session) {
 }
 
 LineList ReadIncludedScript(Session& session, const std::string& path) {
+    session.filesRead.insert(platform::NativePath(path));
     const std::string text = ReadScriptText(path);
     LineList lines;
     platform::ForEachTextLine(text, [&](std::string& line, uint32_t number) {
@@ -99,6 +101,8 @@ void LocateScript(Session& session, const std::string& name) {
             return;
         }
     }
+    // Watched too: the script may appear there later.
+    session.filesRead.insert(platform::NativePath(name));
     platform::ShowMessage("File " + name + " was no found!");
 }
 

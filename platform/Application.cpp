@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/Backend.h"
 #include "platform/Dialogs.h"
@@ -50,15 +51,25 @@ int TApplication::Run() {
     return backend->RunMessageLoop(*mainForm_);
 }
 
-void TApplication::HandleException(const Exception& e) { ShowMessage(e.Message()); }
+void TApplication::HandleException(const Exception& e) { ShowMessage(e.Message(), e.SourcePlace()); }
+
+void TApplication::Restore(const Settings& settings) {
+    title_ = settings.title;
+    hintColor_ = settings.hintColor;
+    hintHidePause_ = settings.hintHidePause;
+}
+
+TForm* TApplication::ReplaceMainForm(TForm* form) {
+    TForm* previous = std::exchange(mainForm_, form);
+    if (backend && form) backend->MainFormReplaced(*form);
+    return previous;
+}
 
 void TApplication::Reset() {
     delete mainForm_;
     mainForm_ = nullptr;
-    title_.clear();
     icon_ = TPicture();
-    hintColor_ = clInfoBk;
-    hintHidePause_ = 2500;
+    Restore(Settings{});
 }
 
 TApplication& Application() {

@@ -10,6 +10,15 @@ class Exception;
 
 class TApplication {
 public:
+    // What a script may change of the application; the defaults are those of program start.
+    struct Settings {
+        std::string title;               // the application title
+        TColor hintColor = clInfoBk;     // hint window colour
+        int hintHidePause = 2500;        // milliseconds a hint stays
+    };
+    Settings CurrentSettings() const { return {title_, hintColor_, hintHidePause_}; }
+    void Restore(const Settings& settings);
+
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& t) { title_ = t; }
 
@@ -36,6 +45,10 @@ public:
     int Run();
     // An error inside the message loop: its message in a box, and the program goes on.
     void HandleException(const Exception& e);
+
+    // Makes another form the main form (a rebuilt window takes the place of the shown one);
+    // gives the previous main form, which the caller now owns.
+    TForm* ReplaceMainForm(TForm* form);
 
     // Back to the state of program start (tests); destroys the forms.
     void Reset();

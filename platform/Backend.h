@@ -1,7 +1,9 @@
 #pragma once
 // What a window-system backend does for the model. The Qt 6 Widgets backend is
 // the one we ship; a test or headless backend answers message boxes itself.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Controls.h"
 
@@ -30,6 +32,15 @@ public:
     virtual void DesktopSize(int& width, int& height) = 0;
     // Whether the mouse pointer is inside the control's area on screen.
     virtual bool PointerOver(const TControl& control) = 0;
+    // The application's main form is now this one: its closing ends the message loop.
+    virtual void MainFormReplaced(TForm& form) = 0;
+    // Calls `changed` from the message loop soon after one of the files changes, is replaced or
+    // appears (a burst of changes gives one call), and now and then besides: the caller tells
+    // a change by the files' stamps. Replaces the files watched before.
+    virtual void WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) = 0;
+    // A strip across the top of the form's client area with a message and a close button, above
+    // every control; an empty text removes it.
+    virtual void ShowBanner(TForm& form, const std::string& text) = 0;
 };
 
 // The backend in use; the model works without one (texts measured by a fixed-width rule).

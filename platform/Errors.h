@@ -18,6 +18,8 @@ public:
     const std::string& SourceFile() const { return file_; }
     int SourceLine() const { return line_; }
     bool HasSource() const { return line_ > 0; }
+    // "FILE:LINE" of the statement, or "" when none is known.
+    std::string SourcePlace() const { return HasSource() ? file_ + ":" + std::to_string(line_) : std::string(); }
     void SetSource(std::string file, int line) { file_ = std::move(file); line_ = line; }
 
 private:

@@ -53,6 +53,13 @@ bool FileExists(const std::string& path) {
     return ::stat(NativePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+std::string FileStamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(NativePath(path).c_str(), &st) != 0) return {};
+    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
+           std::to_string(st.st_size) + " " + std::to_string(st.st_ino);
+}
+
 std::string ExtractFilePath(const std::string& path) {
     for (size_t i = path.size(); i > 0; --i)
         if (IsSeparator(path[i - 1])) return path.substr(0, i);

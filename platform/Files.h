@@ -10,6 +10,9 @@ namespace qvlc::platform {
 
 // Whether a file (not a folder) of that name exists.
 bool FileExists(const std::string& path);
+// What tells one version of a file from the next: its modification time, size and inode
+// (a file renamed over it is another inode); "" when it does not exist.
+std::string FileStamp(const std::string& path);
 // The path as the operating system wants it ("\" turned into "/" on Linux).
 std::string NativePath(const std::string& path);
 // Folder part up to and including the last "\", "/" or ":"; "" when there is none.

@@ -77,7 +77,9 @@ struct SystemVariable {
     void (*apply)(Session& session, const std::string& value);  // converts the value and takes effect
 };
 
-void ShowSystemMessage(Session&, const std::string& value) { platform::ShowMessage(core::StripEnds(value)); }
+void ShowSystemMessage(Session& session, const std::string& value) {
+    platform::ShowMessage(core::StripEnds(value), core::CurrentPlace(session));
+}
 
 void SetHintColor(Session&, const std::string& value) {
     platform::Application().SetHintColor(core::TextToInteger(value));

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/Pictures.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;
@@ -262,14 +263,7 @@ TEST_F(ScreenTest, LabelsLookAsTheReferencePicture) {
     ASSERT_FALSE(shot.isNull()) << log;
     ASSERT_FALSE(reference.isNull());
     ASSERT_EQ(shot.size(), reference.size());
-    int differing = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor a = shot.pixelColor(x, y), b = reference.pixelColor(x, y);
-            const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                    std::abs(a.blue() - b.blue())});
-            differing += d > 64 ? 1 : 0;
-        }
+    const int differing = PixelsUnlike(shot, reference);
     EXPECT_LE(differing, 60) << "pixels unlike the reference: " << differing;
     EXPECT_EQ(Value("exit"), "0");
 }

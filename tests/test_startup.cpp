@@ -25,8 +25,15 @@ TEST(CommandLine, ChoosesTheScript) {
 }
 
 TEST(Startup, MissingIconIsAStartupFailure) {
+    // A copy of the tool without an icon beside it (the build puts one beside the original).
     TempDir dir;
-    const auto r = RunInspect({}, dir.Path());
+    const std::string tool = dir.Path() + "/bin/qvlc-inspect";
+    std::filesystem::create_directories(dir.Path() + "/bin");
+    std::filesystem::copy_file(BinDir() + "/qvlc-inspect", tool);
+    const CommandResult run = RunCommand("QT_QPA_PLATFORM=offscreen " + ShellQuote(tool), dir.Path());
+    InspectResult r;
+    r.exitCode = run.exitCode;
+    r.report = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
     EXPECT_EQ(r.exitCode, 1);
     const auto error = r.report["error"].toObject();
     EXPECT_EQ(Str(error["type"]), "EFOpenError");
@@ -67,7 +74,8 @@ TEST(Startup, RunWithoutNameShowsTheTwoBlanks) {
 
 TEST(Startup, ReportHasEveryKeyInOrder) {
     TempDir dir;
-    const auto r = RunInspect({}, dir.Path());
+    dir.Write("keys.qvs", "script keys;\n$ITEMS {\n    create form [Main];\n}\n");
+    const auto r = RunInspect({"-run", "keys.qvs"}, dir.Path());
     const std::vector<std::string> keys = {"\"exit_code\"", "\"error\"", "\"messages\"", "\"application\"",
                                            "\"script\"", "\"linked_code\"", "\"native_code\"", "\"creation_table\"",
                                            "\"variables\"", "\"window\"", "\"unparented\"", "\"host_menu\""};
@@ -115,10 +123,10 @@ TEST(Readme, FirstScriptRuns) {
         if (inside) script += line + "\n";
     }
     ASSERT_FALSE(script.empty());
+    // From a folder that holds nothing but the script: no icon, no samples.
     TempDir dir;
-    dir.WriteIcon();
     const std::string path = dir.Write("hello.qvs", script);
-    const auto r = RunInspect({"-run", path}, dir.Path());
+    const auto r = RunInspect({"-run", "hello.qvs"}, dir.Path());
     EXPECT_EQ(r.exitCode, 0);
     const auto window = r.report["window"].toObject();
     EXPECT_EQ(Str(window["caption"]), "My first window");

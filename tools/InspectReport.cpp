@@ -150,6 +150,11 @@ std::string BuildReport(const core::Session& session, const RunOutcome& outcome)
     w.Key("project_header").String(session.projectHeader).Key("ref").String(core::GetProjectRef(session));
     w.Key("version").String(core::GetProjectVersion(session)).Key("include_path").String(session.includePath);
     w.EndObject();
+    if (!session.pins.empty()) {
+        w.Key("pins").BeginObject();
+        for (const auto& [reference, text] : session.pins) w.Key(reference).String(text);
+        w.EndObject();
+    }
 
     w.Key("linked_code");
     WriteLines(w, session.linkedCode);
@@ -232,14 +237,6 @@ void ReportNamespaceMismatch(core::Session& session) {
     core::ReportIgnored(session, origin, platform::FormatMessage(kNamespaceMismatch, name, name));
 }
 
-std::string StartupFailureLine(const core::Session& session, const platform::Exception& e,
-                               const std::string& scriptName) {
-    const std::string text = "error: " + e.Message() + " (" + e.Kind() + ")";
-    if (e.HasSource()) return e.SourceFile() + ":" + std::to_string(e.SourceLine()) + ": " + text;
-    const std::string& path = session.scriptPath;
-    return (path.empty() ? scriptName : path) + ": " + text;
-}
-
 }  // namespace
 
 LintOutcome LintRun(core::Session& session, const std::string& scriptName) {
@@ -251,7 +248,7 @@ LintOutcome LintRun(core::Session& session, const std::string& scriptName) {
         ReportStrayPropertyLines(session, session.nativeCode.lines);
     }
     for (const auto& d : core::GetDiagnostics(session)) outcome.lines.push_back(core::FormatDiagnostic(session, d));
-    if (outcome.run.error) outcome.lines.push_back(StartupFailureLine(session, *outcome.run.error, scriptName));
+    if (outcome.run.error) outcome.lines.push_back(app::StartupFailureLine(session, *outcome.run.error, scriptName));
     session.lint.enabled = false;
     outcome.exitCode = outcome.run.error ? 1 : (outcome.lines.empty() ? 0 : 2);
     return outcome;

@@ -1,36 +1,57 @@
-// qvlc-inspect: runs a script headless and prints what it did as JSON; with
-// --lint first, lists the script lines the program ignored instead.
+// qvlc-inspect: runs a script headless and prints what it did as JSON; with --lint, lists
+// the script lines the program ignored instead; with --screenshot, also writes the window.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Driver.h"
+#include "platform/Application.h"
 #include "platform/qt/QtBackend.h"
 #include "tools/InspectReport.h"
 
 namespace {
-constexpr const char* kLintSwitch = "--lint";
+
+using qvlc::app::Program;
+
+// Writes the window's client area as the program draws it; false (said on standard error) when
+// there is no window or the file cannot be written.
+bool WriteScreenshot(const std::string& path) {
+    qvlc::platform::TForm* form = qvlc::platform::Application().MainForm();
+    const QImage image = form ? qvlc::platform::qt::GrabClientArea(*form) : QImage();
+    if (!image.isNull() && image.save(QString::fromStdString(path), "PNG")) return true;
+    std::fprintf(stderr, "qvlc-inspect: the screenshot cannot be written to \"%s\"\n", path.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    const bool lint = !args.empty() && args[0] == kLintSwitch;
-    if (lint) args.erase(args.begin());
+    const qvlc::app::CommandLine commandLine =
+        qvlc::app::ReadCommandLine(Program::kInspect, std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto exitCode = qvlc::app::AnswerCommandLine(Program::kInspect, commandLine)) return *exitCode;
     qvlc::platform::qt::InitQtBackend(/*offscreen=*/true);
-    const std::string scriptName = qvlc::app::ScriptNameFromArguments(args);
-    qvlc::core::Session session = qvlc::app::NewSession();
+    qvlc::core::Session session = qvlc::app::NewSession(commandLine.pins);
     std::string report;
     int exitCode = 0;
-    if (lint) {
-        const qvlc::tools::LintOutcome outcome = qvlc::tools::LintRun(session, scriptName);
+    bool started = false;
+    if (commandLine.lint) {
+        const qvlc::tools::LintOutcome outcome = qvlc::tools::LintRun(session, commandLine.scriptName);
         report = qvlc::tools::BuildLintReport(outcome);
         exitCode = outcome.exitCode;
+        started = !outcome.run.error;
     } else {
-        const qvlc::tools::RunOutcome outcome = qvlc::tools::InspectRun(session, scriptName);
+        const qvlc::tools::RunOutcome outcome = qvlc::tools::InspectRun(session, commandLine.scriptName);
         report = qvlc::tools::BuildReport(session, outcome);
         exitCode = outcome.exitCode;
+        started = !outcome.error;
     }
     std::fwrite(report.data(), 1, report.size(), stdout);
+    if (!commandLine.screenshot.empty()) {
+        // A failed start-up shows no window, so there is nothing to photograph.
+        if (!started) std::fputs("qvlc-inspect: no screenshot: the script failed at start-up\n", stderr);
+        else if (!WriteScreenshot(commandLine.screenshot) && exitCode == 0) exitCode = 1;
+    }
     qvlc::platform::qt::ShutdownQtBackend();
     return exitCode;
 }

@@ -9,6 +9,7 @@
 #include "core/Lint.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 #include "ui/HostMenu.h"
 
@@ -89,6 +90,7 @@ void ReportMemoFull(Session& session, size_t dropped) {
 }
 
 void LoadMemoFile(Session& session, TMemo& memo, const std::string& path) {
+    session.filesRead.insert(platform::NativePath(path));
     ReportMemoFull(session, memo.LoadFromFile(path));
 }
 
@@ -404,7 +406,7 @@ void SetupScriptForm(Session& session, TForm& window, const std::string& name, c
 void ApplyFormBlock(Session& session, const std::string& name, const LineList& lines, const BlockIndex& formSection) {
     WalkBlock(session, lines, formSection, name, [&](std::string_view line) {
         if (platform::StartsWith(line, "property")) SetFormProperty(session, platform::CopyFrom(line, 10));
-        else if (platform::StartsWith(line, "event")) platform::ShowMessage("This future is under development");
+        else if (platform::StartsWith(line, "event")) platform::ShowMessage("This future is under development", core::CurrentPlace(session));
         else ReportSkippedLine(session, "form", line);
     });
 }

@@ -10,7 +10,11 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -25,6 +29,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -522,6 +527,12 @@ public:
     void ShowForm(TForm& form) override;
     void DesktopSize(int& width, int& height) override;
     bool PointerOver(const TControl& control) override;
+    void MainFormReplaced(TForm& form) override {
+        if (runningForm_) runningForm_ = &form;
+    }
+    void WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) override;
+    void CallFilesChanged();
+    void ShowBanner(TForm& form, const std::string& text) override;
 
     // Makes the widgets of a form and its controls, without showing them.
     void RealizeForm(TForm& form);
@@ -578,6 +589,10 @@ private:
     std::vector<MemoPeer*> memosToFill_;   // memos whose text waits for the map
     std::unordered_set<QtPeer*> peers_;    // every peer, so the windows go before the application
     IconCache icons_;
+    std::unique_ptr<QFileSystemWatcher> watcher_;  // the files of --watch and their folders
+    QTimer watchSettle_;                           // gathers a burst of changes into one call
+    QTimer watchPoll_;                             // asks again now and then, for a change no event told
+    std::function<void()> filesChanged_;
     TFont measuredFont_;
     std::unique_ptr<QFontMetrics> metrics_;  // of the font measured last
 };
@@ -898,6 +913,7 @@ public:
         }
     }
     void UpdateColorKey();
+    void ShowBanner(const QString& text);
     // How far the window's content is scrolled.
     QPoint ScrollOffset() const { return {hbar_->value(), vbar_->value()}; }
     // Auto scroll: a bar for each direction in which controls lie beyond the client area.
@@ -920,6 +936,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         SafeCall([this] { form_.Resized(width() + form_.FrameWidth(), height() + form_.FrameHeight()); });
+        PlaceBanner();
         UpdateScrollBars();
         ScheduleColorKey();
     }
@@ -962,12 +979,52 @@ private:
         }
         update();
     }
+    void PlaceBanner() {
+        if (!banner_) return;
+        banner_->setGeometry(0, 0, width(), banner_->heightForWidth(width()) > 0 ? banner_->heightForWidth(width())
+                                                                               : banner_->sizeHint().height());
+        banner_->raise();
+    }
     TForm& form_;
     QtBackend& backend_;
     QScrollBar* hbar_;
     QScrollBar* vbar_;
+    QPointer<QFrame> banner_;  // the message strip of a failed reload, while shown
     bool scrollUpdatePending_ = false;
 };
+
+// The banner: white text on a deep red strip, with a close button at its right end.
+constexpr QRgb kBannerColor = qRgb(176, 0, 32);
+
+void FormWidget::ShowBanner(const QString& text) {
+    delete banner_.data();
+    if (text.isEmpty()) return;
+    banner_ = new QFrame(this);
+    banner_->setObjectName(QStringLiteral("banner"));
+    banner_->setAutoFillBackground(true);
+    QPalette pal = banner_->palette();
+    pal.setColor(QPalette::Window, QColor(kBannerColor));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::ButtonText, Qt::white);
+    banner_->setPalette(pal);
+    auto* row = new QHBoxLayout(banner_);
+    row->setContentsMargins(8, 4, 4, 4);
+    auto* label = new QLabel(text, banner_);
+    label->setObjectName(QStringLiteral("text"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+    auto* close = new QToolButton(banner_);
+    close->setObjectName(QStringLiteral("close"));
+    close->setText(QStringLiteral("\u2715"));
+    close->setAutoRaise(true);
+    close->setToolTip(QStringLiteral("Dismiss"));
+    row->addWidget(close, 0, Qt::AlignTop);
+    QPointer<QFrame> banner = banner_;
+    connect(close, &QToolButton::clicked, this, [banner] { banner->deleteLater(); });
+    PlaceBanner();
+    banner_->show();
+}
 
 void FormWidget::UpdateScrollBars() {
     int right = 0, bottom = 0;
@@ -1235,6 +1292,48 @@ bool QtBackend::PointerOver(const TControl& control) {
     return w && w->isVisible() && w->rect().contains(w->mapFromGlobal(QCursor::pos()));
 }
 
+void QtBackend::WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) {
+    filesChanged_ = std::move(changed);
+    if (!watcher_) {
+        watcher_ = std::make_unique<QFileSystemWatcher>();
+        const auto settle = [this] { watchSettle_.start(); };
+        QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, settle);
+        QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, settle);
+        watchSettle_.setSingleShot(true);
+        watchSettle_.setInterval(50);
+        QObject::connect(&watchSettle_, &QTimer::timeout, [this] { CallFilesChanged(); });
+        // A watch on a file ends when the file is replaced, and the event of a change that comes
+        // before the watch is renewed is lost; the files are asked about a few times a second too.
+        watchPoll_.setInterval(250);
+        QObject::connect(&watchPoll_, &QTimer::timeout, [this] { CallFilesChanged(); });
+        watchPoll_.start();
+    }
+    // Editors save by writing a new file and renaming it over the old one, which ends a watch
+    // on the file itself; the folder sees the rename, and a file that does not exist yet appear.
+    QStringList watched;
+    for (const std::string& path : paths) {
+        const QFileInfo file(QString::fromStdString(path));
+        if (file.exists()) watched << file.absoluteFilePath();
+        if (file.absoluteDir().exists()) watched << file.absolutePath();
+    }
+    watched.removeDuplicates();
+    const QStringList old = watcher_->files() + watcher_->directories();
+    if (!old.isEmpty()) watcher_->removePaths(old);
+    if (!watched.isEmpty()) watcher_->addPaths(watched);
+}
+
+void QtBackend::CallFilesChanged() {
+    // A box or menu of the shown window is open, and its handler still runs on that window.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+    // The call may watch other files, and so replace the function it runs in.
+    const std::function<void()> changed = filesChanged_;
+    if (changed) changed();
+}
+
+void QtBackend::ShowBanner(TForm& form, const std::string& text) {
+    if (auto* widget = dynamic_cast<FormWidget*>(PeerWidget(form))) widget->ShowBanner(ToQString(text));
+}
+
 void QtBackend::FillHeldMemos() {
     holdMemoText_ = false;
     const std::vector<MemoPeer*> memos = std::exchange(memosToFill_, {});
@@ -1292,6 +1391,14 @@ QImage IconImage(const std::string& data, QSize wanted) {
 
 void RealizeForm(TForm& form) {
     if (backend) backend->RealizeForm(form);
+}
+
+QImage GrabClientArea(TForm& form) {
+    form.Show();
+    // Deferred work (scroll bars, held memo texts, colour keys) runs from the event queue.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QWidget* widget = PeerWidget(form);
+    return widget ? widget->grab().toImage() : QImage();
 }
 
 }  // namespace qvlc::platform::qt

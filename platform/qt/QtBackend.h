@@ -36,5 +36,8 @@ QString HintShown(const TControl& control);
 QImage IconImage(const std::string& data, QSize wanted);
 // Creates the widgets of a form and its controls without showing them.
 void RealizeForm(TForm& form);
+// Shows the form as the message loop would, lets every pending paint and layout run, and
+// gives its client area as the window draws it (its widget's own rendering, children included).
+QImage GrabClientArea(TForm& form);
 
 }  // namespace qvlc::platform::qt

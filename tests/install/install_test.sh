@@ -149,7 +149,21 @@ for page in cmpqvl12 qvlc-inspect; do
     warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man $page warns: $warnings"
 done
-MANWIDTH=80 man -l "$prefix/share/man/man1/qvlc-inspect.1.gz" | grep -q -- "--lint" || fail "--lint is not documented"
+for option in --lint --screenshot --pin --help --version; do
+    MANWIDTH=80 man -l "$prefix/share/man/man1/qvlc-inspect.1.gz" | grep -q -- "$option" ||
+        fail "qvlc-inspect's $option is not documented"
+done
+for option in --watch --pin --help --version; do
+    MANWIDTH=80 man -l "$prefix/share/man/man1/cmpqvl12.1.gz" | grep -q -- "$option" ||
+        fail "cmpqvl12's $option is not documented"
+done
+
+step "the installed programs answer --help and --version"
+for program in cmpqvl12 qvlc-inspect; do
+    "$prefix/bin/$program" --help | grep -q "^Usage: $program" || fail "$program --help"
+    [ "$("$prefix/bin/$program" --version)" = "$program (QVLC) $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
+        fail "$program --version"
+done
 
 step "bash completion"
 cp "$prefix/share/qvlc/samples/gallery.qvs" "$work/"
@@ -166,11 +180,16 @@ check_completion() {
     got=$(completions "$@")
     [ "$got" = "$want" ] || fail "completing \"$*\" offers \"$got\", not \"$want\""
 }
-check_completion "--lint -run " qvlc-inspect ""
-check_completion "-run " qvlc-inspect --lint -
-check_completion "-run " cmpqvl12 -
+check_completion "gallery.qvs gsub my scripts " qvlc-inspect ""
+check_completion "--help --lint --pin --screenshot --version -run " qvlc-inspect --lint -
+check_completion "--help --pin --version --watch -run " cmpqvl12 -
+check_completion "-run " cmpqvl12 ""
 check_completion "gallery.qvs gsub " cmpqvl12 -run g
+check_completion "gallery.qvs gsub " cmpqvl12 --watch g
 check_completion "gallery.qvs gsub " qvlc-inspect --lint -run g
+check_completion "gallery.qvs gsub " qvlc-inspect --pin system.datetime.date=1 --lint g
+check_completion "system. " qvlc-inspect --pin sy
+check_completion "gsub " qvlc-inspect --screenshot g
 check_completion "" cmpqvl12 -run gallery.qvs ""
 
 step "Debian package"

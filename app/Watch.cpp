@@ -1,0 +1,149 @@
+#include "app/Watch.h"
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Driver.h"
+#include "core/Lint.h"
+#include "platform/Application.h"
+#include "platform/Backend.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+
+namespace qvlc::app {
+
+namespace {
+
+using Stamps = std::map<std::string, std::string>;  // file -> platform::FileStamp
+
+Stamps StampsOf(const std::set<std::string>& files) {
+    Stamps stamps;
+    for (const auto& file : files) stamps[file] = platform::FileStamp(file);
+    return stamps;
+}
+
+void WriteLine(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+// One load of the script, with its own session and host form.
+struct Attempt {
+    std::unique_ptr<core::Session> session;
+    std::unique_ptr<TForm1> form;  // destroyed before the session, whose objects it holds
+    std::string failure;           // why the load failed; "" when it succeeded
+};
+
+class Watcher {
+public:
+    explicit Watcher(const CommandLine& commandLine) : commandLine_(commandLine) {}
+    int Run();
+
+private:
+    Attempt Load();
+    void Reload();
+    // Watches the files the attempt read, keeping the stamps taken before it for files read again.
+    void Follow(const core::Session& session, const Stamps& before);
+
+    const CommandLine& commandLine_;
+    std::unique_ptr<core::Session> session_;  // the session of the shown window
+    std::set<std::string> files_;             // the files the last load read or looked for
+    Stamps stamps_;                           // their versions as that load saw them
+};
+
+// Loads the script into a new host form made the main form (where the run's system variables
+// reach it). Message boxes are not shown: they go to standard error, and a load that stopped
+// after one failed with its text. A failed load leaves the application as it found it.
+Attempt Watcher::Load() {
+    Attempt attempt;
+    attempt.session.reset(new core::Session(NewSession(commandLine_.pins)));
+    core::Session& session = *attempt.session;
+    std::vector<std::string> messages;
+    platform::SetMessageRecorder([&](const std::string&, const std::string& text) {
+        messages.push_back(text);
+        WriteLine(platform::TerminalLine(core::CurrentPlace(session), text));
+    });
+    auto& app = platform::Application();
+    const platform::TApplication::Settings settings = app.CurrentSettings();
+    app.Restore({kApplicationTitle});
+    attempt.form = MakeHostForm();
+    platform::TForm* previous = app.ReplaceMainForm(attempt.form.get());
+    session.objects.hostForm = attempt.form.get();
+    try {
+        app.LoadIcon(platform::FindProgramFile(kIconFile));
+        RunScript(session, commandLine_.scriptName);
+        if (session.linkedCode.empty() && !messages.empty()) attempt.failure = messages.back();
+    } catch (const platform::Exception& e) {
+        attempt.failure = StartupFailureLine(session, e, commandLine_.scriptName);
+        WriteLine(attempt.failure);
+    } catch (const std::exception& e) {
+        attempt.failure = platform::TerminalLine("", std::string("error: ") + e.what());
+        WriteLine(attempt.failure);
+    }
+    platform::SetMessageRecorder(nullptr);
+    if (!attempt.failure.empty()) {
+        app.ReplaceMainForm(previous);
+        app.Restore(settings);
+    }
+    return attempt;
+}
+
+void Watcher::Follow(const core::Session& session, const Stamps& before) {
+    files_ = session.filesRead;
+    if (files_.empty()) files_.insert(platform::NativePath(commandLine_.scriptName));
+    stamps_ = StampsOf(files_);
+    // A file that changed while the load read it counts as changed.
+    for (const auto& [file, stamp] : before)
+        if (files_.count(file)) stamps_[file] = stamp;
+    platform::CurrentBackend()->WatchFiles({files_.begin(), files_.end()}, [this] { Reload(); });
+}
+
+void Watcher::Reload() {
+    const Stamps before = StampsOf(files_);
+    if (before == stamps_) return;  // another file of a watched folder, or nothing, changed
+    platform::TForm* shown = platform::Application().MainForm();
+    Attempt attempt = Load();
+    Follow(*attempt.session, before);
+    if (!attempt.failure.empty()) {
+        if (shown) platform::CurrentBackend()->ShowBanner(*shown, attempt.failure);
+        return;
+    }
+    // The new window takes the place of the shown one, where the user left it.
+    TForm1* form = attempt.form.release();
+    if (shown) {
+        form->SetPosition(platform::TPosition::poDesigned);
+        form->SetBounds(shown->Left(), shown->Top(), form->Width(), form->Height());
+    }
+    form->Show();
+    delete shown;
+    session_ = std::move(attempt.session);
+}
+
+int Watcher::Run() {
+    Attempt attempt = Load();
+    Follow(*attempt.session, {});
+    if (attempt.failure.empty()) {
+        attempt.form.release();  // the application's main form now
+        session_ = std::move(attempt.session);
+        return platform::Application().Run();
+    }
+    // No window yet: an empty host form carries the banner until the script loads.
+    attempt.form.reset();
+    session_ = std::move(attempt.session);
+    TForm1* form = MakeHostForm().release();
+    platform::Application().ReplaceMainForm(form);
+    form->Show();
+    platform::CurrentBackend()->ShowBanner(*form, attempt.failure);
+    return platform::Application().Run();
+}
+
+}  // namespace
+
+int RunWatched(const CommandLine& commandLine) {
+    Watcher watcher(commandLine);
+    return watcher.Run();
+}
+
+}  // namespace qvlc::app

@@ -1,0 +1,183 @@
+// cmpqvl12 --watch on an X server (Xvfb, no window manager): an edited include file rebuilds the
+// window in place; a broken script keeps the window and shows a banner across its top, which
+// its close button dismisses; the fixed script rebuilds it without the banner. Also the files
+// a load records for the watch, and the start-up failure on standard error.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "app/Driver.h"
+#include "tests/TestSupport.h"
+
+using namespace testing_support;
+
+namespace {
+
+bool Have(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs a bash driver on a fresh Xvfb; gives its "KEY=value" lines.
+std::map<std::string, std::string> DriveOnXvfb(const TempDir& dir, const std::string& body, std::string& log) {
+    const std::string prelude =
+        "set -u\ncd " + ShellQuote(dir.Path()) + "\nBIN=" + ShellQuote(BinDir()) + "\n"
+        // Qt warns on standard error without a runtime folder of the user's own.
+        "export XDG_RUNTIME_DIR=$PWD/runtime\nmkdir -p -m 700 \"$XDG_RUNTIME_DIR\"\n"
+        "window() { timeout 20 xdotool search --sync --onlyvisible --name \"$1\" 2>/dev/null | head -1; }\n"
+        "place() { [ -n \"$1\" ] || return 0; xwininfo -id \"$1\" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} "
+        "END{print x, y}'; }\n"
+        "ms() { echo $(( $(date +%s%N) / 1000000 )); }\n";
+    dir.Write("driver.sh", prelude + body);
+    const auto r = RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24 -br' bash driver.sh",
+                              dir.Path());
+    log = r.out + r.err;
+    std::map<std::string, std::string> values;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    return values;
+}
+
+constexpr QRgb kBanner = qRgb(176, 0, 32);
+
+std::string MainScript(const std::string& formLines) {
+    return "script w;\n$VAR {\n    $INCLUDE {\n        (in \"wpart.qvs\");\n    }\n}\n$ITEMS {\n"
+           "    create form [Main];\n}\n$OBJECTS {\n    Main {\n" + formLines +
+           "        property left=100;\n        property top=80;\n        property color.i=16777215;\n    }\n}\n";
+}
+
+TEST(Watch, TheWindowFollowsItsFiles) {
+    if (!Have("xvfb-run") || !Have("xdotool") || !Have("import") || !Have("xwininfo"))
+        GTEST_SKIP() << "needs xvfb-run, xdotool, import, xwininfo";
+    TempDir dir;
+    dir.WriteIcon();
+    dir.Write("w.qvs", MainScript("        property title=$wintitle;\n"));
+    dir.Write("wpart.qvs", "script w;\nwintitle=$system.datetime.date;\n");
+    dir.Write("good.qvs", MainScript("        property title=third;\n"));
+    dir.Write("broken.qvs", MainScript("        property title=broken;\n        property width=abc;\n"));
+    std::string log;
+    const auto values = DriveOnXvfb(dir,
+        "\"$BIN/cmpqvl12\" --watch --pin system.datetime.date=2026-01-01 w.qvs 2>err.txt &\npid=$!\n"
+        "w=$(window '^2026-01-01$'); echo \"first=$w\"\n"
+        "sleep 0.5\nxdotool windowmove \"$w\" 200 150\nsleep 0.5\n"
+        // An editor's save: a new file renamed over the include file.
+        "t0=$(ms)\nprintf 'script w;\\nwintitle=\"second\";\\n' > wpart.new && mv wpart.new wpart.qvs\n"
+        "w=$(window '^second$'); echo \"second=$w\"; echo \"second_ms=$(( $(ms) - t0 ))\"\n"
+        "echo \"second_place=$(place \"$w\")\"\n"
+        // Broken in place: the window stays, with the banner.
+        "cp broken.qvs w.qvs\nsleep 1.5\nimport -window root broken.png\n"
+        "echo \"still=$(window '^second$')\"\n"
+        // Its close button sits at the banner's right end.
+        "xdotool mousemove 666 164 click 1\nsleep 0.5\nimport -window root dismissed.png\n"
+        "cp broken.qvs w.qvs; touch w.qvs\nsleep 1.5\nimport -window root again.png\n"
+        "cp good.qvs w.qvs\nw=$(window '^third$'); echo \"third=$w\"\nsleep 0.5\n"
+        "echo \"third_place=$(place \"$w\")\"\nimport -window root fixed.png\n"
+        "\"$BIN/qvlc-xwin\" close \"$w\"\n"
+        "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+        "kill -0 $pid 2>/dev/null && { kill -9 $pid; echo exit=hung; } || { wait $pid; echo \"exit=$?\"; }\n",
+        log);
+    const auto value = [&](const std::string& key) {
+        const auto it = values.find(key);
+        return it == values.end() ? std::string() : it->second;
+    };
+    ASSERT_NE(value("first"), "") << "the pinned caption never appeared\n" << log;
+    ASSERT_NE(value("second"), "") << "the edited include file rebuilt nothing\n" << log;
+    EXPECT_EQ(value("second_place"), "200 150") << "the rebuilt window left the user's place";
+    EXPECT_EQ(value("still"), value("second")) << "a broken script must keep the shown window";
+    EXPECT_NE(value("third"), "") << log;
+    EXPECT_EQ(value("third_place"), "200 150");
+    EXPECT_EQ(value("exit"), "0");
+    std::cout << "[ watch ] rebuilt after the include file's save in " << value("second_ms") << " ms\n";
+
+    // The banner across the top of the client area: on the broken load, gone after its close
+    // button, back with the next broken save, and gone with the fixed script.
+    const auto bannerAt = [&](const char* shot) {
+        const QImage image(QString::fromStdString(dir.Path() + "/" + shot));
+        EXPECT_FALSE(image.isNull()) << shot;
+        return image.pixel(200 + 3, 150 + 3) == kBanner && image.pixel(200 + 300, 150 + 3) == kBanner;
+    };
+    EXPECT_TRUE(bannerAt("broken.png"));
+    EXPECT_FALSE(bannerAt("dismissed.png"));
+    EXPECT_TRUE(bannerAt("again.png"));
+    EXPECT_FALSE(bannerAt("fixed.png"));
+    EXPECT_EQ(QImage(QString::fromStdString(dir.Path() + "/fixed.png")).pixel(203, 153), qRgb(255, 255, 255));
+
+    // Standard error has the failure, with the script line, once per broken load; no modal box.
+    const std::string err = ReadTextFile(dir.Path() + "/err.txt");
+    const std::string line = "w.qvs:13: error: 'abc' is not a valid integer value (EConvertError)\n";
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_NE(err.find(line, err.find(line) + 1), std::string::npos) << err;
+}
+
+// A script broken from the start: the empty window "Form1" carries the banner until the script loads.
+TEST(Watch, AScriptBrokenFromTheStartGetsItsWindowOnceFixed) {
+    if (!Have("xvfb-run") || !Have("xdotool") || !Have("import")) GTEST_SKIP() << "needs xvfb-run, xdotool, import";
+    TempDir dir;
+    dir.WriteIcon();
+    dir.Write("wpart.qvs", "script w;\nwintitle=\"fixed\";\n");
+    dir.Write("w.qvs", MainScript("        property title=broken;\n        property width=abc;\n"));
+    dir.Write("good.qvs", MainScript("        property title=$wintitle;\n"));
+    std::string log;
+    const auto values = DriveOnXvfb(dir,
+        "\"$BIN/cmpqvl12\" --watch w.qvs 2>err.txt &\npid=$!\n"
+        "w=$(window '^Form1$'); echo \"form1=$w\"\nsleep 0.5\nimport -window ${w:-root} form1.png\n"
+        "cp good.qvs w.qvs\nw=$(window '^fixed$'); echo \"fixed=$w\"\n"
+        "\"$BIN/qvlc-xwin\" close \"$w\"\n"
+        "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+        "kill -0 $pid 2>/dev/null && { kill -9 $pid; echo exit=hung; } || { wait $pid; echo \"exit=$?\"; }\n",
+        log);
+    ASSERT_NE(values.count("form1") ? values.at("form1") : "", "") << log;
+    const QImage form1(QString::fromStdString(dir.Path() + "/form1.png"));
+    ASSERT_FALSE(form1.isNull()) << log;
+    EXPECT_EQ(form1.pixel(3, 3), kBanner);
+    EXPECT_NE(values.count("fixed") ? values.at("fixed") : "", "") << log << ReadTextFile(dir.Path() + "/err.txt");
+    EXPECT_EQ(values.count("exit") ? values.at("exit") : "", "0") << log;
+}
+
+// A load records the script, its include files and a memo's file: the files --watch follows.
+TEST(Watch, ALoadRecordsTheFilesItRead) {
+    TempDir dir;
+    const std::string script = dir.Write("rec.qvs",
+        "script rec;\n$VAR {\n    $INCLUDE {\n        (in \"recpart.qvs\");\n    }\n}\n$ITEMS {\n"
+        "    create form [Main];\n    create sysmemo [infomemo];\n}\n$OBJECTS {\n    infomemo {\n"
+        "        file " + dir.Path() + "/notes.txt;\n    }\n}\n");
+    const std::string part = dir.Write("recpart.qvs", "script rec;\nx=1;\n");
+    const std::string notes = dir.Write("notes.txt", "a note\n");
+    StartTest();
+    qvlc::core::Session& session = TestSession();
+    session.objects.hostForm = qvlc::app::CreateHostForm(SourceDir() + "/res/icon.ico");
+    qvlc::app::RunScript(session, script);
+    EXPECT_EQ(session.filesRead, (std::set<std::string>{script, part, notes}));
+    StartTest();
+}
+
+// The real program's start-up failure: the "Application Error" box is shown as before, and
+// standard error has its line (and the argument the program ignored).
+TEST(Watch, TheStartupFailureAlsoReachesStandardError) {
+    if (!Have("xvfb-run") || !Have("xdotool")) GTEST_SKIP() << "needs xvfb-run, xdotool";
+    TempDir dir;
+    dir.WriteIcon();
+    dir.Write("bad.qvs", "script bad;\n$ITEMS {\n    create form [Main];\n}\n$OBJECTS {\n    Main {\n"
+                         "        property width=abc;\n    }\n}\n");
+    std::string log;
+    const auto values = DriveOnXvfb(dir,
+        "\"$BIN/cmpqvl12\" -run bad.qvs extra 2>err.txt &\npid=$!\n"
+        "echo \"box=$(window '^Application Error$')\"\nsleep 0.3\nxdotool key Return\n"
+        "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+        "kill -0 $pid 2>/dev/null && { kill -9 $pid; echo exit=hung; } || { wait $pid; echo \"exit=$?\"; }\n",
+        log);
+    EXPECT_NE(values.at("box"), "") << log;
+    EXPECT_EQ(values.at("exit"), "1") << log;
+    EXPECT_EQ(ReadTextFile(dir.Path() + "/err.txt"),
+              "cmpqvl12: ignored argument \"extra\" (a script is named after -run)\n"
+              "bad.qvs:7: error: 'abc' is not a valid integer value (EConvertError)\n");
+}
+
+}  // namespace
