@@ -45,16 +45,21 @@ std::string ShotScript(const std::string& dir) {
            "echo $? > " + dir + "/exit_code\n";
 }
 
+// Runs a shell script on a fresh Xvfb screen of 1024 x 768, from the folder.
+CommandResult RunOnXvfb(const TempDir& dir, const std::string& script) {
+    dir.Write("shot.sh", script);
+    return RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' bash " +
+                          ShellQuote(dir.Path() + "/shot.sh"),
+                      dir.Path());
+}
+
 bool IsRed(QColor c) { return c.red() > 220 && c.green() < 40 && c.blue() < 40; }
 bool IsYellow(QColor c) { return c.red() > 220 && c.green() > 220 && c.blue() < 40; }
 
 TEST(ScreenshotColors, WindowLabelAndIconPanelByColour) {
     if (!Have("xvfb-run") || !Have("xdotool") || !Have("import")) GTEST_SKIP() << "needs xvfb-run, xdotool, import";
     TempDir dir;
-    dir.Write("shot.sh", ShotScript(dir.Path()));
-    const auto r = RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' bash " +
-                                  ShellQuote(dir.Path() + "/shot.sh"),
-                              dir.Path());
+    const auto r = RunOnXvfb(dir, ShotScript(dir.Path()));
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
     const QImage window(QString::fromStdString(dir.Path() + "/window.png"));
@@ -129,11 +134,8 @@ int InkIn(const QImage& image, int left, int top, int right, int bottom, QColor 
 TEST(ScreenshotTour, BannerRowsAndSwatchesOnTheWindowsOwnColour) {
     if (!Have("xvfb-run") || !Have("xdotool") || !Have("import")) GTEST_SKIP() << "needs xvfb-run, xdotool, import";
     TempDir dir;
-    dir.Write("tour.sh", TourScript(dir.Path()));
-    const auto r = RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' bash " +
-                                  ShellQuote(dir.Path() + "/tour.sh"),
-                              dir.Path());
-        const QImage tour(QString::fromStdString(dir.Path() + "/tour.png"));
+    const auto r = RunOnXvfb(dir, TourScript(dir.Path()));
+    const QImage tour(QString::fromStdString(dir.Path() + "/tour.png"));
     ASSERT_FALSE(tour.isNull()) << r.out << r.err;
     // The client area the script asks for: 656 x 459 less the frame.
     EXPECT_EQ(tour.width(), 640);

@@ -312,3 +312,15 @@ TEST(Lint, FindingsInAnIncludedFileNameThatFile) {
                          part + ":5: second block for Main; the first is at line 2 and this one is ignored",
                      }));
 }
+
+// "Did you mean" names a known name only when it is close for the word's length; a swap
+// of two neighbours is one edit, and letter case does not count.
+TEST(Lint, SuggestsOnlyACloseName) {
+    const std::vector<std::string_view> known{"title", "top", "color.i", "font.color.i", "showhint", "OBJECTS"};
+    const std::pair<const char*, const char*> rows[] = {
+        {"titel", "title"},          {"TITLE", "title"},      {"colour.i", "color.i"}, {"tp", "top"},
+        {"fontcolor.i", "font.color.i"}, {"shwohint", "showhint"}, {"objects", "OBJECTS"}, {"OBJETCS", "OBJECTS"},
+        {"width", ""},               {"x", ""},               {"tpo.", ""},            {"font.name", ""},
+    };
+    for (const auto& [word, expected] : rows) EXPECT_EQ(qvlc::core::ClosestName(word, known), expected) << word;
+}
