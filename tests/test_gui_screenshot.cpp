@@ -28,12 +28,15 @@ bool Have(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The first lines of a screenshot script: the program started from the repository root
+// (where res/icon.ico lies) with the arguments, its process id in $pid.
+std::string StartProgram(const std::string& arguments) {
+    return "set -u\ncd " + ShellQuote(SourceDir()) + "\n" + ShellQuote(BinDir() + "/cmpqvl12") + arguments + " &\npid=$!\n";
+}
+
 std::string ShotScript(const std::string& dir) {
     const int iconX = kLeft + kClientWidth - 20, iconY = kTop + kClientHeight - 20;
-    return "set -u\n"
-           "cd " + ShellQuote(SourceDir()) + "\n" +
-           ShellQuote(BinDir() + "/cmpqvl12") + " -run colors.qvs &\n"
-           "pid=$!\n"
+    return StartProgram(" -run colors.qvs") +
            "timeout 20 xdotool search --sync --onlyvisible --name colors >/dev/null || { kill $pid; exit 3; }\n"
            "sleep 0.7\n"
            "import -window root " + dir + "/window.png\n"
@@ -106,10 +109,7 @@ TEST(ScreenshotColors, WindowLabelAndIconPanelByColour) {
 
 // The tour as the program starts without arguments; the window's client area alone.
 std::string TourScript(const std::string& dir) {
-    return "set -u\n"
-           "cd " + ShellQuote(SourceDir()) + "\n" +
-           ShellQuote(BinDir() + "/cmpqvl12") + " &\n"
-           "pid=$!\n"
+    return StartProgram("") +
            "id=$(timeout 20 xdotool search --sync --onlyvisible --name 'QVLC tour' | head -n 1)\n"
            "[ -n \"$id\" ] || { kill $pid; exit 3; }\n"
            "sleep 0.7\n"
