@@ -104,7 +104,12 @@ void CheckRepeatedSection(Structure& s, const Line& line, const std::string& nam
 void OpenSection(Structure& s, const Line& line) {
     const std::string name = BlockNameOf(line.text);
     if (s.open.empty()) CheckRepeatedSection(s, line, name);
-    if (!s.open.empty() && s.open.back().section && !s.open.back().nested) s.open.back().nested = &line;
+    // Inside an object block too, a "$" block opens inside the block section around it.
+    for (auto it = s.open.rbegin(); it != s.open.rend(); ++it) {
+        if (!it->section) continue;
+        if (!it->nested) it->nested = &line;
+        break;
+    }
     Swallow(s, name);
     s.open.push_back({&line, name, true, {}});
 }

@@ -222,6 +222,10 @@ const BrokenScript kBrokenScripts[] = {
      "$VAR {\na=1;\n$USES {\n}\nb=2;\n}\n",
      {"4: \"$USES {\" stands inside \"$VAR {\" (line 2), but blocks do not nest: a \"}\" ends the newest \"$\" block, "
       "so the \"}\" at line 7 ends USES again, not VAR; none of its variables is declared"}},
+    {"VAR inside an object block",
+     "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nproperty title=a;\n$VAR {\nx=1;\n}\n}\n}\n",
+     {"8: \"$VAR {\" stands inside \"$OBJECTS {\" (line 5), but blocks do not nest: a \"}\" ends the newest \"$\" "
+      "block, so the \"}\" at line 12 ends VAR again, not OBJECTS"}},
     {"USES nested in VAR on one line",
      "$VAR {\na=1;\n$USES { }\nb=2;\n}\n",
      {"2: \"$VAR {\" opened here is never closed; it swallows USES; none of its variables is declared",
