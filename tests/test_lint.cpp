@@ -284,6 +284,11 @@ const BrokenScript kBrokenScripts[] = {
     {"variable misspelt",
      "$VAR {\ngreeting=Hello;\n}\n$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nproperty title=$gretting;\n}\n}\n",
      {"10: the reference \"$gretting\" names nothing; its value is empty; did you mean \"$greeting\"?"}},
+    {"memo variable misspelt",
+     "$VAR {\ntip=Hello;\n}\n$ITEMS {\ncreate form [M];\ncreate sysmemo [infomemo];\n}\n$OBJECTS {\ninfomemo {\n"
+     "property hint=$tpi;\n}\n}\n",
+     {"11: the reference \"$tpi\" names nothing (a memo reads only script variables); its value is empty; did you "
+      "mean \"$tip\"?"}},
     {"unknown kind",
      "$ITEMS {\ncreate form [M];\nnew lable [L];\n}\n",
      {"4: the kind word \"lable\" makes no object; \"L\" is not created; did you mean \"label\"?"}},

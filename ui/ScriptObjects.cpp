@@ -154,6 +154,14 @@ std::string EvaluateObjectValue(Session& session, const std::string& value) {
     return ToText(core::EvaluateValue(session, value));
 }
 
+// Lint: "; did you mean "$NAME"?" for the script variable closest to a name, or "".
+std::string ClosestVariable(const Session& session, const std::string& name) {
+    std::vector<std::string> names;
+    for (const auto& variable : session.variables.Table()) names.push_back(platform::LowerCase(variable[0]));
+    const std::string closest = core::ClosestName(name, std::vector<std::string_view>(names.begin(), names.end()));
+    return closest.empty() ? std::string() : "; did you mean \"$" + closest + "\"?";
+}
+
 // Memo values keep their letter case; "$" reads a variable, a double quote is stripped.
 std::string EvaluateMemoValue(Session& session, const std::string& value) {
     if (platform::StartsWith(value, "$")) {
@@ -161,7 +169,8 @@ std::string EvaluateMemoValue(Session& session, const std::string& value) {
         core::LookupVariable(session, value, result);
         if (core::LintEnabled(session) && result.IsEmpty())
             core::ReportIgnored(session, "the reference " + Quoted(value) +
-                                       " names nothing (a memo reads only script variables); its value is empty");
+                                       " names nothing (a memo reads only script variables); its value is empty" +
+                                       ClosestVariable(session, value.substr(1)));
         return ToText(result);
     }
     if (platform::StartsWith(value, "\"")) return core::StripEnds(value);
