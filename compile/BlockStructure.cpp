@@ -4,6 +4,7 @@
 #include "compile/BlockStructure.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,14 +26,18 @@ struct OpenBlock {
     const Line* opener;                 // the line that opened it
     std::string name;                   // the block name ("VAR") or the unit name ("Main")
     bool section;                       // a "$" block, else an object or code unit
-    std::vector<std::string> swallowed; // the blocks and units opened inside it, in order
+    size_t innermostSection;            // the stack index of this block's "$" block or the one around it; kNone
+    std::vector<std::string> swallowed; // the first blocks and units opened inside it, in order
     const Line* nested = nullptr;       // the first "$" block opened inside this "$" block
 };
+
+constexpr size_t kNone = SIZE_MAX;
 
 // The walk's state.
 struct Structure {
     Session& session;
-    const core::LineList& native;
+    bool varEnds;                                               // the native code has an "END VAR" line
+    bool itemsEnds;                                             // and an "END ITEMS" line
     std::vector<OpenBlock> open;                                // innermost last
     const Line* lastClosedOpener = nullptr;                     // the block the last "}" closed
     const Line* lastCloser = nullptr;                           // that "}"
@@ -56,26 +61,38 @@ bool NativeHas(const core::LineList& native, std::string_view marker) {
 
 // What the run loses when a section has no end marker.
 std::string SectionLoss(const Structure& s, const std::string& name) {
-    if (name == "VAR" && !NativeHas(s.native, "END VAR")) return "; none of its variables is declared";
-    if (name == "ITEMS" && !NativeHas(s.native, "END ITEMS")) return "; none of its objects is created";
+    if (name == "VAR" && !s.varEnds) return "; none of its variables is declared";
+    if (name == "ITEMS" && !s.itemsEnds) return "; none of its objects is created";
     return {};
 }
 
-bool InObjectBlock(const Structure& s) {
-    for (auto it = s.open.rbegin(); it != s.open.rend(); ++it)
-        if (it->section) return IsObjectBlock(it->name);
-    return false;
+// The "$" block the walk stands in, innermost, or null.
+OpenBlock* InnermostSection(Structure& s) {
+    if (s.open.empty() || s.open.back().innermostSection == kNone) return nullptr;
+    return &s.open[s.open.back().innermostSection];
+}
+
+bool InObjectBlock(Structure& s) {
+    const OpenBlock* section = InnermostSection(s);
+    return section && IsObjectBlock(section->name);
 }
 
 // Units are read in object and code blocks, and at the top where no block is open.
-bool UnitsAllowed(const Structure& s) {
-    for (auto it = s.open.rbegin(); it != s.open.rend(); ++it)
-        if (it->section) return IsObjectBlock(it->name) || it->name == "CODE";
-    return true;
+bool UnitsAllowed(Structure& s) {
+    const OpenBlock* section = InnermostSection(s);
+    return !section || IsObjectBlock(section->name) || section->name == "CODE";
 }
 
-void Swallow(Structure& s, const std::string& name) {
-    if (!s.open.empty()) s.open.back().swallowed.push_back(name);
+// A finding lists the first few swallowed names; one more tells that the list goes on.
+constexpr size_t kSwallowedShown = 6;
+
+void Swallow(std::vector<std::string>& list, const std::string& name) {
+    if (list.size() <= kSwallowedShown) list.push_back(name);
+}
+
+// A block or unit opened inside the innermost open one, by its name ("{" alone has none).
+void Swallow(Structure& s, const std::string& name, const Line& opener) {
+    if (!s.open.empty()) Swallow(s.open.back().swallowed, name.empty() ? Quoted(opener.text) : name);
 }
 
 // The sections the run finds by their last marker lines, and what a second block costs.
@@ -105,13 +122,9 @@ void OpenSection(Structure& s, const Line& line) {
     const std::string name = BlockNameOf(line.text);
     if (s.open.empty()) CheckRepeatedSection(s, line, name);
     // Inside an object block too, a "$" block opens inside the block section around it.
-    for (auto it = s.open.rbegin(); it != s.open.rend(); ++it) {
-        if (!it->section) continue;
-        if (!it->nested) it->nested = &line;
-        break;
-    }
-    Swallow(s, name);
-    s.open.push_back({&line, name, true, {}});
+    if (OpenBlock* outer = InnermostSection(s); outer && !outer->nested) outer->nested = &line;
+    Swallow(s, name, line);
+    s.open.push_back({&line, name, true, s.open.size(), {}});
 }
 
 // An object block opened while another is open: the compiler ends the first one there.
@@ -130,8 +143,8 @@ void OpenUnit(Structure& s, const Line& line) {
             Report(s, line, "second block for " + name + "; the first is at " +
                                 Where(s.session, first->second->origin, line.origin) + " and this one is ignored");
     }
-    Swallow(s, name);
-    s.open.push_back({&line, name, false, {}});
+    Swallow(s, name, line);
+    s.open.push_back({&line, name, false, s.open.empty() ? kNone : s.open.back().innermostSection, {}});
 }
 
 void Close(Structure& s, const Line& line) {
@@ -147,10 +160,8 @@ void Close(Structure& s, const Line& line) {
     const OpenBlock block = std::move(s.open.back());
     s.open.pop_back();
     // What a block swallowed reaches the block around it as well.
-    if (!s.open.empty()) {
-        auto& outer = s.open.back().swallowed;
-        outer.insert(outer.end(), block.swallowed.begin(), block.swallowed.end());
-    }
+    if (!s.open.empty())
+        for (const std::string& name : block.swallowed) Swallow(s.open.back().swallowed, name);
     s.lastClosedOpener = block.opener;
     s.lastCloser = &line;
     if (!block.section || !block.nested) return;
@@ -164,10 +175,9 @@ void Close(Structure& s, const Line& line) {
 }
 
 std::string SwallowedList(const std::vector<std::string>& names) {
-    constexpr size_t kShown = 6;
     std::string list;
-    for (size_t i = 0; i < names.size() && i < kShown; ++i) list += (i ? ", " : "") + names[i];
-    if (names.size() > kShown) list += " ...";
+    for (size_t i = 0; i < names.size() && i < kSwallowedShown; ++i) list += (i ? ", " : "") + names[i];
+    if (names.size() > kSwallowedShown) list += " ...";
     return list;
 }
 
@@ -188,7 +198,7 @@ bool IsUnitOpener(std::string_view text) { return !text.empty() && text.back() =
 
 void ReportBlockStructure(Session& session, const core::LineList& linkedCode, const core::LineList& nativeCode) {
     if (!core::LintEnabled(session)) return;
-    Structure s{session, nativeCode, {}, nullptr, nullptr, {}, {}};
+    Structure s{session, NativeHas(nativeCode, "END VAR"), NativeHas(nativeCode, "END ITEMS"), {}, nullptr, nullptr, {}, {}};
     for (const Line& line : linkedCode) {
         switch (ClassifyLine(line.text)) {
         case LineKind::Opener:

@@ -101,10 +101,10 @@ std::string ClosestReference(const Session& session, std::string_view body) {
     for (const auto& fact : scriptFacts) names.push_back("script." + std::string(fact.member));
     for (const auto fact : kOtherScriptFacts) names.push_back("script." + std::string(fact));
     for (const auto& fact : applicationFacts) names.push_back("application." + std::string(fact.member));
-    if (session.libraries)
-        for (std::string& path : session.libraries->MemberPaths()) names.push_back(std::move(path));
     for (const auto& variable : session.variables.Table()) names.push_back(platform::LowerCase(variable[0]));
-    const std::vector<std::string_view> known(names.begin(), names.end());
+    std::vector<std::string_view> known(names.begin(), names.end());
+    if (session.libraries)
+        for (const std::string& path : session.libraries->MemberPaths()) known.push_back(path);
     const std::string closest = ClosestName(body.substr(0, body.find('(')), known);
     return closest.empty() ? std::string() : "; did you mean \"$" + closest + "\"?";
 }

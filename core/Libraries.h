@@ -21,7 +21,7 @@ public:
     virtual void EvaluateMathLibrary(Session& session, std::string_view path, Variant& result) const = 0;
     // Every member path the libraries answer, head first ("system.datetime.date"); a function
     // member ends before its argument ("math.sqrt"). Lint suggests from them.
-    virtual std::vector<std::string> MemberPaths() const = 0;
+    virtual const std::vector<std::string>& MemberPaths() const = 0;
 };
 
 }  // namespace qvlc::core

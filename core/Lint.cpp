@@ -56,6 +56,9 @@ size_t EditDistance(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string ClosestName(std::string_view word, const std::vector<std::string_view>& known) {
+    // Names are short; a longer word is no near miss of one, and its table would be large.
+    constexpr size_t kLongestWord = 64;
+    if (word.size() > kLongestWord) return {};
     const size_t limit = CloseDistance(word.size());
     std::string_view best;
     size_t bestDistance = limit + 1;

@@ -36,7 +36,8 @@ private:
 // The known name closest to `word` by edit distance (Damerau-Levenshtein: insertions,
 // deletions, substitutions and swaps of two neighbours count one each), or "" when none is
 // close: within one edit for names up to four characters, two up to eight, three beyond.
-// Compared without regard to case; the first of equally close names wins.
+// Compared without regard to case; the first of equally close names wins; a word of more
+// than 64 characters gets none.
 std::string ClosestName(std::string_view word, const std::vector<std::string_view>& known);
 // "; did you mean "NAME"?" for the closest known name, or "" when none is close.
 std::string DidYouMean(std::string_view word, const std::vector<std::string_view>& known);

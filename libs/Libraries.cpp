@@ -399,7 +399,10 @@ public:
     void EvaluateMathLibrary(Session& session, std::string_view path, Variant& result) const override {
         libs::EvaluateMathLibrary(session, path, result);
     }
-    std::vector<std::string> MemberPaths() const override { return LibraryMemberPaths(); }
+    const std::vector<std::string>& MemberPaths() const override {
+        static const std::vector<std::string> paths = LibraryMemberPaths();
+        return paths;
+    }
 };
 
 }  // namespace
