@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <unordered_set>
 
+#include "compile/BlockLines.h"
+#include "compile/BlockStructure.h"
 #include "core/Lint.h"
 #include "platform/Text.h"
 
@@ -28,9 +30,6 @@ constexpr std::string_view kObjectMark = "OBJECT%";
 constexpr std::string_view kCodeMark = "CODE%";
 constexpr std::string_view kNullLine = "NULL_LINE";
 
-// A linked-code line's kind, by its first character.
-enum class LineKind { Show, Opener, Closer, Reset, Body };
-
 // Where the marking pass stands while it walks the linked code.
 struct Marking {
     std::string block;    // name of the most recent opener; blocks do not nest
@@ -45,28 +44,6 @@ struct BlockLists {
     LineList objects;  // OBJECTS lines without marks and closers, plus a final "END OBJECT(S)"
     LineList code;     // CODE lines without marks and closers, plus a final "END CODE" or ""
 };
-
-bool IsObjectBlock(std::string_view block) { return block == "OBJECT" || block == "OBJECTS"; }
-
-LineKind ClassifyLine(std::string_view s) {
-    if (s.empty()) return LineKind::Body;
-    switch (s[0]) {
-    case '$':
-        // "$SHOWFORM" and a terminator; without the terminator it opens a block.
-        return s.size() >= 2 && s.substr(1, s.size() - 2) == "SHOWFORM" ? LineKind::Show : LineKind::Opener;
-    case '}':
-        return LineKind::Closer;
-    case '!':
-        return LineKind::Reset;
-    default:
-        return LineKind::Body;
-    }
-}
-
-// "$" + name + one separator + "{": the name is characters 2 to n-2.
-std::string BlockNameOf(std::string_view opener) {
-    return platform::Copy(opener, 2, static_cast<long long>(opener.size()) - 3);
-}
 
 void SetFlagsFromBlock(Marking& m) {
     m.object = IsObjectBlock(m.block);
@@ -114,12 +91,12 @@ bool MarkLine(std::string_view text, Marking& m, std::string& marker, Mark& mark
 
 // Lint: an opener of a block that nothing reads.
 void ReportUnknownBlock(Session& session, const Line& line) {
-    static const std::unordered_set<std::string> known{"VAR", "ITEMS", "OBJECTS", "OBJECT", "CODE", "FORM", "USES"};
+    static const std::vector<std::string_view> known{"VAR", "ITEMS", "OBJECTS", "OBJECT", "CODE", "FORM", "USES"};
     if (!core::LintEnabled(session) || ClassifyLine(line.text) != LineKind::Opener) return;
     const std::string name = BlockNameOf(line.text);
-    if (!known.contains(name))
+    if (std::find(known.begin(), known.end(), name) == known.end())
         core::ReportIgnored(session, line.origin, "unknown block \"" + name + "\" (from \"" + line.text +
-                                                    "\"); its lines are not read");
+                                                    "\"); its lines are not read" + core::DidYouMean(name, known));
 }
 
 // One linked-code line as the marking step leaves it. The marks stand beside the texts
@@ -210,18 +187,6 @@ BlockLists SplitMarkedLines(const MarkedCode& code) {
     return lists;
 }
 
-// A line whose last character is "{", whose five characters before the last
-// read "BEGIN", or which is exactly "BEGIN".
-bool IsOpenerLine(std::string_view s) {
-    const size_t n = s.size();
-    if (n == 0) return false;
-    return s.back() == '{' || s == "BEGIN" || (n >= 6 && s.substr(n - 6, 5) == "BEGIN");
-}
-
-std::string FrameNameOf(std::string_view opener) {
-    return platform::Copy(opener, 1, static_cast<long long>(opener.size()) - 2);
-}
-
 // The last framing step on one line: a line holding "%" keeps what follows its
 // first "%", any other line goes to upper case.
 std::string FinishFrameLine(std::string_view s) {
@@ -273,6 +238,7 @@ void ReportDroppedObjectLines(Session& session, const LineList& objects, const L
             continue;
         }
         framed = true;
+        if (IsCutValue(line.text)) continue;
         const std::string name = FrameNameOf(line.text);
         if (declared.contains(platform::UpperCase(name))) continue;
         const bool blank = line.text.size() >= 2 && line.text[line.text.size() - 2] == ' ';
@@ -402,6 +368,7 @@ std::pair<LineList, LineList> NativeLines(Session& session, const LineList& link
 
 NativeCode BuildNativeCode(Session& session, const LineList& linkedCode) {
     auto [lines, creationTable] = NativeLines(session, linkedCode);
+    ReportBlockStructure(session, linkedCode, lines);
     return core::MakeNativeCode(std::move(lines), std::move(creationTable));
 }
 

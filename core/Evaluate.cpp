@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "core/Evaluate.h"
 #include "core/Libraries.h"
@@ -32,14 +33,23 @@ void CompilerFact(const Session& session, const std::string& member, Variant& re
 }
 
 // Table A: facts of the running script, first match wins.
+const Fact scriptFacts[] = {
+    {"namespace", [](const Session& s) { return s.scriptNamespace; }},
+    {"namespac", [](const Session& s) { return s.scriptNamespace; }},
+    {"filename", [](const Session& s) { return s.scriptPath; }},
+    {"filenam", [](const Session& s) { return s.scriptPath; }},
+};
+// The script facts read apart from the table.
+constexpr std::string_view kOtherScriptFacts[] = {"cmp.version", "cmp.filename", "copyright", "ref"};
+
+// Table B: facts of the application object.
+const Fact applicationFacts[] = {
+    {"exename", [](const Session&) { return ExecutablePath(); }},
+    {"title", [](const Session&) { return platform::Application().Title(); }},
+};
+
 bool ScriptFact(const Session& session, const std::string& path, Variant& result) {
-    static const Fact facts[] = {
-        {"namespace", [](const Session& s) { return s.scriptNamespace; }},
-        {"namespac", [](const Session& s) { return s.scriptNamespace; }},
-        {"filename", [](const Session& s) { return s.scriptPath; }},
-        {"filenam", [](const Session& s) { return s.scriptPath; }},
-    };
-    for (const auto& fact : facts)
+    for (const auto& fact : scriptFacts)
         if (path == fact.member) return result = Variant::FromString(fact.get(session)), true;
     // The fourth character of a "cmp" path is skipped without a look.
     if (path.compare(0, 3, "cmp") == 0) return CompilerFact(session, platform::CopyFrom(path, 5), result), true;
@@ -48,13 +58,8 @@ bool ScriptFact(const Session& session, const std::string& path, Variant& result
     return false;
 }
 
-// Table B: facts of the application object.
 bool ApplicationFact(const Session& session, const std::string& path, Variant& result) {
-    static const Fact facts[] = {
-        {"exename", [](const Session&) { return ExecutablePath(); }},
-        {"title", [](const Session&) { return platform::Application().Title(); }},
-    };
-    for (const auto& fact : facts)
+    for (const auto& fact : applicationFacts)
         if (path == fact.member) return result = Variant::FromString(fact.get(session)), true;
     return false;
 }
@@ -89,6 +94,21 @@ private:
     int& depth_;  // the session's count
 };
 
+// Lint: "; did you mean "$NAME"?" for the fact, library member or variable closest to a
+// reference that names nothing; a function member is compared without its argument.
+std::string ClosestReference(const Session& session, std::string_view body) {
+    std::vector<std::string> names;
+    for (const auto& fact : scriptFacts) names.push_back("script." + std::string(fact.member));
+    for (const auto fact : kOtherScriptFacts) names.push_back("script." + std::string(fact));
+    for (const auto& fact : applicationFacts) names.push_back("application." + std::string(fact.member));
+    for (const auto& variable : session.variables.Table()) names.push_back(platform::LowerCase(variable[0]));
+    std::vector<std::string_view> known(names.begin(), names.end());
+    if (session.libraries)
+        for (const std::string& path : session.libraries->MemberPaths()) known.push_back(path);
+    const std::string closest = ClosestName(body.substr(0, body.find('(')), known);
+    return closest.empty() ? std::string() : "; did you mean \"$" + closest + "\"?";
+}
+
 // A reference with its text already lower-cased.
 void EvaluateLowerReference(Session& session, std::string_view text, std::string_view original, Variant& result) {
     const ReferenceLevel level(session);
@@ -109,7 +129,8 @@ void EvaluateLowerReference(Session& session, std::string_view text, std::string
     else if (head == "math") MathLibrary(session, path, result);
     else LookupVariable(session, std::string(original), result);
     if (LintEnabled(session) && result.IsEmpty() && !IsEmptyOnPurpose(body))
-        ReportIgnored(session, "the reference \"$" + std::string(body) + "\" names nothing; its value is empty");
+        ReportIgnored(session, "the reference \"$" + std::string(body) + "\" names nothing; its value is empty" +
+                                   ClosestReference(session, body));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/Text.h"
+
 namespace qvlc::core {
 
 void ReportIgnored(Session& session, const LineOrigin& origin, std::string text) {
@@ -24,6 +26,71 @@ CurrentLine::CurrentLine(Session& session, const LineOrigin& origin)
 CurrentLine::~CurrentLine() { lint_.current = previous_; }
 
 std::string CurrentPlace(const Session& session) { return session.sourceFiles.Describe(session.lint.current); }
+
+namespace {
+
+// The greatest distance still counted as close for a word of this length.
+size_t CloseDistance(size_t length) { return length <= 4 ? 1 : length <= 8 ? 2 : 3; }
+
+// Damerau-Levenshtein distance in its restricted form (optimal string alignment), over
+// ASCII letters without regard to case. Neither Qt nor the standard library offers an edit
+// distance, and the names compared are short, so three rows of the table suffice.
+size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const bool same = platform::LowerChar(a[i - 1]) == platform::LowerChar(b[j - 1]);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
+            if (i > 1 && j > 1 && platform::LowerChar(a[i - 1]) == platform::LowerChar(b[j - 2]) &&
+                platform::LowerChar(a[i - 2]) == platform::LowerChar(b[j - 1]))
+                current[j] = std::min(current[j], before[j - 2] + 1);
+        }
+        std::swap(before, previous);
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+}  // namespace
+
+std::string ClosestName(std::string_view word, const std::vector<std::string_view>& known) {
+    // Names are short; a longer word is no near miss of one, and its table would be large.
+    constexpr size_t kLongestWord = 64;
+    if (word.size() > kLongestWord) return {};
+    const size_t limit = CloseDistance(word.size());
+    std::string_view best;
+    size_t bestDistance = limit + 1;
+    for (const std::string_view name : known) {
+        // A name whose length alone differs by more than the limit cannot be close.
+        const size_t gap = name.size() > word.size() ? name.size() - word.size() : word.size() - name.size();
+        if (gap > limit || name.empty()) continue;
+        const size_t distance = EditDistance(word, name);
+        if (distance < bestDistance) {
+            best = name;
+            bestDistance = distance;
+        }
+    }
+    return std::string(best);
+}
+
+std::string DidYouMean(std::string_view word, const std::vector<std::string_view>& known) {
+    const std::string closest = ClosestName(word, known);
+    return closest.empty() ? std::string() : "; did you mean \"" + closest + "\"?";
+}
+
+bool IsBlockMarker(std::string_view line) {
+    return line == "END " || ((platform::StartsWith(line, "BEGIN ") || platform::StartsWith(line, "END ")) &&
+                              line.find_first_of(";{") == std::string_view::npos);
+}
+
+void ReportMissingTerminator(Session& session, std::string_view line, const std::string& cut) {
+    // A line cut at a "{" is reported where the load cuts it.
+    if (!session.lint.enabled || line.empty() || line.back() == ';' || line.back() == '{') return;
+    ReportIgnored(session, "\"" + std::string(line) + "\" does not end with \";\": its last character \"" +
+                               std::string(1, line.back()) + "\" is taken for it, so " + cut);
+}
 
 std::vector<Diagnostic> GetDiagnostics(const Session& session) {
     std::vector<Diagnostic> out;

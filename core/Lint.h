@@ -3,6 +3,7 @@
 // the session. When the collector is off (the default) every hook returns at once and no
 // message text is built. Also the one rule that names a script line in an escaping error.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Session.h"
@@ -34,6 +35,23 @@ private:
 
 // "FILE:LINE" of the script line being applied, or "" outside one.
 std::string CurrentPlace(const Session& session);
+
+// The known name closest to `word` by edit distance (Damerau-Levenshtein: insertions,
+// deletions, substitutions and swaps of two neighbours count one each), or "" when none is
+// close: within one edit for names up to four characters, two up to eight, three beyond.
+// Compared without regard to case; the first of equally close names wins; a word of more
+// than 64 characters gets none.
+std::string ClosestName(std::string_view word, const std::vector<std::string_view>& known);
+// "; did you mean "NAME"?" for the closest known name, or "" when none is close.
+std::string DidYouMean(std::string_view word, const std::vector<std::string_view>& known);
+
+// Whether a line of the native code is a marker the compiler wrote for a block opener or
+// closer ("BEGIN ITEMS", "END OBJECTS", "END "): lint names the line the user wrote instead.
+bool IsBlockMarker(std::string_view line);
+
+// Lint of a line whose last character is dropped as its terminator: when that character
+// is not ";", names it and what the line reads without it (`cut`, a short phrase).
+void ReportMissingTerminator(Session& session, std::string_view line, const std::string& cut);
 
 // Every diagnostic so far, ordered by file and line (first report first within a
 // line), each reported once.

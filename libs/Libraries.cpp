@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "core/Evaluate.h"
 #include "core/Libraries.h"
@@ -65,6 +66,20 @@ constexpr TextRow productTexts[] = {
     {"author", "the QVLC authors"},
     {"name", "Quorvel Compilator"},
     {"copyinfo", "Copyright (C) the QVLC authors"},
+};
+
+struct DateTimeRow {
+    const char* name;
+    std::string (*text)(const std::tm& now);
+};
+const DateTimeRow dateTimeRows[] = {
+    {"now", [](const std::tm& now) {
+         std::string text = platform::FormatShortDate(now);
+         if (!IsMidnight(now)) text += " " + platform::FormatLongTime(now);
+         return text;
+     }},
+    {"date", [](const std::tm& now) { return platform::FormatShortDate(now); }},
+    {"time", [](const std::tm& now) { return platform::FormatLongTime(now); }},
 };
 
 struct WinVerRow {
@@ -244,14 +259,10 @@ void EvaluateSystemLibrary(const std::string& path, Variant& result) {
 
 void DateTimeMember(const std::string& name, Variant& result) {
     const std::tm now = platform::LocalNow();
-    if (name == "now") {
-        std::string text = platform::FormatShortDate(now);
-        if (!IsMidnight(now)) text += " " + platform::FormatLongTime(now);
-        result = Variant::FromString(text);
-    } else if (name == "date") {
-        result = Variant::FromString(platform::FormatShortDate(now));
-    } else if (name == "time") {
-        result = Variant::FromString(platform::FormatLongTime(now));
+    for (const DateTimeRow& row : dateTimeRows) {
+        if (name != row.name) continue;
+        result = Variant::FromString(row.text(now));
+        return;
     }
 }
 
@@ -360,6 +371,25 @@ long double TextToNumber(std::string_view text) {
 
 namespace {
 
+// Every member path, from the same tables the dispatch walks.
+std::vector<std::string> LibraryMemberPaths() {
+    std::vector<std::string> system;
+    for (const DateTimeRow& row : dateTimeRows) system.push_back(std::string("datetime.") + row.name);
+    for (const WinVerRow& row : winVerRows) system.push_back(std::string("winver.") + row.name);
+    for (const std::string& path : HardwareMemberPaths()) system.push_back("hardware." + path);
+    for (const TextRow& row : productTexts) system.push_back(std::string("qvlc.") + row.name);
+    std::vector<std::string> paths;
+    for (const char* head : {"system.", "libs."})
+        for (const std::string& path : system) paths.push_back(head + path);
+    for (const ConstantRow& row : constantRows)
+        if (std::string_view(row.name).find('(') == std::string_view::npos) paths.push_back(std::string("math.const.") + row.name);
+    for (const TrigonometricRow& row : trigonometricRows) paths.push_back(std::string("math.trigonometric.") + row.name);
+    for (const MathRow& row : mathRows)
+        if (std::string_view(row.name) != "const" && std::string_view(row.name) != "trigonometric")
+            paths.push_back(std::string("math.") + row.name);
+    return paths;
+}
+
 // The libraries as evaluation reaches them.
 class StandardLibrarySet final : public core::Libraries {
 public:
@@ -368,6 +398,10 @@ public:
     }
     void EvaluateMathLibrary(Session& session, std::string_view path, Variant& result) const override {
         libs::EvaluateMathLibrary(session, path, result);
+    }
+    const std::vector<std::string>& MemberPaths() const override {
+        static const std::vector<std::string> paths = LibraryMemberPaths();
+        return paths;
     }
 };
 

@@ -138,12 +138,81 @@ bool RemoveBlockCommentsInPlace(List& list) {
     return inside;
 }
 
-// The cleaning chain from the indentation step on; returns whether a block comment stayed open.
+// ---- lint: what the ";" and "{" cut takes away ----
+
+const LineOrigin& OriginOf(const Line& line) { return line.origin; }
+const LineOrigin& OriginOf(const Item& item) { return item.line.origin; }
+
+uint64_t OriginKey(const LineOrigin& o) { return (static_cast<uint64_t>(o.file) << 32) | o.line; }
+
+// A line that the cut shortens and that holds more than blanks after its terminator, as
+// the user wrote it (indentation removed).
+struct CutLine {
+    LineOrigin origin;
+    std::string text;
+};
+
+// Whether the value (from the "=" to the terminator) opens a quote that only the text
+// after the terminator closes.
+bool QuoteLeftOpen(std::string_view value, std::string_view rest) {
+    if (value.empty() || (value[0] != '"' && value[0] != '\'')) return false;
+    return value.find(value[0], 1) == std::string_view::npos && rest.find(value[0]) != std::string_view::npos;
+}
+
+// Why the cut of one line changes what the line says, or "" when it takes a remark only.
+std::string CutFinding(std::string_view text) {
+    const size_t at = text.find_first_of(";{");
+    const char terminator = text[at];
+    const std::string_view kept = text.substr(0, at), rest = text.substr(at + 1);
+    const size_t equals = kept.find('=');
+    const std::string quoted = "\"" + std::string(text) + "\"";
+    const std::string mark = std::string("\"") + terminator + "\"";
+    if (equals != std::string_view::npos) {
+        const std::string_view value = kept.substr(equals + 1);
+        const bool quoteOpen = QuoteLeftOpen(value, rest);
+        const std::string_view restTrimmed = rest.substr(0, rest.find_last_not_of(" \t") + 1);
+        if (terminator == '{' || quoteOpen || restTrimmed.ends_with(';'))
+            return "the " + mark + " in " + quoted + " ends the line there: the value is cut to \"" + std::string(value) +
+                   "\"" + (terminator == '{' ? " and the line opens a block" : "") +
+                   " (a value cannot hold \";\" or \"{\")";
+        return {};
+    }
+    if (terminator == '{' && rest.find('}') != std::string_view::npos)
+        return "what follows \"{\" in " + quoted + " is dropped, the \"}\" with it: the block stays open (write \"}\" on a line of its own)";
+    return {};
+}
+
+// Reports the cuts of the lines that the cleaning kept.
 template <class List>
-bool CleanFromIndentation(List& list) {
+void ReportCuts(Session& session, const List& list, const std::vector<CutLine>& cuts) {
+    std::unordered_map<uint64_t, const CutLine*> byOrigin;
+    for (const auto& cut : cuts) byOrigin.emplace(OriginKey(cut.origin), &cut);
+    for (const auto& entry : list) {
+        const auto found = byOrigin.find(OriginKey(OriginOf(entry)));
+        if (found == byOrigin.end()) continue;
+        const std::string finding = CutFinding(found->second->text);
+        if (!finding.empty()) core::ReportIgnored(session, found->second->origin, finding);
+        byOrigin.erase(found);
+    }
+}
+
+// The cleaning chain from the indentation step on; returns whether a block comment stayed open.
+// With lint on, it reports the lines whose ";" or "{" cut takes more than a remark.
+template <class List>
+bool CleanFromIndentation(Session& session, List& list) {
     StripLeadingBlanksInPlace(list);
+    std::vector<CutLine> cuts;
+    if (core::LintEnabled(session))
+        for (auto& entry : list) {
+            const std::string_view t = TextOf(entry);
+            const size_t at = t.find_first_of(";{");
+            if (at != std::string_view::npos && t.find_first_not_of(" \t", at + 1) != std::string_view::npos)
+                cuts.push_back({OriginOf(entry), std::string(t)});
+        }
     CutLineCommentsInPlace(list);
-    return RemoveBlockCommentsInPlace(list);
+    const bool open = RemoveBlockCommentsInPlace(list);
+    if (!cuts.empty()) ReportCuts(session, list, cuts);
+    return open;
 }
 
 // ---- include blocks ----
@@ -337,7 +406,7 @@ void ResolveWalkBlock(Resolution& state, IncludeWalk& walk) {
         LoadEntry(state, EntryText(entry.line.text), k, entry.node, entry.line.origin);
     }
     std::vector<Item> included = FlattenItems(state);
-    const bool commentOpen = CleanFromIndentation(included);
+    const bool commentOpen = CleanFromIndentation(state.session, included);
     walk.done.resize(i);
     walk.starts.pop_back();
     walk.TakeNext();  // the closing line
@@ -413,7 +482,7 @@ std::optional<LineList> ReadCleanScript(Session& session, const std::string& nam
         return std::nullopt;
     }
     DropCommentLinesInPlace(list);
-    CleanFromIndentation(list);
+    CleanFromIndentation(session, list);
     return list;
 }
 

@@ -181,13 +181,15 @@ void CreateObjects(Session& session, const NativeCode& nativeCode, const BlockIn
     for (size_t i = first; i < last; ++i) {
         std::string argument;
         if (!core::CutObjectArgument(lines[i].text, argument)) {
-            if (core::LintEnabled(session))
+            // A marker of an opener or closer: the block structure check names the line written.
+            if (core::LintEnabled(session) && !core::IsBlockMarker(lines[i].text))
                 core::ReportIgnored(session, lines[i].origin, "\"" + lines[i].text +
                                                                   "\" in ITEMS is neither a create nor a new line; it is skipped");
             continue;
         }
         core::ApplyLine(session, lines[i], [&] {
             const auto [kind, name] = core::SplitObjectLine(argument);
+            core::ReportMissingTerminator(session, lines[i].text, "the object name reads \"" + name + "\"");
             CreateObject(session, nativeCode, formSection, kind, name);
         });
     }
@@ -230,7 +232,9 @@ bool ApplySystemVariable(Session& session, const std::string& line) {
     const std::string name = platform::Copy(line, 1, p - 1);
     for (const auto& variable : kSystemVariables) {
         if (name != variable.name) continue;
-        variable.apply(session, platform::Copy(line, p + 1, n - 1 - p));
+        const std::string value = platform::Copy(line, p + 1, n - 1 - p);
+        core::ReportMissingTerminator(session, line, "the value reads \"" + value + "\"");
+        variable.apply(session, value);
         return true;
     }
     return false;

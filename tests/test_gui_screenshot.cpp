@@ -1,7 +1,9 @@
 // The real cmpqvl12 on an X server (Xvfb, no window manager): samples/colors.qvs is
 // photographed and its red window, yellow label with red letters and icon panel are
 // found at their places by colour; a click on the icon opens the host menu at the
-// computed point, and "Stop script" ends the program with exit code 0.
+// computed point, and "Stop script" ends the program with exit code 0. The default tour
+// (samples/dev.qvs) is photographed too: its banner, rows of values and colour swatches
+// stand on the window's own colour, with nothing over them.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -26,12 +28,15 @@ bool Have(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The first lines of a screenshot script: the program started from the repository root
+// (where res/icon.ico lies) with the arguments, its process id in $pid.
+std::string StartProgram(const std::string& arguments) {
+    return "set -u\ncd " + ShellQuote(SourceDir()) + "\n" + ShellQuote(BinDir() + "/cmpqvl12") + arguments + " &\npid=$!\n";
+}
+
 std::string ShotScript(const std::string& dir) {
     const int iconX = kLeft + kClientWidth - 20, iconY = kTop + kClientHeight - 20;
-    return "set -u\n"
-           "cd " + ShellQuote(SourceDir()) + "\n" +
-           ShellQuote(BinDir() + "/cmpqvl12") + " -run colors.qvs &\n"
-           "pid=$!\n"
+    return StartProgram(" -run colors.qvs") +
            "timeout 20 xdotool search --sync --onlyvisible --name colors >/dev/null || { kill $pid; exit 3; }\n"
            "sleep 0.7\n"
            "import -window root " + dir + "/window.png\n"
@@ -43,16 +48,21 @@ std::string ShotScript(const std::string& dir) {
            "echo $? > " + dir + "/exit_code\n";
 }
 
+// Runs a shell script on a fresh Xvfb screen of 1024 x 768, from the folder.
+CommandResult RunOnXvfb(const TempDir& dir, const std::string& script) {
+    dir.Write("shot.sh", script);
+    return RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' bash " +
+                          ShellQuote(dir.Path() + "/shot.sh"),
+                      dir.Path());
+}
+
 bool IsRed(QColor c) { return c.red() > 220 && c.green() < 40 && c.blue() < 40; }
 bool IsYellow(QColor c) { return c.red() > 220 && c.green() > 220 && c.blue() < 40; }
 
 TEST(ScreenshotColors, WindowLabelAndIconPanelByColour) {
     if (!Have("xvfb-run") || !Have("xdotool") || !Have("import")) GTEST_SKIP() << "needs xvfb-run, xdotool, import";
     TempDir dir;
-    dir.Write("shot.sh", ShotScript(dir.Path()));
-    const auto r = RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' bash " +
-                                  ShellQuote(dir.Path() + "/shot.sh"),
-                              dir.Path());
+    const auto r = RunOnXvfb(dir, ShotScript(dir.Path()));
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
     const QImage window(QString::fromStdString(dir.Path() + "/window.png"));
@@ -95,6 +105,69 @@ TEST(ScreenshotColors, WindowLabelAndIconPanelByColour) {
     int exitCode = -1;
     code >> exitCode;
     EXPECT_EQ(exitCode, 0);
+}
+
+// The tour as the program starts without arguments; the window's client area alone.
+std::string TourScript(const std::string& dir) {
+    return StartProgram("") +
+           "id=$(timeout 20 xdotool search --sync --onlyvisible --name 'QVLC tour' | head -n 1)\n"
+           "[ -n \"$id\" ] || { kill $pid; exit 3; }\n"
+           "sleep 0.7\n"
+           "import -window \"$id\" " + dir + "/tour.png\n"
+           "kill $pid\n"
+           "wait $pid\n";
+}
+
+bool Near(QColor c, int r, int g, int b, int tolerance = 12) {
+    return std::abs(c.red() - r) <= tolerance && std::abs(c.green() - g) <= tolerance && std::abs(c.blue() - b) <= tolerance;
+}
+
+// Pixels in a box that differ from the given colour (text drawn there).
+int InkIn(const QImage& image, int left, int top, int right, int bottom, QColor ground) {
+    int ink = 0;
+    for (int x = left; x < right; ++x)
+        for (int y = top; y < bottom; ++y)
+            ink += Near(image.pixelColor(x, y), ground.red(), ground.green(), ground.blue(), 40) ? 0 : 1;
+    return ink;
+}
+
+TEST(ScreenshotTour, BannerRowsAndSwatchesOnTheWindowsOwnColour) {
+    if (!Have("xvfb-run") || !Have("xdotool") || !Have("import")) GTEST_SKIP() << "needs xvfb-run, xdotool, import";
+    TempDir dir;
+    const auto r = RunOnXvfb(dir, TourScript(dir.Path()));
+    const QImage tour(QString::fromStdString(dir.Path() + "/tour.png"));
+    ASSERT_FALSE(tour.isNull()) << r.out << r.err;
+    // The client area the script asks for: 656 x 459 less the frame.
+    EXPECT_EQ(tour.width(), 640);
+    EXPECT_EQ(tour.height(), 420);
+
+    // The navy banner across the top, with white letters of the product name on it.
+    const QColor navy(31, 57, 96), window(236, 240, 245);
+    EXPECT_TRUE(Near(tour.pixelColor(4, 4), navy.red(), navy.green(), navy.blue()));
+    EXPECT_TRUE(Near(tour.pixelColor(630, 50), navy.red(), navy.green(), navy.blue()));
+    int white = 0;
+    for (int x = 20; x < 320; ++x)
+        for (int y = 8; y < 28; ++y) white += Near(tour.pixelColor(x, y), 255, 255, 255, 40) ? 1 : 0;
+    EXPECT_GT(white, 50);
+
+    // Below it the window's own colour, where the old tour had a memo over everything, and
+    // text in every row of names and values.
+    EXPECT_TRUE(Near(tour.pixelColor(600, 80), window.red(), window.green(), window.blue()));
+    EXPECT_TRUE(Near(tour.pixelColor(600, 240), window.red(), window.green(), window.blue()));
+    EXPECT_TRUE(Near(tour.pixelColor(12, 350), window.red(), window.green(), window.blue()));
+    for (int top : {72, 100, 128, 156, 184, 228, 256, 322}) {
+        SCOPED_TRACE(top);
+        EXPECT_GT(InkIn(tour, 24, top, 140, top + 16, window), 10);
+        EXPECT_GT(InkIn(tour, 150, top, 600, top + 16, window), 10);
+    }
+
+    // The three colour swatches.
+    EXPECT_TRUE(Near(tour.pixelColor(152, 292), 200, 40, 40, 20));
+    EXPECT_TRUE(Near(tour.pixelColor(202, 292), 30, 130, 60, 20));
+    EXPECT_TRUE(Near(tour.pixelColor(267, 292), 30, 80, 200, 20));
+
+    // The icon panel in the bottom-right corner is clear of every label.
+    EXPECT_GT(InkIn(tour, 604, 384, 636, 416, window), 32 * 32 / 2);
 }
 
 }  // namespace

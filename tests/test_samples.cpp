@@ -12,7 +12,7 @@ using namespace testing_support;
 namespace {
 
 // Main scripts of samples/: files whose name is their namespace. Include parts are listed apart.
-const char* const kSamples[] = {"dev", "dialog", "notes", "gallery"};
+const char* const kSamples[] = {"dev", "code", "dialog", "notes", "gallery"};
 const char* const kIncludeParts[] = {"devparts.qvs"};
 
 QJsonObject Control(const QJsonObject& report, const std::string& name) {
@@ -81,23 +81,84 @@ TEST(Samples, TheDefaultScriptIsTheDevTour) {
     EXPECT_TRUE(Str(window["caption"]).starts_with("QVLC tour - started ")) << Str(window["caption"]);
     EXPECT_EQ(Str(window["position"]), "poDesktopCenter");
 
-    // The include file brought the library values into the VAR block.
+    // The include file brought the library values into the VAR block; the window's hint lists them.
     std::vector<std::string> names;
     for (const auto& v : r.report["variables"].toArray()) names.push_back(Str(v.toArray()[0]));
     for (const char* name : {"product", "today", "memory", "cpus", "windows", "pi", "sine"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    EXPECT_TRUE(Str(window["hint"]).starts_with("Quorvel Compilator 1.2 preview release\rToday: ")) << Str(window["hint"]);
 
-    // One label per library, each with its value.
+    // A value of every library, the script's facts and the application's title, each with a hint.
     EXPECT_EQ(Caption(r.report, "Product"), "Quorvel Compilator 1.2 preview release");
-    EXPECT_NE(Caption(r.report, "Machine").find(" MB of memory, processors: "), std::string::npos);
+    EXPECT_NE(Caption(r.report, "Memory").find(" MB, "), std::string::npos) << Caption(r.report, "Memory");
+    EXPECT_TRUE(Caption(r.report, "Memory").ends_with("% in use")) << Caption(r.report, "Memory");
+    EXPECT_FALSE(Caption(r.report, "Cpus").empty());
     EXPECT_FALSE(Caption(r.report, "Windows").empty());
     EXPECT_EQ(Caption(r.report, "Numbers"), "pi = 3.14159265358979\rsquare root of 2 = 1.4142135623731");
-    EXPECT_TRUE(Caption(r.report, "Facts").starts_with("dev from "));
+    EXPECT_EQ(Caption(r.report, "Facts"), "dev, ref qvlc-dev, version 1.2");
+    EXPECT_EQ(Caption(r.report, "Title"), "QVLC tour");
+    EXPECT_EQ(Caption(r.report, "TodayName"), "Today");
+    for (const char* name : {"Product", "Today", "Memory", "Cpus", "Windows", "Numbers", "Facts", "Title"})
+        EXPECT_FALSE(Str(Control(r.report, name)["hint"]).empty()) << name;
+    EXPECT_EQ(Str(Control(r.report, "Mono")["font"].toObject()["name"]), "dejavu sans mono");
+    EXPECT_EQ(Control(r.report, "Banner")["color"].toInt(), 6306335);
+}
 
-    // The memo shows the native code, nothing above it.
+// Nothing covers the tour: no memo, every label inside the client area and clear of the
+// icon panel, and only the transparent labels on the banner stand over another label.
+TEST(Samples, NothingCoversTheTour) {
+    const InspectResult r = RunInspect({}, SourceDir());
+    ASSERT_EQ(r.exitCode, 0) << r.raw;
+    const QJsonObject window = r.report["window"].toObject();
+    const int clientWidth = window["client_width"].toInt(), clientHeight = window["client_height"].toInt();
+    struct Box {
+        std::string name;
+        int left, top, right, bottom;
+        bool transparent;
+    };
+    const auto boxOf = [](const QJsonObject& c) {
+        const int left = c["left"].toInt(), top = c["top"].toInt();
+        return Box{Str(c["name"]), left, top, left + c["width"].toInt(), top + c["height"].toInt(),
+                   c["transparent"].toBool()};
+    };
+    const auto overlap = [](const Box& a, const Box& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    std::vector<Box> labels;
+    Box panel{};
+    for (const auto& value : window["controls"].toArray()) {
+        const QJsonObject c = value.toObject();
+        EXPECT_NE(Str(c["class"]), "TMemo");
+        if (Str(c["class"]) == "TPanel") panel = boxOf(c);
+        if (Str(c["class"]) == "TLabel") labels.push_back(boxOf(c));
+    }
+    ASSERT_GT(labels.size(), 20u);
+    ASSERT_GT(panel.right, 0);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const Box& a = labels[i];
+        SCOPED_TRACE(a.name);
+        EXPECT_GE(a.left, 0);
+        EXPECT_GE(a.top, 0);
+        EXPECT_LE(a.right, clientWidth);
+        EXPECT_LE(a.bottom, clientHeight);
+        EXPECT_FALSE(overlap(a, panel));
+        for (size_t j = i + 1; j < labels.size(); ++j) {
+            if (a.transparent || labels[j].transparent) continue;
+            EXPECT_FALSE(overlap(a, labels[j])) << labels[j].name;
+        }
+    }
+}
+
+// The memo demonstration: a memo that fills the window shows the script's native code.
+TEST(Samples, CodeShowsItsNativeCodeInAMemo) {
+    const InspectResult r = RunSample("code");
+    ASSERT_EQ(r.exitCode, 0) << r.raw;
     const QJsonObject memo = Control(r.report, "infomemo");
-    EXPECT_EQ(ToStrings(memo["lines"].toArray()), ToStrings(r.report["native_code"].toArray()));
-    EXPECT_TRUE(Str(memo["hint"]).starts_with("Quorvel Compilator 1.2 preview release\rToday: "));
+    EXPECT_EQ(Str(memo["align"]), "alClient");
+    const std::vector<std::string> native = ToStrings(r.report["native_code"].toArray());
+    EXPECT_EQ(ToStrings(memo["lines"].toArray()), native);
+    EXPECT_NE(std::find(native.begin(), native.end(), "CODEGREET START"), native.end());
+    EXPECT_TRUE(Str(memo["hint"]).starts_with("The native code: ")) << Str(memo["hint"]);
 }
 
 TEST(Samples, DialogHasAFixedCentredFrame) {

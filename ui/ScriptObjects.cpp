@@ -54,16 +54,25 @@ std::string Describe(const TForm& f) { return "form " + Quoted(f.Name()); }
 std::string Describe(const TLabel& l) { return "label " + Quoted(l.Name()); }
 std::string Describe(const TMemo&) { return "the memo"; }
 
-// A property name that matches no rule, or a rule without effect (memo).
-template <class T> void ReportIgnoredProperty(Session& session, const T& target, const std::string& name, bool known) {
-    if (!core::LintEnabled(session)) return;
-    if (known) core::ReportIgnored(session, "property " + Quoted(name) + " has no effect on a memo; the line is skipped");
-    else core::ReportIgnored(session, Describe(target) + " has no property " + Quoted(name) + "; the line is skipped");
+// A rule that is accepted without effect (memo).
+void ReportPropertyWithoutEffect(Session& session, const std::string& name) {
+    if (core::LintEnabled(session))
+        core::ReportIgnored(session, "property " + Quoted(name) + " has no effect on a memo; the line is skipped");
+}
+
+// A property name that matches no rule of the object's table (`names`), with the closest one.
+template <class T>
+void ReportUnknownProperty(Session& session, const T& target, const std::string& name,
+                           const std::vector<std::string_view>& names) {
+    if (core::LintEnabled(session))
+        core::ReportIgnored(session, Describe(target) + " has no property " + Quoted(name) + "; the line is skipped" +
+                                         core::DidYouMean(name, names));
 }
 
 // A line of an object block that the object does not act on.
 void ReportSkippedLine(Session& session, const char* object, std::string_view line) {
-    if (!core::LintEnabled(session)) return;
+    // A marker the compiler wrote: the block structure check names the line written.
+    if (!core::LintEnabled(session) || core::IsBlockMarker(line)) return;
     if (platform::StartsWithText(line, "property")) {
         core::ReportIgnored(session, Quoted(line.substr(0, 8)) + " is not the lower-case word \"property\"; the line " +
                                    Quoted(line) + " is skipped");
@@ -76,6 +85,12 @@ void ReportSkippedLine(Session& session, const char* object, std::string_view li
         return;
     }
     core::ReportIgnored(session, Quoted(line) + " is no property line; the line is skipped");
+}
+
+// The kind words of create and new lines that make an object ("form" is set up by the run).
+const std::vector<std::string_view>& ObjectKindWords() {
+    static const std::vector<std::string_view> words{"form", "label", "tlabel", "sysmemo"};
+    return words;
 }
 
 bool IsMemoLine(std::string_view line) {
@@ -100,6 +115,17 @@ void ReportMadeWithoutWindow(Session& session, const char* object, const std::st
                                    " is created before any form object: it has no window and never shows");
 }
 
+// Lint: a width or height the frame fills completely. The window keeps one pixel of client
+// area, so the script's window shows nothing.
+void ReportNoClientArea(Session& session, const TForm& form, const std::string& name, const std::string& value) {
+    if (!core::LintEnabled(session)) return;
+    const bool wide = name == "width";
+    if ((wide ? form.ClientWidth() : form.ClientHeight()) > 1) return;
+    core::ReportIgnored(session, Describe(form) + " asks for a " + name + " of " + value + " pixels, but its frame takes " +
+                                     std::to_string(wide ? form.FrameWidth() : form.FrameHeight()) +
+                                     ": no client area is left to show anything");
+}
+
 // ---- property lines ----
 
 struct PropertyText {
@@ -115,9 +141,27 @@ PropertyText SplitPropertyText(const std::string& text) {
     return {platform::LowerCase(body.substr(0, at)), body.substr(at + 1)};
 }
 
+// Lint: property, file and load lines drop their last character as the terminator.
+void CheckTerminator(Session& session, std::string_view line) {
+    if (!core::LintEnabled(session)) return;
+    const long long length = static_cast<long long>(line.size());
+    if (platform::StartsWith(line, "property"))
+        core::ReportMissingTerminator(session, line, "the value reads " + Quoted(SplitPropertyText(platform::CopyFrom(line, 10)).value));
+    else
+        core::ReportMissingTerminator(session, line, "the name reads " + Quoted(platform::Copy(line, 6, length - 6)));
+}
+
 // Form and label values: lower-cased, references resolved, quotes stripped.
 std::string EvaluateObjectValue(Session& session, const std::string& value) {
     return ToText(core::EvaluateValue(session, value));
+}
+
+// Lint: "; did you mean "$NAME"?" for the script variable closest to a name, or "".
+std::string ClosestVariable(const Session& session, const std::string& name) {
+    std::vector<std::string> names;
+    for (const auto& variable : session.variables.Table()) names.push_back(platform::LowerCase(variable[0]));
+    const std::string closest = core::ClosestName(name, std::vector<std::string_view>(names.begin(), names.end()));
+    return closest.empty() ? std::string() : "; did you mean \"$" + closest + "\"?";
 }
 
 // Memo values keep their letter case; "$" reads a variable, a double quote is stripped.
@@ -127,7 +171,8 @@ std::string EvaluateMemoValue(Session& session, const std::string& value) {
         core::LookupVariable(session, value, result);
         if (core::LintEnabled(session) && result.IsEmpty())
             core::ReportIgnored(session, "the reference " + Quoted(value) +
-                                       " names nothing (a memo reads only script variables); its value is empty");
+                                       " names nothing (a memo reads only script variables); its value is empty" +
+                                       ClosestVariable(session, value.substr(1)));
         return ToText(result);
     }
     if (platform::StartsWith(value, "\"")) return core::StripEnds(value);
@@ -169,10 +214,13 @@ void ApplyProperty(Session& session, const PropertyRule<T> (&table)[N], T& targe
         if (name != rule.name) continue;
         const Converted c = Convert(rule.conversion, value);
         if (rule.apply) rule.apply(target, c);
-        else ReportIgnoredProperty(session, target, name, true);
+        else ReportPropertyWithoutEffect(session, name);
         return;
     }
-    ReportIgnoredProperty(session, target, name, false);
+    if (!core::LintEnabled(session)) return;
+    std::vector<std::string_view> names;
+    for (const auto& rule : table) names.emplace_back(rule.name);
+    ReportUnknownProperty(session, target, name, names);
 }
 
 const std::string CR = "\r";
@@ -333,7 +381,7 @@ void CreateScriptObject(Session& session, const NativeCode& nativeCode, const st
         CreateLabelObject(session, name, nativeCode);
     } else if (core::LintEnabled(session)) {
         core::ReportIgnored(session, "the kind word " + Quoted(kind) + " makes no object; " + Quoted(name) +
-                                         " is not created");
+                                         " is not created" + core::DidYouMean(kind, ObjectKindWords()));
     }
 }
 
@@ -347,8 +395,9 @@ void CreateLabelObject(Session& session, const std::string& name, const NativeCo
 
 void ApplyLabelBlock(Session& session, TLabel& label, const LineList& lines, const BlockIndex& blocks) {
     WalkBlock(session, lines, blocks, label.Name(), [&](std::string_view line) {
-        if (platform::StartsWith(line, "property")) SetLabelProperty(session, label, platform::CopyFrom(line, 10));
-        else ReportSkippedLine(session, "label", line);
+        if (!platform::StartsWith(line, "property")) return ReportSkippedLine(session, "label", line);
+        CheckTerminator(session, line);
+        SetLabelProperty(session, label, platform::CopyFrom(line, 10));
     });
 }
 
@@ -370,6 +419,7 @@ void CreateMemoObject(Session& session, const NativeCode& nativeCode) {
 void ApplyMemoBlock(Session& session, TMemo& memo, const NativeCode& nativeCode) {
     WalkBlock(session, nativeCode.lines, nativeCode.objectBlocks, "infomemo", [&](std::string_view line) {
         const long long length = static_cast<long long>(line.size());
+        if (IsMemoLine(line) && !platform::StartsWith(line, "clear")) CheckTerminator(session, line);
         if (platform::StartsWith(line, "property")) SetMemoProperty(session, memo, platform::CopyFrom(line, 10));
         if (platform::StartsWith(line, "file")) LoadMemoFile(session, memo, platform::Copy(line, 6, length - 6));
         if (platform::StartsWith(line, "load"))
@@ -405,8 +455,10 @@ void SetupScriptForm(Session& session, TForm& window, const std::string& name, c
 
 void ApplyFormBlock(Session& session, const std::string& name, const LineList& lines, const BlockIndex& formSection) {
     WalkBlock(session, lines, formSection, name, [&](std::string_view line) {
-        if (platform::StartsWith(line, "property")) SetFormProperty(session, platform::CopyFrom(line, 10));
-        else if (platform::StartsWith(line, "event")) platform::ShowMessage("This future is under development", core::CurrentPlace(session));
+        if (platform::StartsWith(line, "property")) {
+            CheckTerminator(session, line);
+            SetFormProperty(session, platform::CopyFrom(line, 10));
+        } else if (platform::StartsWith(line, "event")) platform::ShowMessage("This future is under development", core::CurrentPlace(session));
         else ReportSkippedLine(session, "form", line);
     });
 }
@@ -415,7 +467,9 @@ void SetFormProperty(Session& session, const std::string& text) {
     TForm* form = session.objects.formWindow;
     if (!form) return;
     const PropertyText p = SplitPropertyText(text);
-    ApplyProperty(session, kFormProperties, *form, p.name, EvaluateObjectValue(session, p.value));
+    const std::string value = EvaluateObjectValue(session, p.value);
+    ApplyProperty(session, kFormProperties, *form, p.name, value);
+    if (p.name == "width" || p.name == "height") ReportNoClientArea(session, *form, p.name, value);
 }
 
 }  // namespace qvlc::ui
