@@ -6,7 +6,7 @@
 #include "app/Driver.h"
 #include "platform/Application.h"
 #include "platform/Backend.h"
-#include "platform/qt/QtBackend.h"
+#include "platform/NativeBackend.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ int RunProgram(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The command line is the script's alone; Qt is given none of it.
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    qvlc::platform::qt::InitQtBackend();
+    // The command line is the script's alone; the window system is given none of it.
+    const std::vector<std::string> args = qvlc::platform::CommandLineArguments(argc, argv);
+    qvlc::platform::StartNativeBackend();
     const int rc = RunProgram(args);
-    qvlc::platform::qt::ShutdownQtBackend();
+    qvlc::platform::StopNativeBackend();
     return rc;
 }

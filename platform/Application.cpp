@@ -1,14 +1,10 @@
 #include "platform/Application.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "platform/Backend.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Os.h"
 
 namespace qvlc::platform {
 
@@ -60,6 +56,10 @@ void TApplication::Reset() {
     hintColor_ = clInfoBk;
     hintHidePause_ = 2500;
 }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) { return os::CommandLineArguments(argc, argv); }
+
+void WriteStandardOutput(const std::string& bytes) { os::WriteStandardOutput(bytes); }
 
 TApplication& Application() {
     static TApplication application;

@@ -10,7 +10,7 @@ namespace qvlc::platform {
 
 // Whether a file (not a folder) of that name exists.
 bool FileExists(const std::string& path);
-// The path as the operating system wants it ("\" turned into "/" on Linux).
+// The path as the operating system wants it ("\" turned into "/" on Linux, "/" into "\" on Windows).
 std::string NativePath(const std::string& path);
 // Folder part up to and including the last "\", "/" or ":"; "" when there is none.
 std::string ExtractFilePath(const std::string& path);
@@ -18,6 +18,9 @@ std::string ExtractFilePath(const std::string& path);
 std::string ExtractFileName(const std::string& path);
 // The absolute form of a path relative to the working folder.
 std::string ExpandFileName(const std::string& path);
+// One name per file, for telling files apart: links resolved and, where the system ignores the
+// case of names, the case it keeps; the absolute path when the file cannot be reached.
+std::string CanonicalPath(const std::string& path);
 // The folder of the running executable, ending in a separator.
 std::string ExecutableFolder();
 std::string ExecutablePath();

@@ -1,11 +1,11 @@
 // qvlc-inspect: runs a script headless and prints what it did as JSON; with
 // --lint first, lists the script lines the program ignored instead.
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/Driver.h"
-#include "platform/qt/QtBackend.h"
+#include "platform/Application.h"
+#include "platform/NativeBackend.h"
 #include "tools/InspectReport.h"
 
 namespace {
@@ -13,10 +13,10 @@ constexpr const char* kLintSwitch = "--lint";
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = qvlc::platform::CommandLineArguments(argc, argv);
     const bool lint = !args.empty() && args[0] == kLintSwitch;
     if (lint) args.erase(args.begin());
-    qvlc::platform::qt::InitQtBackend(/*offscreen=*/true);
+    qvlc::platform::StartNativeBackend(/*hidden=*/true);
     const std::string scriptName = qvlc::app::ScriptNameFromArguments(args);
     qvlc::core::Session session = qvlc::app::NewSession();
     std::string report;
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         report = qvlc::tools::BuildReport(session, outcome);
         exitCode = outcome.exitCode;
     }
-    std::fwrite(report.data(), 1, report.size(), stdout);
-    qvlc::platform::qt::ShutdownQtBackend();
+    qvlc::platform::WriteStandardOutput(report);
+    qvlc::platform::StopNativeBackend();
     return exitCode;
 }

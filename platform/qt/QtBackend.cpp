@@ -43,53 +43,21 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/NativeBackend.h"
+#include "platform/Unicode.h"
 
 namespace qvlc::platform::qt {
 
 // ---- texts ----
 
+QString ToQString(std::string_view bytes) {
+    const std::u16string text = ScriptBytesToUtf16(bytes);
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 namespace {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 sequence starting at a position (no overlong forms, no
-// surrogates, nothing past U+10FFFF), or 0 when none starts there.
-size_t Utf8SequenceLength(std::string_view s, size_t i) {
-    const auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
-    const unsigned char b0 = at(0);
-    if (b0 < 0x80) return 1;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    size_t length = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) length = 2;
-    else if (b0 >= 0xE0 && b0 <= 0xEF) length = 3, low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
-    else if (b0 >= 0xF0 && b0 <= 0xF4) length = 4, low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
-    else return 0;
-    if (at(1) < low || at(1) > high) return 0;
-    for (size_t k = 2; k < length; ++k)
-        if (!IsContinuation(at(k))) return 0;
-    return length;
-}
-
-}  // namespace
-
-// Qt's UTF-8 decoders replace each broken byte by U+FFFD and have no fallback per byte, so the
-// mixed reading is done here; runs of valid UTF-8 still go through Qt's decoder.
-QString ToQString(std::string_view bytes) {
-    const auto size = static_cast<qsizetype>(bytes.size());
-    if (QByteArrayView(bytes.data(), size).isValidUtf8()) return QString::fromUtf8(bytes.data(), size);
-    QString text;
-    text.reserve(size);
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const size_t start = i;
-        for (size_t length; i < bytes.size() && (length = Utf8SequenceLength(bytes, i)) > 0;) i += length;
-        if (i > start) text += QString::fromUtf8(bytes.data() + start, static_cast<qsizetype>(i - start));
-        if (i < bytes.size()) text += QChar(static_cast<unsigned char>(bytes[i++]));
-    }
-    return text;
-}
-
-namespace {
 
 // Carriage returns in captions, hints and message boxes are line breaks.
 QString ToDisplayText(const std::string& text) {
@@ -1284,3 +1252,10 @@ void RealizeForm(TForm& form) {
 }
 
 }  // namespace qvlc::platform::qt
+
+namespace qvlc::platform {
+
+void StartNativeBackend(bool hidden) { qt::InitQtBackend(hidden); }
+void StopNativeBackend() { qt::ShutdownQtBackend(); }
+
+}  // namespace qvlc::platform
