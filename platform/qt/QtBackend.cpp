@@ -201,18 +201,6 @@ template <class F> void SafeCall(F&& handler) {
 
 // ---- the icon ----
 
-// The first image of a wanted size, else the widest (the first of the widest).
-template <class Images, class SizeOf> size_t ChooseIconImage(const Images& images, QSize wanted, SizeOf sizeOf) {
-    size_t best = images.size();
-    for (size_t i = 0; i < images.size(); ++i) {
-        const QSize size = sizeOf(images[i]);
-        if (size.isEmpty()) continue;
-        if (size == wanted) return i;
-        if (best == images.size() || size.width() > sizeOf(images[best]).width()) best = i;
-    }
-    return best;
-}
-
 // Icons of 32-bit bitmaps are decoded here; others go through Qt's image reader, which loads
 // the image format plugins first.
 QImage ReadIconWithQt(const std::string& data, QSize wanted) {
@@ -226,7 +214,8 @@ QImage ReadIconWithQt(const std::string& data, QSize wanted) {
         images.push_back(reader.read());
         if (images.back().size() == wanted) break;
     }
-    const size_t best = ChooseIconImage(images, wanted, [](const QImage& image) { return image.size(); });
+    const size_t best = ChooseIconImage(images, wanted.width(), wanted.height(),
+                                        [](const QImage& image) { return IconSize{image.width(), image.height()}; });
     return best < images.size() ? images[best] : QImage();
 }
 
@@ -1235,8 +1224,8 @@ QString HintShown(const TControl& control) {
 QImage IconImage(const std::string& data, QSize wanted) {
     std::vector<platform::IconImage> images;
     if (!DecodeIconImages(data, images)) return ReadIconWithQt(data, wanted);
-    const size_t best = ChooseIconImage(images, wanted, [](const platform::IconImage& image) {
-        return QSize(image.width, image.height);
+    const size_t best = ChooseIconImage(images, wanted.width(), wanted.height(), [](const platform::IconImage& image) {
+        return IconSize{image.width, image.height};
     });
     const platform::IconImage& chosen = images[best];
     QImage image(chosen.width, chosen.height, QImage::Format_ARGB32);
