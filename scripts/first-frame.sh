@@ -93,6 +93,7 @@ if [ -n "$wine" ]; then
             plainwin32) echo wine "$plain" --labels "$labels" --name firstframe --text "$wintext" ;;
         esac
     }
+    load_before=$(cut -d' ' -f1-3 /proc/loadavg)
     declare -A times
     for p in "${programs[@]}"; do   # warm-up: a program's first start in a prefix costs more
         read -r -a cmd <<<"$(command_of "$p")"
@@ -106,7 +107,7 @@ if [ -n "$wine" ]; then
             times[$p]="${times[$p]:-} $ms"
         done
     done
-    echo "$labels labels under Wine, $runs runs; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "$labels labels under Wine, $runs runs; load average before: $load_before"
     printf '%-12s %10s   %s\n' program median_ms "runs (ms)"
     declare -A med
     for p in "${programs[@]}"; do

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build's cmpqvl12.exe under Wine on an X server: its window shows a red form with a
-# yellow label in blue letters and the icon in the bottom-right corner (screenshot pixels); a click
-# on the icon opens the host menu, "Stop script" chosen with the keyboard ends the program with
-# exit code 0.
+# yellow label in blue letters and the icon in the bottom-right corner (screenshot pixels); the
+# label's hint shows in the script's colour; a click on the icon opens the host menu, and "Stop
+# script" chosen with the keyboard ends the program with exit code 0.
 # Usage: wine_window_test.sh WIN_BIN_DIR HOST_BIN_DIR SOURCE_DIR OUT_DIR   (run under xvfb-run)
 #   WIN_BIN_DIR holds cmpqvl12.exe, HOST_BIN_DIR the native build's qvlc-xwin.
 # Wine runs in $WINEPREFIX when it is set (the test command's prefix and its persistent
@@ -23,9 +23,10 @@ if [ -z "${WINEPREFIX:-}" ]; then
     trap 'wineserver -k 2>/dev/null || true' EXIT
 fi
 
-# Pixels of a rectangle of the screenshot that satisfy a condition on r, g and b (0-255).
+# Pixels of a rectangle of a screenshot (window.png unless SHOT is set) that satisfy a condition
+# on r, g and b (0-255).
 count_pixels() {  # X Y W H CONDITION
-    convert "$out/window.png" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
+    convert "$out/${SHOT:-window.png}" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
         python3 -c '
 import re, sys
 cond = sys.argv[1]
@@ -74,6 +75,21 @@ echo "red pixels inside the label: $inside (none allowed)"
 # The icon panel (40 x 40 in the corner, the form's colour) holds the 32 x 32 icon: most of its
 # pixels are not red.
 check "icon pixels in the panel" "$(count_pixels $((x + 284)) $((y + 204)) 32 32 'not (r > 200 and g < 40 and b < 40)')" 500
+
+# The pointer resting on the label shows its hint in cyan, the script's hint colour, below the
+# pointer. (The script keeps it up for 30 seconds, so a slow machine still sees it.)
+cyan='r < 60 and g > 200 and b > 200'
+xdotool mousemove $((x + 40)) $((y + 30))
+sleep 0.2
+xdotool mousemove $((x + 42)) $((y + 32))
+hint=0
+for _ in $(seq 1 20); do
+    sleep 0.5
+    import -window root "$out/hint.png"
+    hint=$(SHOT=hint.png count_pixels $x $((y + 30)) 320 80 "$cyan")
+    [ "$hint" -ge 200 ] && break
+done
+check "cyan pixels of the hint" "$hint" 200
 
 # A click on the icon opens the host menu (a popup window of the program); Down, Down and Enter
 # choose "Stop script", which closes the window and ends the program.
