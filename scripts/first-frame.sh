@@ -64,6 +64,20 @@ time_to_window() {
     echo "$ms"
 }
 
+# RUNS runs of every program in "programs" (command_of gives each one's command line), the
+# milliseconds to its window added to times[PROGRAM].
+time_all() {
+    local run k p ms cmd
+    for ((run = 1; run <= runs; run++)); do
+        # Rotate the order each run so no program always goes first.
+        for ((k = 0; k < ${#programs[@]}; k++)); do
+            p=${programs[$(((k + run) % ${#programs[@]}))]}
+            read -r -a cmd <<<"$(command_of "$p")"
+            ms=$(time_to_window "${cmd[@]}")
+            times[$p]="${times[$p]:-} $ms"
+        done
+    done
+}
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
 if [ -n "$wine" ]; then
@@ -99,14 +113,7 @@ if [ -n "$wine" ]; then
         read -r -a cmd <<<"$(command_of "$p")"
         time_to_window "${cmd[@]}" >/dev/null
     done
-    for ((run = 1; run <= runs; run++)); do
-        for ((k = 0; k < ${#programs[@]}; k++)); do
-            p=${programs[$(((k + run) % ${#programs[@]}))]}
-            read -r -a cmd <<<"$(command_of "$p")"
-            ms=$(time_to_window "${cmd[@]}")
-            times[$p]="${times[$p]:-} $ms"
-        done
-    done
+    time_all
     echo "$labels labels under Wine, $runs runs; load average before: $load_before"
     printf '%-12s %10s   %s\n' program median_ms "runs (ms)"
     declare -A med
@@ -142,15 +149,7 @@ command_of() {  # program name -> the command line that builds its window
     esac
 }
 declare -A times
-for ((run = 1; run <= runs; run++)); do
-    # Rotate the order each run so no program always goes first.
-    for ((k = 0; k < ${#programs[@]}; k++)); do
-        p=${programs[$(((k + run) % ${#programs[@]}))]}
-        read -r -a cmd <<<"$(command_of "$p")"
-        ms=$(time_to_window "${cmd[@]}")
-        times[$p]="${times[$p]:-} $ms"
-    done
-done
+time_all
 # Peak memory: one untimed run each, the window closed as soon as it is mapped.
 declare -A peak
 for p in "${programs[@]}"; do

@@ -43,6 +43,7 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/WindowLayout.h"
 #include "platform/NativeBackend.h"
 #include "platform/Unicode.h"
 
@@ -576,12 +577,7 @@ GraphicPeer* GraphicPeerOf(const TControl& control) {
 // Children of windowed controls: graphic ones (drawn on the parent) below, windowed ones above,
 // each group in the model's back-to-front order.
 void Restack(const TWinControl& parent, std::vector<const TControl*>& lastOrder) {
-    std::vector<const TControl*> order;
-    order.reserve(parent.Controls().size());
-    for (const TControl* c : parent.Controls())
-        if (!c->IsWindowed()) order.push_back(c);
-    for (const TControl* c : parent.Controls())
-        if (c->IsWindowed()) order.push_back(c);
+    std::vector<const TControl*> order = StackingOrder(parent);
     if (order == lastOrder) return;
     for (const TControl* c : order)
         if (QWidget* w = PeerWidget(*c)) w->raise();
@@ -916,18 +912,11 @@ private:
 };
 
 void FormWidget::UpdateScrollBars() {
-    int right = 0, bottom = 0;
-    if (form_.AutoScroll()) form_.ControlExtents(right, bottom);
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    // A bar takes room from the other direction, which may then need its own bar too.
-    bool across = false, down = false;
-    int shownWidth = width(), shownHeight = height();
-    for (int pass = 0; pass < 3; ++pass) {
-        shownWidth = std::max(0, width() - (down ? bar : 0));
-        shownHeight = std::max(0, height() - (across ? bar : 0));
-        across = right > shownWidth;
-        down = bottom > shownHeight;
-    }
+    const ScrollLayout layout = AutoScrollLayout(form_, width(), height(), bar, bar);
+    const bool across = layout.across, down = layout.down;
+    const int right = layout.contentWidth, bottom = layout.contentHeight;
+    const int shownWidth = layout.shownWidth, shownHeight = layout.shownHeight;
     hbar_->setRange(0, across ? right - shownWidth : 0);
     hbar_->setPageStep(std::max(1, shownWidth));
     hbar_->setGeometry(0, height() - bar, shownWidth, bar);

@@ -26,6 +26,7 @@
 #include "platform/Errors.h"
 #include "platform/NativeBackend.h"
 #include "platform/WideText.h"
+#include "platform/WindowLayout.h"
 
 namespace qvlc::platform::win32 {
 
@@ -237,12 +238,7 @@ RECT PlaceOf(const TControl& control) {
 // Children of windowed controls: graphic ones (drawn on the parent) below, windowed ones above,
 // each group in the model's back-to-front order.
 void Restack(const TWinControl& parent, std::vector<const TControl*>& lastOrder) {
-    std::vector<const TControl*> order;
-    order.reserve(parent.Controls().size());
-    for (const TControl* c : parent.Controls())
-        if (!c->IsWindowed()) order.push_back(c);
-    for (const TControl* c : parent.Controls())
-        if (c->IsWindowed()) order.push_back(c);
+    std::vector<const TControl*> order = StackingOrder(parent);
     if (order == lastOrder) return;
     for (const TControl* c : order)
         if (HWND w = PeerWindow(*c)) SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -343,6 +339,11 @@ public:
     }
     const std::wstring& TipAt(POINT at) const override;
     void ObservePointer(UINT msg, LPARAM lp) override;
+    // A surface holds the system's controls (the memo's edit control) and gives them their colours.
+    bool Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
+        if (msg != WM_CTLCOLOREDIT && msg != WM_CTLCOLORSTATIC) return false;
+        return ChildColors(reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp), result);
+    }
 
 protected:
     // Paints the windowless children that meet the area to repaint, back to front.
@@ -456,6 +457,22 @@ bool IsPointerMessage(UINT msg) {
     return msg == WM_MOUSEMOVE || msg == WM_MOUSELEAVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP;
 }
 
+// A message for a window's peer: the peer answers it, or the default handling runs and the peer
+// then watches the pointer messages; when the window goes, the peer is unhooked from it.
+template <class Default, class Unhook>
+LRESULT Dispatch(WindowPeer& peer, UINT msg, WPARAM wp, LPARAM lp, Default callDefault, Unhook unhook) {
+    LRESULT result = 0;
+    if (peer.Handle(msg, wp, lp, result)) return result;
+    if (msg == WM_NCDESTROY) {
+        unhook();
+        peer.Detached();
+        return callDefault();
+    }
+    result = callDefault();
+    if (IsPointerMessage(msg)) peer.ObservePointer(msg, lp);
+    return result;
+}
+
 // The procedure of our own window classes: the peer is given with the window's creation.
 LRESULT CALLBACK PeerWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
@@ -465,31 +482,16 @@ LRESULT CALLBACK PeerWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     auto* peer = reinterpret_cast<WindowPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!peer) return DefWindowProcW(hwnd, msg, wp, lp);
-    LRESULT result = 0;
-    if (peer->Handle(msg, wp, lp, result)) return result;
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        peer->Detached();
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-    result = DefWindowProcW(hwnd, msg, wp, lp);
-    if (IsPointerMessage(msg)) peer->ObservePointer(msg, lp);
-    return result;
+    return Dispatch(
+        *peer, msg, wp, lp, [&] { return DefWindowProcW(hwnd, msg, wp, lp); },
+        [&] { SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0); });
 }
 
 // The system's controls (the memo's edit control) reach their peer through a subclass.
 LRESULT CALLBACK PeerSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
-    auto* peer = reinterpret_cast<WindowPeer*>(data);
-    LRESULT result = 0;
-    if (peer->Handle(msg, wp, lp, result)) return result;
-    if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, PeerSubclassProc, 0);
-        peer->Detached();
-        return DefSubclassProc(hwnd, msg, wp, lp);
-    }
-    result = DefSubclassProc(hwnd, msg, wp, lp);
-    if (IsPointerMessage(msg)) peer->ObservePointer(msg, lp);
-    return result;
+    return Dispatch(
+        *reinterpret_cast<WindowPeer*>(data), msg, wp, lp, [&] { return DefSubclassProc(hwnd, msg, wp, lp); },
+        [&] { RemoveWindowSubclass(hwnd, PeerSubclassProc, 0); });
 }
 
 // ---- WindowPeer ----
@@ -772,11 +774,8 @@ public:
             case WM_PAINT:
                 Paint();
                 return true;
-            case WM_CTLCOLOREDIT:
-            case WM_CTLCOLORSTATIC:
-                return ChildColors(reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp), result);
             default:
-                return false;
+                return SurfacePeer::Handle(msg, wp, lp, result);
         }
     }
 
@@ -1118,21 +1117,14 @@ void FormPeer::SyncLayered() {
 // Auto scroll: a bar for each direction in which controls lie beyond the client area.
 void FormPeer::UpdateScrollBars() {
     if (!hbar_ || !vbar_) return;
-    int right = 0, bottom = 0;
-    if (form_.AutoScroll()) form_.ControlExtents(right, bottom);
     RECT client{};
     GetClientRect(hwnd_, &client);
     const int width = client.right, height = client.bottom;
     const int barWidth = GetSystemMetrics(SM_CXVSCROLL), barHeight = GetSystemMetrics(SM_CYHSCROLL);
-    // A bar takes room from the other direction, which may then need its own bar too.
-    bool across = false, down = false;
-    int shownWidth = width, shownHeight = height;
-    for (int pass = 0; pass < 3; ++pass) {
-        shownWidth = std::max(0, width - (down ? barWidth : 0));
-        shownHeight = std::max(0, height - (across ? barHeight : 0));
-        across = right > shownWidth;
-        down = bottom > shownHeight;
-    }
+    const ScrollLayout layout = AutoScrollLayout(form_, width, height, barWidth, barHeight);
+    const bool across = layout.across, down = layout.down;
+    const int right = layout.contentWidth, bottom = layout.contentHeight;
+    const int shownWidth = layout.shownWidth, shownHeight = layout.shownHeight;
     const POINT before = offset_;
     // A bar's range is the content; its page the part shown, so it ends where the content does.
     const auto setBar = [](HWND bar, bool needed, int content, int page, RECT place) {
@@ -1260,11 +1252,8 @@ bool FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
             info->hinst = nullptr;
             return true;
         }
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORSTATIC:
-            return ChildColors(reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp), result);
         default:
-            return false;
+            return SurfacePeer::Handle(msg, wp, lp, result);
     }
 }
 
