@@ -59,21 +59,30 @@ void AppendQuotedLiteral(std::string& pattern, const std::string& literal) {
     if (!literal.empty()) pattern += "'" + literal + "'";
 }
 
-// Turns the C library's date format into the toolkit's pattern letters.
-void ReadDateFormat(const std::string& format, LocaleSettings& s) {
-    std::string pattern, literal;
+// The text between two fields of a short date: the first one-character literal is the date
+// separator, written "/" wherever it stands; every other literal is quoted.
+struct DateLiteral {
+    std::string text;
     bool haveSeparator = false;
-    auto flushLiteral = [&] {
-        if (!haveSeparator && IsSingleSeparator(literal)) {
-            s.dateSeparator = literal[0];
+
+    void FlushInto(std::string& pattern, LocaleSettings& s) {
+        if (!haveSeparator && IsSingleSeparator(text)) {
+            s.dateSeparator = text[0];
             haveSeparator = true;
         }
-        if (haveSeparator && literal.size() == 1 && literal[0] == s.dateSeparator) pattern += '/';
-        else AppendQuotedLiteral(pattern, literal);
-        literal.clear();
-    };
+        if (haveSeparator && text.size() == 1 && text[0] == s.dateSeparator) pattern += '/';
+        else AppendQuotedLiteral(pattern, text);
+        text.clear();
+    }
+};
+
+// Turns the C library's date format into the toolkit's pattern letters.
+void ReadDateFormat(const std::string& format, LocaleSettings& s) {
+    std::string pattern;
+    DateLiteral literal;
+    const auto flushLiteral = [&] { literal.FlushInto(pattern, s); };
     for (size_t i = 0; i < format.size();) {
-        if (format[i] != '%') { literal += format[i++]; continue; }
+        if (format[i] != '%') { literal.text += format[i++]; continue; }
         const Directive d = ReadDirective(format, i);
         i = d.next;
         const char* letters = nullptr;
@@ -195,30 +204,21 @@ LocaleSettings LocaleFromWindowsFormats(char decimalSeparator, const std::string
     s.pmDesignator = pm;
     // The short date: its letters as they are, the first one-character literal between fields is the
     // date separator (written "/"), other literals quoted. Era letters (g) are no part of our dates.
-    std::string pattern, literal;
-    bool haveSeparator = false;
-    const auto flushLiteral = [&] {
-        if (literal.empty()) return;
-        if (!haveSeparator && IsSingleSeparator(literal)) {
-            s.dateSeparator = literal[0];
-            haveSeparator = true;
-        }
-        if (haveSeparator && literal.size() == 1 && literal[0] == s.dateSeparator) pattern += '/';
-        else AppendQuotedLiteral(pattern, literal);
-        literal.clear();
-    };
+    std::string pattern;
+    DateLiteral literal;
+    const auto flushLiteral = [&] { literal.FlushInto(pattern, s); };
     for (size_t i = 0; i < shortDate.size(); ++i) {
         const char c = shortDate[i];
         if (c == '\'') {
             const size_t close = shortDate.find('\'', i + 1);
             const size_t end = close == std::string::npos ? shortDate.size() : close;
-            literal += shortDate.substr(i + 1, end - i - 1);
+            literal.text += shortDate.substr(i + 1, end - i - 1);
             i = end;
         } else if (c == 'd' || c == 'M' || c == 'y') {
-            if (!pattern.empty() || !literal.empty()) flushLiteral();
+            flushLiteral();
             pattern += c;
         } else if (c != 'g') {
-            literal += c;
+            literal.text += c;
         }
     }
     flushLiteral();

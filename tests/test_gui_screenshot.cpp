@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/InspectSupport.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/InspectSupport.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;
