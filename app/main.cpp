@@ -8,7 +8,7 @@
 #include "app/Watch.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
-#include "platform/qt/QtBackend.h"
+#include "platform/NativeBackend.h"
 
 namespace {
 
@@ -35,12 +35,12 @@ int RunProgram(const qvlc::app::CommandLine& commandLine) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The command line is the script's alone; Qt is given none of it.
-    const qvlc::app::CommandLine commandLine =
-        qvlc::app::ReadCommandLine(qvlc::app::Program::kViewer, std::vector<std::string>(argv + 1, argv + argc));
+    // The command line is the script's alone; the window system is given none of it.
+    const qvlc::app::CommandLine commandLine = qvlc::app::ReadCommandLine(
+        qvlc::app::Program::kViewer, qvlc::platform::CommandLineArguments(argc, argv));
     if (const auto exitCode = qvlc::app::AnswerCommandLine(qvlc::app::Program::kViewer, commandLine)) return *exitCode;
-    qvlc::platform::qt::InitQtBackend();
+    qvlc::platform::StartNativeBackend();
     const int rc = commandLine.watch ? qvlc::app::RunWatched(commandLine) : RunProgram(commandLine);
-    qvlc::platform::qt::ShutdownQtBackend();
+    qvlc::platform::StopNativeBackend();
     return rc;
 }

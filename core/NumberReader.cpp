@@ -1,9 +1,13 @@
 // The one reader of numbers in script text: decimal numbers in the locale's format and whole numbers.
 #include "core/NumberReader.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 #include "platform/Locale.h"
 
@@ -57,6 +61,25 @@ long long LeadingMagnitude(std::string_view whole, std::string_view fraction, lo
     return 0;
 }
 
+// Reads a number in the C++ form ("-12.50e3"). MinGW's std::from_chars reads a long double only
+// within double's range, so there the C library's strtold (MinGW's own, with the full 80-bit range)
+// reads it instead, reporting a result beyond the range as from_chars does.
+template <class Float>
+std::errc ReadNormalForm(const std::string& normal, Float& out) {
+#ifdef _WIN32
+    if constexpr (std::is_same_v<Float, long double>) {
+        errno = 0;
+        char* end = nullptr;
+        const long double value = std::strtold(normal.c_str(), &end);
+        if (end != normal.c_str() + normal.size()) return std::errc::invalid_argument;
+        if (errno == ERANGE && (std::isinf(value) || value == 0)) return std::errc::result_out_of_range;
+        out = value;
+        return std::errc();
+    }
+#endif
+    return std::from_chars(normal.data(), normal.data() + normal.size(), out).ec;
+}
+
 template <class Float>
 NumberReading ReadDecimal(std::string_view text, Float& out) {
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
@@ -86,11 +109,11 @@ NumberReading ReadDecimal(std::string_view text, Float& out) {
     std::string normal = negative ? "-" : "";
     normal.append(whole.empty() ? std::string_view("0") : whole).append(".").append(fraction);
     normal.append("0e").append(std::to_string(exponent));
-    const auto read = std::from_chars(normal.data(), normal.data() + normal.size(), out);
-    if (read.ec == std::errc::result_out_of_range) {
+    const std::errc read = ReadNormalForm(normal, out);
+    if (read == std::errc::result_out_of_range) {
         if (LeadingMagnitude(whole, fraction, exponent) > 0) return NumberReading::Overflow;
         out = negative ? -Float(0) : Float(0);
-    } else if (read.ec != std::errc()) {
+    } else if (read != std::errc()) {
         return NumberReading::NotANumber;
     }
     return NumberReading::Number;

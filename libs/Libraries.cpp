@@ -3,7 +3,6 @@
 // length, tried in table order; the first that holds wins.
 #include "libs/Libraries.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,6 +17,7 @@
 #include "libs/WindowsVersion.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
+#include "platform/SystemInfo.h"
 #include "platform/Text.h"
 
 namespace qvlc::libs {
@@ -186,8 +186,7 @@ int32_t DrawBelow(uint32_t& seed, int32_t bound) {
 }
 
 void ReseedFromCounter(uint32_t& seed) {
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    seed = static_cast<uint32_t>(ticks);
+    seed = static_cast<uint32_t>(platform::HighResolutionCounter());
 }
 
 // ---- Math members ----

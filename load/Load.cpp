@@ -249,13 +249,8 @@ platform::ELoadError LimitError(const Session& session, const std::string& what,
 uint32_t FileKey(Resolution& state, const std::string& path) {
     const auto known = state.pathKeys.find(path);
     if (known != state.pathKeys.end()) return known->second;
-    std::string canonical = platform::ExpandFileName(path);
-    if (char* resolved = ::realpath(platform::NativePath(path).c_str(), nullptr)) {
-        canonical = resolved;
-        std::free(resolved);
-    }
     const auto [at, added] =
-        state.canonicalKeys.emplace(canonical, static_cast<uint32_t>(state.canonicalKeys.size()));
+        state.canonicalKeys.emplace(platform::CanonicalPath(path), static_cast<uint32_t>(state.canonicalKeys.size()));
     state.pathKeys.emplace(path, at->second);
     return at->second;
 }

@@ -1,15 +1,12 @@
 #include "platform/Application.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "platform/Backend.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Os.h"
 
 namespace qvlc::platform {
 
@@ -71,6 +68,10 @@ void TApplication::Reset() {
     icon_ = TPicture();
     Restore(Settings{});
 }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) { return os::CommandLineArguments(argc, argv); }
+
+void WriteStandardOutput(const std::string& bytes) { os::WriteStandardOutput(bytes); }
 
 TApplication& Application() {
     static TApplication application;

@@ -1,6 +1,7 @@
 #pragma once
 // The application object: title, icon, main form, hint settings, message loop.
 #include <string>
+#include <vector>
 
 #include "platform/Controls.h"
 
@@ -63,5 +64,11 @@ private:
 };
 
 TApplication& Application();
+
+// The program's command line after its own name, as bytes the script layer reads: Windows keeps it
+// as UTF-16 and gives it here as UTF-8, Linux as it came.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+// Writes bytes to standard output as they are (Windows would turn each line feed into CR LF).
+void WriteStandardOutput(const std::string& bytes);
 
 }  // namespace qvlc::platform

@@ -1,6 +1,5 @@
 #include "platform/Controls.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>

@@ -1,16 +1,13 @@
 #include "platform/Files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "platform/Errors.h"
+#include "platform/Os.h"
 
 namespace qvlc::platform {
 
@@ -40,25 +37,11 @@ struct FileCloser {
 
 }  // namespace
 
-std::string NativePath(const std::string& path) {
-    std::string out = path;
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    return out;
-}
+std::string NativePath(const std::string& path) { return os::NativePath(path); }
 
-bool FileExists(const std::string& path) {
-    if (path.empty()) return false;
-    struct stat st {};
-    return ::stat(NativePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
+bool FileExists(const std::string& path) { return !path.empty() && os::IsExistingFile(NativePath(path)); }
 
-std::string FileStamp(const std::string& path) {
-    struct stat st {};
-    if (::stat(NativePath(path).c_str(), &st) != 0) return {};
-    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
-           std::to_string(st.st_size) + " " + std::to_string(st.st_ino);
-}
+std::string FileStamp(const std::string& path) { return os::FileStamp(NativePath(path)); }
 
 std::string ExtractFilePath(const std::string& path) {
     for (size_t i = path.size(); i > 0; --i)
@@ -73,25 +56,19 @@ std::string ExtractFileName(const std::string& path) {
 EFOpenError FileOpenError(const std::string& path) {
     const std::string full = ExpandFileName(path);
     // A file that exists but cannot be opened is one the user may not read.
-    const std::string reason = std::strerror(::access(full.c_str(), F_OK) != 0 ? errno : EACCES);
+    const int error = os::PathError(NativePath(full));
+    const std::string reason = std::strerror(error != 0 ? error : EACCES);
     return EFOpenError(FormatMessage("Cannot open file \"%s\". %s", full, reason));
 }
 
-std::string ExpandFileName(const std::string& path) {
-    const std::string native = NativePath(path);
-    if (!native.empty() && native[0] == '/') return native;
-    char buffer[PATH_MAX];
-    if (!::getcwd(buffer, sizeof buffer)) return native;
-    std::string cwd = buffer;
-    if (cwd.empty() || cwd.back() != '/') cwd += '/';
-    return cwd + native;
+std::string ExpandFileName(const std::string& path) { return os::AbsolutePath(NativePath(path)); }
+
+std::string CanonicalPath(const std::string& path) {
+    const std::string canonical = os::CanonicalPath(NativePath(path));
+    return canonical.empty() ? ExpandFileName(path) : canonical;
 }
 
-std::string ExecutablePath() {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
+std::string ExecutablePath() { return os::ExecutablePath(); }
 
 std::string ExecutableFolder() { return ExtractFilePath(ExecutablePath()); }
 
@@ -113,18 +90,15 @@ std::string FindProgramFile(const std::string& name) {
 
 std::string ReadWholeFile(const std::string& path) {
     if (path.empty()) throw EInOutError(InOutMessage(ENOENT));
-    const std::string native = NativePath(path);
-    struct stat st {};
-    // Folders, devices and pipes are no text files: a device like /dev/zero never
-    // ends and a pipe without writer never opens.
-    if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw EInOutError(InOutMessage(EISDIR));
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(native.c_str(), "rb"));
-    if (!file) throw EInOutError(InOutMessage(errno));
+    uint64_t size = 0;
+    int error = 0;
+    // Folders, devices and pipes are no text files: a device like /dev/zero never ends and a pipe
+    // without writer never opens; they are refused before they are read.
+    std::unique_ptr<FILE, FileCloser> file(os::OpenPlainFile(NativePath(path), size, error));
+    if (!file) throw EInOutError(InOutMessage(error));
+    if (size > kMaxFileSize) throw EInOutError(InOutMessage(EFBIG));
     std::string text;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
-        if (static_cast<unsigned long long>(st.st_size) > kMaxFileSize) throw EInOutError(InOutMessage(EFBIG));
-        text.reserve(static_cast<size_t>(st.st_size));
-    }
+    text.reserve(static_cast<size_t>(size));
     char chunk[1 << 16];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {

@@ -13,7 +13,7 @@ bool FileExists(const std::string& path);
 // What tells one version of a file from the next: its modification time, size and inode
 // (a file renamed over it is another inode); "" when it does not exist.
 std::string FileStamp(const std::string& path);
-// The path as the operating system wants it ("\" turned into "/" on Linux).
+// The path as the operating system wants it ("\" turned into "/" on Linux, "/" into "\" on Windows).
 std::string NativePath(const std::string& path);
 // Folder part up to and including the last "\", "/" or ":"; "" when there is none.
 std::string ExtractFilePath(const std::string& path);
@@ -21,6 +21,9 @@ std::string ExtractFilePath(const std::string& path);
 std::string ExtractFileName(const std::string& path);
 // The absolute form of a path relative to the working folder.
 std::string ExpandFileName(const std::string& path);
+// One name per file, for telling files apart: links resolved and, where the system ignores the
+// case of names, the case it keeps; the absolute path when the file cannot be reached.
+std::string CanonicalPath(const std::string& path);
 // The folder of the running executable, ending in a separator.
 std::string ExecutableFolder();
 std::string ExecutablePath();

@@ -1,5 +1,6 @@
 #include "platform/Graphics.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qvlc::platform {
@@ -61,12 +62,36 @@ bool DecodeIconEntry(const std::string& data, size_t entry, IconImage& image) {
 
 }  // namespace
 
-bool DecodeIconImages(const std::string& data, std::vector<IconImage>& images) {
-    images.clear();
+bool ReadIconDirectory(const std::string& data, std::vector<IconEntry>& entries) {
+    entries.clear();
     if (data.size() < kIconHeaderSize || ReadLittleEndian(data, 0, 2) != 0 || ReadLittleEndian(data, 2, 2) != 1)
         return false;
     const size_t count = ReadLittleEndian(data, 4, 2);
     if (count == 0 || data.size() < kIconHeaderSize + count * kIconEntrySize) return false;
+    entries.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t entry = kIconHeaderSize + i * kIconEntrySize;
+        IconEntry& e = entries[i];
+        e.width = static_cast<int>(ReadLittleEndian(data, entry, 1));
+        e.height = static_cast<int>(ReadLittleEndian(data, entry + 1, 1));
+        if (e.width == 0) e.width = 256;
+        if (e.height == 0) e.height = 256;
+        e.offset = ReadLittleEndian(data, entry + 12, 4);
+        if (e.offset > data.size()) {
+            entries.clear();
+            return false;
+        }
+        // A size that reaches past the data is cut at its end; the image's own header decides.
+        e.size = std::min<size_t>(ReadLittleEndian(data, entry + 8, 4), data.size() - e.offset);
+    }
+    return true;
+}
+
+bool DecodeIconImages(const std::string& data, std::vector<IconImage>& images) {
+    images.clear();
+    std::vector<IconEntry> entries;
+    if (!ReadIconDirectory(data, entries)) return false;
+    const size_t count = entries.size();
     images.resize(count);
     for (size_t i = 0; i < count; ++i) {
         if (!DecodeIconEntry(data, kIconHeaderSize + i * kIconEntrySize, images[i])) {

@@ -42,4 +42,34 @@ struct IconImage {
 // image reader handles those.
 bool DecodeIconImages(const std::string& data, std::vector<IconImage>& images);
 
+// The entries of an icon file's directory: each image's size (0 in the file reads as 256) and
+// where its bytes lie (cut at the data's end). Returns false when the header or the directory is
+// damaged or an image starts past the data.
+struct IconEntry {
+    int width = 0;
+    int height = 0;
+    size_t offset = 0;
+    size_t size = 0;
+};
+bool ReadIconDirectory(const std::string& data, std::vector<IconEntry>& entries);
+
+struct IconSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Which image of an icon a control shows at a size: the first image of that size, else the
+// widest (the first of the widest); images.size() when none has pixels.
+template <class Images, class SizeOf>
+size_t ChooseIconImage(const Images& images, int wantedWidth, int wantedHeight, SizeOf sizeOf) {
+    size_t best = images.size();
+    for (size_t i = 0; i < images.size(); ++i) {
+        const IconSize size = sizeOf(images[i]);
+        if (size.width <= 0 || size.height <= 0) continue;
+        if (size.width == wantedWidth && size.height == wantedHeight) return i;
+        if (best == images.size() || size.width > sizeOf(images[best]).width) best = i;
+    }
+    return best;
+}
+
 }  // namespace qvlc::platform

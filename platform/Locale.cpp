@@ -1,12 +1,10 @@
-// The user's locale settings, read from the C library's locale data (LC_ALL,
-// LC_NUMERIC, LC_TIME, LANG), and the date and time formats built on them.
+// The user's locale settings and the date and time formats built on them. The system gives the
+// settings (platform/LocalePosix.cpp, platform/LocaleWindows.cpp); the patterns are read here.
 #include "platform/Locale.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
-#include <cstdlib>
 #include <optional>
+
+#include "platform/Os.h"
 
 namespace qvlc::platform {
 
@@ -19,40 +17,7 @@ struct LocaleState {
 };
 LocaleState state;
 
-// The locale name that applies to a category: LC_ALL, then the category's variable, then LANG.
-std::string LocaleNameFor(const char* categoryVariable) {
-    for (const char* name : {"LC_ALL", categoryVariable, "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return value;
-    }
-    return "C";
-}
 
-// The C and POSIX locales are the absence of user settings.
-bool IsPlainLocale(const std::string& name) {
-    return name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
-}
-
-// The fallback: a full stop, an ISO-ordered short date and 24-hour time.
-LocaleSettings FallbackSettings() {
-    LocaleSettings s;
-    s.shortDateFormat = "yyyy/MM/dd";
-    s.dateSeparator = '-';
-    return s;
-}
-
-// Reads one nl_langinfo item of a locale, or "" when the locale is not available.
-std::string LangInfo(const std::string& name, int mask, nl_item item) {
-    locale_t loc = newlocale(mask, name.c_str(), static_cast<locale_t>(nullptr));
-    if (!loc) return {};
-    std::string value = nl_langinfo_l(item, loc);
-    freelocale(loc);
-    return value;
-}
-
-bool IsSingleSeparator(const std::string& literal) {
-    return literal.size() == 1 && static_cast<unsigned char>(literal[0]) < 0x80 && literal[0] != ' ';
-}
 
 // Replaces the composite directives %D, %F, %T, %R, %r by their parts.
 std::string ExpandComposites(const std::string& format, const std::string& ampmFormat) {
@@ -94,21 +59,30 @@ void AppendQuotedLiteral(std::string& pattern, const std::string& literal) {
     if (!literal.empty()) pattern += "'" + literal + "'";
 }
 
-// Turns the C library's date format into the toolkit's pattern letters.
-void ReadDateFormat(const std::string& format, LocaleSettings& s) {
-    std::string pattern, literal;
+// The text between two fields of a short date: the first one-character literal is the date
+// separator, written "/" wherever it stands; every other literal is quoted.
+struct DateLiteral {
+    std::string text;
     bool haveSeparator = false;
-    auto flushLiteral = [&] {
-        if (!haveSeparator && IsSingleSeparator(literal)) {
-            s.dateSeparator = literal[0];
+
+    void FlushInto(std::string& pattern, LocaleSettings& s) {
+        if (!haveSeparator && IsSingleSeparator(text)) {
+            s.dateSeparator = text[0];
             haveSeparator = true;
         }
-        if (haveSeparator && literal.size() == 1 && literal[0] == s.dateSeparator) pattern += '/';
-        else AppendQuotedLiteral(pattern, literal);
-        literal.clear();
-    };
+        if (haveSeparator && text.size() == 1 && text[0] == s.dateSeparator) pattern += '/';
+        else AppendQuotedLiteral(pattern, text);
+        text.clear();
+    }
+};
+
+// Turns the C library's date format into the toolkit's pattern letters.
+void ReadDateFormat(const std::string& format, LocaleSettings& s) {
+    std::string pattern;
+    DateLiteral literal;
+    const auto flushLiteral = [&] { literal.FlushInto(pattern, s); };
     for (size_t i = 0; i < format.size();) {
-        if (format[i] != '%') { literal += format[i++]; continue; }
+        if (format[i] != '%') { literal.text += format[i++]; continue; }
         const Directive d = ReadDirective(format, i);
         i = d.next;
         const char* letters = nullptr;
@@ -153,56 +127,36 @@ void ReadTimeFormat(const std::string& format, LocaleSettings& s) {
     }
 }
 
-LocaleSettings SettingsOfLocales(const std::string& numeric, const std::string& time) {
-    LocaleSettings s = FallbackSettings();
-    if (!IsPlainLocale(numeric)) {
-        const std::string radix = LangInfo(numeric, LC_NUMERIC_MASK, RADIXCHAR);
-        if (IsSingleSeparator(radix)) s.decimalSeparator = radix[0];
-    }
-    if (!IsPlainLocale(time)) {
-        const std::string dateFormat = LangInfo(time, LC_TIME_MASK, D_FMT);
-        if (!dateFormat.empty()) {
-            s = LocaleFromPosixFormats(s.decimalSeparator, dateFormat, LangInfo(time, LC_TIME_MASK, T_FMT),
-                                       LangInfo(time, LC_TIME_MASK, T_FMT_AMPM), LangInfo(time, LC_TIME_MASK, AM_STR),
-                                       LangInfo(time, LC_TIME_MASK, PM_STR));
-            s.timeLocale = time;
-        }
-    }
+std::string TwoDigits(int value) {
+    std::string out = std::to_string(value % 100);
+    return out.size() < 2 ? "0" + out : out;
+}
+
+// Appends one run of a pattern letter: one letter without padding, more with it.
+void AppendDateField(std::string& out, char letter, size_t run, const std::tm& t) {
+    const int day = t.tm_mday, month = t.tm_mon + 1, year = t.tm_year + 1900;
+    if (letter == 'd') out += run == 1 ? std::to_string(day) : TwoDigits(day);
+    else if (letter == 'M' || letter == 'm') out += run == 1 ? std::to_string(month) : TwoDigits(month);
+    else out += run <= 2 ? TwoDigits(year) : std::to_string(year);
+}
+
+}  // namespace
+
+bool IsSingleSeparator(const std::string& literal) {
+    return literal.size() == 1 && static_cast<unsigned char>(literal[0]) < 0x80 && literal[0] != ' ';
+}
+
+LocaleSettings FallbackLocaleSettings() {
+    LocaleSettings s;
+    s.shortDateFormat = "yyyy/MM/dd";
+    s.dateSeparator = '-';
     return s;
-}
-
-LocaleSettings ReadUserSettings() { return SettingsOfLocales(LocaleNameFor("LC_NUMERIC"), LocaleNameFor("LC_TIME")); }
-
-// A copy with the weekday and the day of the year worked out from the date: a pinned clock gives
-// only the date and time, and a locale's date may name the weekday.
-std::tm WithWeekday(const std::tm& t) {
-    std::tm day = t;
-    timegm(&day);
-    std::tm out = t;
-    out.tm_wday = day.tm_wday;
-    out.tm_yday = day.tm_yday;
-    return out;
-}
-
-// A date or time written by the C library in a locale, which knows the locale's month and weekday
-// names and its era years; "" when the system lacks the locale.
-std::string FormatInLocale(const std::string& name, const std::string& format, const std::tm& t) {
-    locale_t loc = newlocale(LC_TIME_MASK, name.c_str(), static_cast<locale_t>(nullptr));
-    if (!loc) return {};
-    const std::tm filled = WithWeekday(t);
-    char buffer[512];
-    const size_t length = strftime_l(buffer, sizeof buffer, format.c_str(), &filled, loc);
-    freelocale(loc);
-    // An empty designator (a locale with 12-hour time and no AM/PM texts) leaves a blank at an end.
-    std::string text(buffer, length);
-    const auto first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // A locale's own time format made the long time: its time zone fields (%Z, %z) are left out with a
 // blank next to them, as the time is the local time of day, and where it shows no seconds they follow
 // the minutes, after the separator the format puts between hours and minutes.
-std::string LongTimeFormatOf(const std::string& timeFormat, const std::string& ampmFormat) {
+std::string PosixLongTimeFormat(const std::string& timeFormat, const std::string& ampmFormat) {
     const std::string format = ExpandComposites(timeFormat.empty() ? "%H:%M:%S" : timeFormat, ampmFormat);
     std::string out, hourMinuteSeparator;
     size_t hourEnd = std::string::npos, minuteEnd = std::string::npos;
@@ -230,25 +184,10 @@ std::string LongTimeFormatOf(const std::string& timeFormat, const std::string& a
     return out;
 }
 
-std::string TwoDigits(int value) {
-    std::string out = std::to_string(value % 100);
-    return out.size() < 2 ? "0" + out : out;
-}
-
-// Appends one run of a pattern letter: one letter without padding, more with it.
-void AppendDateField(std::string& out, char letter, size_t run, const std::tm& t) {
-    const int day = t.tm_mday, month = t.tm_mon + 1, year = t.tm_year + 1900;
-    if (letter == 'd') out += run == 1 ? std::to_string(day) : TwoDigits(day);
-    else if (letter == 'M' || letter == 'm') out += run == 1 ? std::to_string(month) : TwoDigits(month);
-    else out += run <= 2 ? TwoDigits(year) : std::to_string(year);
-}
-
-}  // namespace
-
 LocaleSettings LocaleFromPosixFormats(char decimalSeparator, const std::string& dateFormat,
                                       const std::string& timeFormat, const std::string& ampmFormat,
                                       const std::string& am, const std::string& pm) {
-    LocaleSettings s = FallbackSettings();
+    LocaleSettings s = FallbackLocaleSettings();
     s.decimalSeparator = decimalSeparator;
     ReadDateFormat(ExpandComposites(dateFormat, ampmFormat), s);
     ReadTimeFormat(ExpandComposites(timeFormat.empty() ? "%H:%M:%S" : timeFormat, ampmFormat), s);
@@ -257,11 +196,63 @@ LocaleSettings LocaleFromPosixFormats(char decimalSeparator, const std::string& 
     return s;
 }
 
-LocaleSettings SettingsOfLocale(const std::string& name) { return SettingsOfLocales(name, name); }
+LocaleSettings LocaleFromWindowsFormats(char decimalSeparator, const std::string& shortDate,
+                                        const std::string& longTime, const std::string& am, const std::string& pm) {
+    LocaleSettings s = FallbackLocaleSettings();
+    s.decimalSeparator = decimalSeparator;
+    s.amDesignator = am;
+    s.pmDesignator = pm;
+    // The short date: its letters as they are, the first one-character literal between fields is the
+    // date separator (written "/"), other literals quoted. Era letters (g) are no part of our dates.
+    std::string pattern;
+    DateLiteral literal;
+    const auto flushLiteral = [&] { literal.FlushInto(pattern, s); };
+    for (size_t i = 0; i < shortDate.size(); ++i) {
+        const char c = shortDate[i];
+        if (c == '\'') {
+            const size_t close = shortDate.find('\'', i + 1);
+            const size_t end = close == std::string::npos ? shortDate.size() : close;
+            literal.text += shortDate.substr(i + 1, end - i - 1);
+            i = end;
+        } else if (c == 'd' || c == 'M' || c == 'y') {
+            flushLiteral();
+            pattern += c;
+        } else if (c != 'g') {
+            literal.text += c;
+        }
+    }
+    flushLiteral();
+    if (pattern.find_first_of("dMy") != std::string::npos) s.shortDateFormat = pattern;
+    // The long time: the first hour run gives the clock and its padding, the literal after it the
+    // separator, a "t" before it puts the designator first.
+    bool seenDesignator = false;
+    for (size_t i = 0; i < longTime.size(); ++i) {
+        const char c = longTime[i];
+        if (c == '\'') {
+            const size_t close = longTime.find('\'', i + 1);
+            i = close == std::string::npos ? longTime.size() : close;
+        } else if (c == 't') {
+            seenDesignator = true;
+        } else if (c == 'h' || c == 'H') {
+            size_t run = 1;
+            while (i + run < longTime.size() && longTime[i + run] == c) ++run;
+            s.twelveHour = c == 'h';
+            s.hourLeadingZero = run >= 2;
+            s.designatorFirst = seenDesignator;
+            const size_t next = longTime.find_first_of("msht", i + run);
+            const std::string between = longTime.substr(i + run, next == std::string::npos ? 0 : next - i - run);
+            if (IsSingleSeparator(between)) s.timeSeparator = between[0];
+            break;
+        }
+    }
+    return s;
+}
+
+LocaleSettings SettingsOfLocale(const std::string& name) { return os::NamedLocaleSettings(name); }
 
 const LocaleSettings& CurrentLocale() {
     if (state.override) return *state.override;
-    if (!state.user) state.user = ReadUserSettings();
+    if (!state.user) state.user = os::UserLocaleSettings();
     return *state.user;
 }
 
@@ -271,10 +262,10 @@ void ResetLocaleOverride() { state.override.reset(); }
 std::string FormatShortDate(const std::tm& t) {
     const LocaleSettings& s = CurrentLocale();
     if (!s.timeLocale.empty()) {
-        const std::string own = FormatInLocale(s.timeLocale, "%x", t);
+        const std::string own = os::OwnShortDate(s.timeLocale, t);
         if (!own.empty()) return own;
     }
-    const std::string& pattern = s.shortDateFormat.empty() ? FallbackSettings().shortDateFormat : s.shortDateFormat;
+    const std::string& pattern = s.shortDateFormat.empty() ? FallbackLocaleSettings().shortDateFormat : s.shortDateFormat;
     std::string out;
     for (size_t i = 0; i < pattern.size();) {
         const char c = pattern[i];
@@ -299,9 +290,7 @@ std::string FormatShortDate(const std::tm& t) {
 std::string FormatLongTime(const std::tm& t) {
     const LocaleSettings& s = CurrentLocale();
     if (!s.timeLocale.empty()) {
-        const std::string format = LongTimeFormatOf(LangInfo(s.timeLocale, LC_TIME_MASK, T_FMT),
-                                                    LangInfo(s.timeLocale, LC_TIME_MASK, T_FMT_AMPM));
-        const std::string own = FormatInLocale(s.timeLocale, format, t);
+        const std::string own = os::OwnLongTime(s.timeLocale, t);
         if (!own.empty()) return own;
     }
     int hour = t.tm_hour;
@@ -315,11 +304,7 @@ std::string FormatLongTime(const std::tm& t) {
 }
 
 std::tm LocalNow() {
-    if (state.clock) return state.clock();
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
+    return state.clock ? state.clock() : os::LocalTimeNow();
 }
 
 void InjectClock(std::function<std::tm()> clock) { state.clock = std::move(clock); }

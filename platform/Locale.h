@@ -15,20 +15,33 @@ struct LocaleSettings {
     bool twelveHour = false;
     std::string amDesignator, pmDesignator;
     bool designatorFirst = false;     // the designator stands before the time
-    // The C library's locale (LC_TIME) whose own date and time formats, month and weekday names
-    // and era years the date and time are written in; "" when the patterns above are the whole rule.
+    // The system locale whose own date and time formats, month and weekday names and era years the
+    // date and time are written in (a C library locale on Linux, a locale name such as "en-US" on
+    // Windows); "" when the patterns above are the whole rule.
     std::string timeLocale;
 };
 
-// The settings of the user's locale (LC_ALL, LC_NUMERIC/LC_TIME, LANG), read once.
+// The settings of the user's locale, read once: on Linux from LC_ALL, LC_NUMERIC/LC_TIME and LANG,
+// on Windows from the user's locale settings.
 const LocaleSettings& CurrentLocale();
 // Settings from the C library's locale data: the radix character, D_FMT, T_FMT, T_FMT_AMPM,
 // AM_STR and PM_STR (strftime formats turned into the toolkit's patterns).
 LocaleSettings LocaleFromPosixFormats(char decimalSeparator, const std::string& dateFormat,
                                       const std::string& timeFormat, const std::string& ampmFormat,
                                       const std::string& am, const std::string& pm);
-// The settings of a named C library locale (numbers and time alike), as a user of it has them;
-// the fallback settings when the system does not have the locale.
+// The patterns of Windows' locale settings: the decimal separator, the short date ("dd/MM/yyyy",
+// literals in single quotes), the long time ("h:mm:ss tt") and the designators.
+LocaleSettings LocaleFromWindowsFormats(char decimalSeparator, const std::string& shortDate,
+                                        const std::string& longTime, const std::string& am, const std::string& pm);
+// A C library time format (T_FMT) as the long time: time zone fields left out, and seconds after
+// the minutes where it shows none.
+std::string PosixLongTimeFormat(const std::string& timeFormat, const std::string& ampmFormat);
+// The settings without a locale: a full stop, an ISO-ordered short date and 24-hour time.
+LocaleSettings FallbackLocaleSettings();
+// Whether a text can be a one-character separator: one ASCII character other than a blank.
+bool IsSingleSeparator(const std::string& literal);
+// The settings of a named system locale (a C library locale on Linux, a locale name on Windows),
+// numbers and time alike, as a user of it has them; the fallback settings when the system lacks it.
 LocaleSettings SettingsOfLocale(const std::string& name);
 // Tests pin a locale; ResetLocaleOverride returns to the user's.
 void OverrideLocale(const LocaleSettings& settings);

@@ -1,6 +1,7 @@
 #pragma once
 // The three system queries: memory status, system information, OS version.
-// A Windows build answers them from the real API; on Linux they come from the kernel.
+// A Windows build answers them from the real API; on Linux they come from the kernel and the
+// version query fails, as Linux keeps no Windows version record.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -38,6 +39,10 @@ MemoryStatus QueryMemoryStatus();
 SystemInfo QuerySystemInfo();
 // Fails (no value) where the system has no such record.
 std::optional<OsVersion> QueryOsVersion();
+
+// A counter that only goes up, at the system's highest resolution (QueryPerformanceCounter on
+// Windows, the monotonic clock on Linux).
+uint64_t HighResolutionCounter();
 
 // Tests inject records; an empty function restores the real query.
 void InjectMemoryStatus(std::function<MemoryStatus()> query);

@@ -8,30 +8,41 @@
 #   more labels:          cmpqvl12 <= wish, <= 0.75 x plain Qt, <= qml / 2
 # After the timed runs, one more run per program under /usr/bin/time gives its peak resident
 # memory (target: cmpqvl12 <= the plain Qt program).
+# With --wine, the Windows build instead: cmpqvl12.exe against qvlc-plainwin32.exe, the same
+# window as a plain Win32 program (a STATIC child window per label, an EDIT control for the memo),
+# both under one warm Wine (a persistent wineserver, one untimed run of each first). Target:
+# cmpqvl12.exe <= 1.2 x the plain Win32 program.
 # Usage: scripts/first-frame.sh [LABELS [BUILD_DIR]]   (defaults: 200, build)
+#        scripts/first-frame.sh --wine [LABELS [BUILD_DIR [WIN_BUILD_DIR]]]   (defaults: 200, build, build-win)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+wine=
+if [ "${1:-}" = "--wine" ]; then wine=--wine; shift; fi
 labels=${1:-${LABELS:-200}}
-[[ $labels =~ ^[0-9]+$ ]] || { echo "usage: $0 [LABELS [BUILD_DIR]]" >&2; exit 2; }
+[[ $labels =~ ^[0-9]+$ ]] || { echo "usage: $0 [--wine] [LABELS [BUILD_DIR [WIN_BUILD_DIR]]]" >&2; exit 2; }
 build=$(cd "${2:-$root/build}" && pwd)
+winbuild=${3:-$root/build-win}
 if [ -z "${DISPLAY:-}" ]; then
-    # qml6-module-qtquick: the QtQuick module itself, which the QML file imports.
-    bash "$root/scripts/deps.sh" time tk qml-qt6 qt6-declarative-dev-tools qml6-module-qtquick \
-        qml6-module-qtquick-window qml6-module-qtqml-workerscript >/dev/null
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$labels" "$build"
+    if [ -n "$wine" ]; then
+        bash "$root/scripts/deps.sh" wine wine64 >/dev/null
+        # The Windows programs and the plain Win32 one, in the cross build (made by
+        # scripts/build-windows.sh when there is none yet).
+        [ -f "$winbuild/CMakeCache.txt" ] || bash "$root/scripts/build-windows.sh" >/dev/null
+        cmake -S "$root" -B "$winbuild" -DQVLC_BENCH=ON >/dev/null
+        cmake --build "$winbuild" -j "$(nproc)" --target cmpqvl12 qvlc-plainwin32 >/dev/null
+    else
+        # qml6-module-qtquick: the QtQuick module itself, which the QML file imports.
+        bash "$root/scripts/deps.sh" time tk qml-qt6 qt6-declarative-dev-tools qml6-module-qtquick \
+            qml6-module-qtquick-window qml6-module-qtqml-workerscript >/dev/null
+    fi
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" $wine "$labels" "$build" "$winbuild"
 fi
 bin=$build/bin
+[ -z "$wine" ] || winbuild=$(cd "$winbuild" && pwd)
 runs=${RUNS:-7}
-qml=$(command -v qml || echo /usr/lib/qt6/bin/qml)
-for tool in "$bin/qvlc-genscript" "$bin/qvlc-xwin" "$bin/cmpqvl12" "$bin/qvlc-plainqt" "$qml" "$(command -v wish)"; do
-    [ -x "$tool" ] || { echo "missing $tool"; exit 1; }
-done
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/qvlc-xdg.XXXXXX)}
 work=$(mktemp -d /tmp/qvlc-firstframe.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-info=$("$bin/qvlc-genscript" --labels "$labels" --name firstframe --tk "$work/firstframe.tcl" \
-       --qml "$work/firstframe.qml" --text "$work/firstframe.txt" --out "$work")
-script=${info%% *}
 
 # Starts a command, waits for its first mapped window, closes it and waits for the exit.
 # Prints the milliseconds to the mapped window.
@@ -53,6 +64,80 @@ time_to_window() {
     echo "$ms"
 }
 
+# RUNS runs of every program in "programs" (command_of gives each one's command line), the
+# milliseconds to its window added to times[PROGRAM].
+time_all() {
+    local run k p ms cmd
+    for ((run = 1; run <= runs; run++)); do
+        # Rotate the order each run so no program always goes first.
+        for ((k = 0; k < ${#programs[@]}; k++)); do
+            p=${programs[$(((k + run) % ${#programs[@]}))]}
+            read -r -a cmd <<<"$(command_of "$p")"
+            ms=$(time_to_window "${cmd[@]}")
+            times[$p]="${times[$p]:-} $ms"
+        done
+    done
+}
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+
+if [ -n "$wine" ]; then
+    winbin=$winbuild/bin
+    plain=$winbuild/bench/qvlc-plainwin32.exe
+    for tool in "$bin/qvlc-genscript" "$bin/qvlc-xwin" "$winbin/cmpqvl12.exe" "$plain"; do
+        [ -f "$tool" ] || { echo "missing $tool"; exit 1; }
+    done
+    info=$("$bin/qvlc-genscript" --labels "$labels" --name firstframe --text "$work/firstframe.txt" --out "$work")
+    script=${info%% *}
+    export WINEPREFIX=${WINEPREFIX:-$winbuild/wineprefix} WINEDEBUG=${WINEDEBUG:--all}
+    export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+    # One persistent wineserver for the run keeps Wine warm between the programs; it is stopped at
+    # the end unless the caller runs one (QVLC_WINESERVER set).
+    if [ -z "${QVLC_WINESERVER:-}" ]; then
+        wineserver -p
+        trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+    fi
+    winpath() { wine winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+    winscript=$(winpath "$script")
+    wintext=$(winpath "$work/firstframe.txt")
+    cd "$root"   # cmpqvl12.exe reads res/icon.ico from the working folder
+    programs=(cmpqvl12 plainwin32)
+    command_of() {  # program name -> the command line that builds its window
+        case $1 in
+            cmpqvl12) echo wine "$winbin/cmpqvl12.exe" -run "$winscript" ;;
+            plainwin32) echo wine "$plain" --labels "$labels" --name firstframe --text "$wintext" ;;
+        esac
+    }
+    load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+    declare -A times
+    for p in "${programs[@]}"; do   # warm-up: a program's first start in a prefix costs more
+        read -r -a cmd <<<"$(command_of "$p")"
+        time_to_window "${cmd[@]}" >/dev/null
+    done
+    time_all
+    echo "$labels labels under Wine, $runs runs; load average before: $load_before"
+    printf '%-12s %10s   %s\n' program median_ms "runs (ms)"
+    declare -A med
+    for p in "${programs[@]}"; do
+        med[$p]=$(median "${times[$p]}")
+        printf '%-12s %10s  %s\n' "$p" "${med[$p]}" "${times[$p]}"
+    done
+    r=$(python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "${med[cmpqvl12]}" "${med[plainwin32]}")
+    verdict=met
+    python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) <= 1.2 else 1)' "$r" || verdict=MISSED
+    echo "cmpqvl12.exe / plainwin32 $r   (target <= 1.2: $verdict)"
+    echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+    [ "$verdict" = met ]
+    exit
+fi
+
+qml=$(command -v qml || echo /usr/lib/qt6/bin/qml)
+for tool in "$bin/qvlc-genscript" "$bin/qvlc-xwin" "$bin/cmpqvl12" "$bin/qvlc-plainqt" "$qml" "$(command -v wish)"; do
+    [ -x "$tool" ] || { echo "missing $tool"; exit 1; }
+done
+info=$("$bin/qvlc-genscript" --labels "$labels" --name firstframe --tk "$work/firstframe.tcl" \
+       --qml "$work/firstframe.qml" --text "$work/firstframe.txt" --out "$work")
+script=${info%% *}
+
 cd "$root"   # cmpqvl12 reads res/icon.ico from the working folder
 programs=(cmpqvl12 wish qml plainqt)
 command_of() {  # program name -> the command line that builds its window
@@ -64,15 +149,7 @@ command_of() {  # program name -> the command line that builds its window
     esac
 }
 declare -A times
-for ((run = 1; run <= runs; run++)); do
-    # Rotate the order each run so no program always goes first.
-    for ((k = 0; k < ${#programs[@]}; k++)); do
-        p=${programs[$(((k + run) % ${#programs[@]}))]}
-        read -r -a cmd <<<"$(command_of "$p")"
-        ms=$(time_to_window "${cmd[@]}")
-        times[$p]="${times[$p]:-} $ms"
-    done
-done
+time_all
 # Peak memory: one untimed run each, the window closed as soon as it is mapped.
 declare -A peak
 for p in "${programs[@]}"; do
@@ -81,7 +158,6 @@ for p in "${programs[@]}"; do
     peak[$p]=$(tail -n 1 "$work/$p.rss")
 done
 
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 echo "$labels labels, $runs runs; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-10s %10s %9s   %s\n' program median_ms peak_KiB "runs (ms)"
 declare -A med

@@ -1,14 +1,10 @@
 #include "tests/TestSupport.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 
 #include "libs/Libraries.h"
 #include "platform/Application.h"
@@ -49,8 +45,16 @@ void StartTest() {
 }
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qvlc-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    // A name nobody else holds: create_directory fails on one that exists.
+    static std::mt19937_64 draw{std::random_device{}()};
+    const auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        const auto candidate = base / ("qvlc-test-" + std::to_string(draw() % 1000000000000ULL));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate.string();
+            return;
+        }
+    }
 }
 
 TempDir::~TempDir() {
@@ -66,39 +70,6 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
 }
 
 void TempDir::WriteIcon() const { Write("res/icon.ico", ReadTextFile(SourceDir() + "/res/icon.ico")); }
-
-std::string ShellQuote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
-
-CommandResult RunCommand(const std::string& commandLine, const std::string& workingDir) {
-    TempDir tmp;
-    const std::string outPath = tmp.Path() + "/out", errPath = tmp.Path() + "/err";
-    const std::string full = "cd " + ShellQuote(workingDir) + " && " + commandLine + " >" + ShellQuote(outPath) +
-                             " 2>" + ShellQuote(errPath);
-    const int status = std::system(full.c_str());
-    CommandResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadTextFile(outPath);
-    r.err = ReadTextFile(errPath);
-    return r;
-}
-
-InspectResult RunInspect(const std::vector<std::string>& args, const std::string& workingDir) {
-    std::string line = "QT_QPA_PLATFORM=offscreen " + ShellQuote(BinDir() + "/qvlc-inspect");
-    for (const auto& a : args) line += " " + ShellQuote(a);
-    const CommandResult r = RunCommand(line, workingDir);
-    InspectResult result;
-    result.exitCode = r.exitCode;
-    result.raw = r.out;
-    result.report = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
-    return result;
-}
 
 std::string ReadTextFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -117,21 +88,7 @@ std::filesystem::path ExpectedFileOf(const std::filesystem::path& script) {
     return std::filesystem::path(script).replace_extension(".expected");
 }
 
-InspectResult InspectCopyOf(const std::filesystem::path& script, const TempDir& dir) {
-    dir.WriteIcon();
-    const std::string copy = dir.Write(script.filename().string(), ReadTextFile(script));
-    return RunInspect({"-run", copy}, dir.Path());
-}
-
 std::string SourceDir() { return QVLC_SOURCE_DIR; }
 std::string BinDir() { return QVLC_BIN_DIR; }
-
-std::vector<std::string> ToStrings(const QJsonArray& array) {
-    std::vector<std::string> out;
-    for (const auto& v : array) out.push_back(v.toString().toStdString());
-    return out;
-}
-
-std::string Str(const QJsonValue& v) { return v.toString().toStdString(); }
 
 }  // namespace testing_support

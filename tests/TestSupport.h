@@ -1,10 +1,6 @@
 #pragma once
-// Helpers shared by the suites: clean program state, temporary script folders,
-// running the real executables and reading their JSON reports.
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
+// Helpers shared by the suites: clean program state, temporary script folders and the golden
+// files. Running the real executables and reading their JSON reports: InspectSupport.h.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,23 +34,6 @@ private:
     std::string path_;
 };
 
-struct CommandResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a command line in a working folder and collects its output.
-CommandResult RunCommand(const std::string& commandLine, const std::string& workingDir);
-
-// Runs qvlc-inspect with the arguments in the working folder; parses its report.
-struct InspectResult {
-    int exitCode = -1;
-    QJsonObject report;
-    std::string raw;
-};
-InspectResult RunInspect(const std::vector<std::string>& args, const std::string& workingDir);
-
 // The bytes of a file ("" when it cannot be read).
 std::string ReadTextFile(const std::filesystem::path& path);
 
@@ -62,13 +41,7 @@ std::string ReadTextFile(const std::filesystem::path& path);
 // output stands beside it as NAME.expected.
 std::vector<std::filesystem::path> GoldenScripts(const std::string& area);
 std::filesystem::path ExpectedFileOf(const std::filesystem::path& script);
-// Copies a script into `dir`, with the icon the program reads, and runs qvlc-inspect on the copy.
-InspectResult InspectCopyOf(const std::filesystem::path& script, const TempDir& dir);
-
 std::string SourceDir();    // the repository
 std::string BinDir();       // where cmpqvl12 and qvlc-inspect live
-std::string ShellQuote(const std::string& s);
-std::vector<std::string> ToStrings(const QJsonArray& array);
-std::string Str(const QJsonValue& v);
 
 }  // namespace testing_support

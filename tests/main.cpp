@@ -1,12 +1,12 @@
-// Test entry: Qt runs offscreen so real widgets and font metrics are available.
+// Test entry: the backend runs hidden so real widgets and font metrics are available.
 #include <gtest/gtest.h>
 
-#include "platform/qt/QtBackend.h"
+#include "platform/NativeBackend.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    qvlc::platform::qt::InitQtBackend(/*offscreen=*/true);
+    qvlc::platform::StartNativeBackend(/*hidden=*/true);
     const int rc = RUN_ALL_TESTS();
-    qvlc::platform::qt::ShutdownQtBackend();
+    qvlc::platform::StopNativeBackend();
     return rc;
 }

@@ -7,6 +7,7 @@
 #include "core/Evaluate.h"
 #include "core/Lint.h"
 #include "core/Session.h"
+#include "tests/InspectSupport.h"
 #include "tests/TestSupport.h"
 
 using namespace qvlc::core;

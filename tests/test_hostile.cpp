@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 
+#include "tests/InspectSupport.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;

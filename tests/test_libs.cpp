@@ -16,6 +16,7 @@
 #include "libs/WindowsVersion.h"
 #include "platform/Locale.h"
 #include "platform/SystemInfo.h"
+#include "tests/InspectSupport.h"
 #include "tests/TestSupport.h"
 
 using namespace qvlc::core;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/Locale.h"
+#include "tests/InspectSupport.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;

@@ -6,6 +6,7 @@
 
 #include "app/Driver.h"
 #include "core/Lint.h"
+#include "tests/InspectSupport.h"
 #include "tests/TestSupport.h"
 #include "tools/InspectReport.h"
 

@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include "core/Evaluate.h"
 #include "core/Lint.h"
@@ -104,13 +105,20 @@ TEST(ScriptFiles, UnreadableMainScripts) {
     // A folder is never a script.
     TestSession().scriptPath = dir.Path();
     EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), qvlc::platform::EInOutError);
-    // Devices and pipes are no scripts: they are refused before they are opened.
-    TestSession().scriptPath = "/dev/zero";
-    EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), qvlc::platform::EInOutError);
+    // Devices and pipes are no scripts: they are refused before they are read. Each system names
+    // its own: a device that never ends and a pipe.
+#ifdef _WIN32
+    const std::vector<std::string> devices = {"NUL", "CON", dir.Path() + "\\COM1", "\\\\.\\pipe\\qvlc-test.qvs"};
+#else
     const std::string pipe = dir.Path() + "/pipe.qvs";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    TestSession().scriptPath = pipe;
-    EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), qvlc::platform::EInOutError);
+    const std::vector<std::string> devices = {"/dev/zero", pipe};
+#endif
+    for (const std::string& device : devices) {
+        TestSession().scriptPath = device;
+        EXPECT_THROW(qvlc::load::ReadScriptFile(TestSession(), std::string(qvlc::load::ScriptLoadMarker)), qvlc::platform::EInOutError)
+            << device;
+    }
     // A binary file is refused, naming the file.
     TestSession().scriptPath = dir.Write("bin.qvs", std::string("MZ\x90\0\x03\0", 6));
     try {
@@ -364,7 +372,8 @@ TEST(Includes, CyclesEndTheLoadNamingTheFile) {
             p.Resolve({"script main;", "$INCLUDE {", "(in \"" + first + "\");", "}"});
             ADD_FAILURE() << "no error for " << first;
         } catch (const qvlc::platform::ELoadError& e) {
-            EXPECT_EQ(e.Message(), "Include cycle: file \"" + p.dir.Path() + "/" + c.cycleFile +
+            // The file as the system writes its path (its own folder separator).
+            EXPECT_EQ(e.Message(), "Include cycle: file \"" + qvlc::platform::NativePath(p.dir.Path() + "/" + c.cycleFile) +
                                        "\" is included again from its own lines");
             EXPECT_TRUE(e.HasSource());
         }
@@ -384,7 +393,7 @@ TEST(Includes, RunawayGrowthEndsTheLoad) {
         ADD_FAILURE() << "no error";
     } catch (const qvlc::platform::ELoadError& e) {
         EXPECT_EQ(e.Message().rfind("Include limit reached: more than " + std::to_string(qvlc::load::kMaxIncludedLines) +
-                                        " lines included, the last from file \"" + chain.dir.Path() + "/c",
+                                        " lines included, the last from file \"" + qvlc::platform::NativePath(chain.dir.Path() + "/c"),
                                     0),
                   0u)
             << e.Message();
@@ -400,7 +409,7 @@ TEST(Includes, RunawayGrowthEndsTheLoad) {
         ADD_FAILURE() << "no error";
     } catch (const qvlc::platform::ELoadError& e) {
         EXPECT_EQ(e.Message(), "Include limit reached: more than " + std::to_string(qvlc::load::kMaxIncludedLines) +
-                                   " lines included, the last from file \"" + big.dir.Path() + "/big.qvs\"");
+                                   " lines included, the last from file \"" + qvlc::platform::NativePath(big.dir.Path() + "/big.qvs") + "\"");
     }
 }
 

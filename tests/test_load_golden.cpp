@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/InspectSupport.h"
 #include "tests/TestSupport.h"
 
 namespace fs = std::filesystem;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/InspectSupport.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;

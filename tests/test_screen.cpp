@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/InspectSupport.h"
 #include "tests/Pictures.h"
 #include "tests/TestSupport.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Driver.h"
+#include "tests/InspectSupport.h"
 #include "tests/TestSupport.h"
 #include "tools/InspectReport.h"
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/Driver.h"
+#include "tests/InspectSupport.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;

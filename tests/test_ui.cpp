@@ -13,6 +13,7 @@
 #include "libs/WindowsVersion.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 #include "tests/TestSupport.h"
 #include "ui/HostMenu.h"
@@ -322,7 +323,9 @@ TEST_F(UiTest, MemoFileThatCannotBeOpened) {
         Create("sysmemo", "infomemo");
         FAIL();
     } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message().rfind("Cannot open file \"/no/such/notes.txt\". ", 0), 0u) << e.Message();
+        // The full path as the system writes it ("Z:\\no\\such\\notes.txt" under Wine).
+        const std::string full = qvlc::platform::ExpandFileName("/no/such/notes.txt");
+        EXPECT_EQ(e.Message().rfind("Cannot open file \"" + full + "\". ", 0), 0u) << e.Message();
     }
 }
 

@@ -7,7 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/Driver.h"
 #include "platform/Application.h"
-#include "platform/qt/QtBackend.h"
+#include "platform/NativeBackend.h"
 #include "tools/InspectReport.h"
 
 namespace {
@@ -18,9 +18,9 @@ using qvlc::app::Program;
 // there is no window or the file cannot be written.
 bool WriteScreenshot(const std::string& path) {
     qvlc::platform::TForm* form = qvlc::platform::Application().MainForm();
-    const QImage image = form ? qvlc::platform::qt::GrabClientArea(*form) : QImage();
-    if (!image.isNull() && image.save(QString::fromStdString(path), "PNG")) return true;
-    std::fprintf(stderr, "qvlc-inspect: the screenshot cannot be written to \"%s\"\n", path.c_str());
+    const std::string why = form ? qvlc::platform::SaveClientAreaPicture(*form, path) : "there is no window";
+    if (why.empty()) return true;
+    std::fprintf(stderr, "qvlc-inspect: the screenshot cannot be written to \"%s\": %s\n", path.c_str(), why.c_str());
     return false;
 }
 
@@ -28,9 +28,9 @@ bool WriteScreenshot(const std::string& path) {
 
 int main(int argc, char** argv) {
     const qvlc::app::CommandLine commandLine =
-        qvlc::app::ReadCommandLine(Program::kInspect, std::vector<std::string>(argv + 1, argv + argc));
+        qvlc::app::ReadCommandLine(Program::kInspect, qvlc::platform::CommandLineArguments(argc, argv));
     if (const auto exitCode = qvlc::app::AnswerCommandLine(Program::kInspect, commandLine)) return *exitCode;
-    qvlc::platform::qt::InitQtBackend(/*offscreen=*/true);
+    qvlc::platform::StartNativeBackend(/*hidden=*/true);
     qvlc::core::Session session = qvlc::app::NewSession(commandLine.pins);
     std::string report;
     int exitCode = 0;
@@ -46,12 +46,12 @@ int main(int argc, char** argv) {
         exitCode = outcome.exitCode;
         started = !outcome.error;
     }
-    std::fwrite(report.data(), 1, report.size(), stdout);
+    qvlc::platform::WriteStandardOutput(report);
     if (!commandLine.screenshot.empty()) {
         // A failed start-up shows no window, so there is nothing to photograph.
         if (!started) std::fputs("qvlc-inspect: no screenshot: the script failed at start-up\n", stderr);
         else if (!WriteScreenshot(commandLine.screenshot) && exitCode == 0) exitCode = 1;
     }
-    qvlc::platform::qt::ShutdownQtBackend();
+    qvlc::platform::StopNativeBackend();
     return exitCode;
 }

@@ -48,53 +48,22 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/WindowLayout.h"
+#include "platform/NativeBackend.h"
+#include "platform/Unicode.h"
 
 namespace qvlc::platform::qt {
 
 // ---- texts ----
 
+QString ToQString(std::string_view bytes) {
+    const std::u16string text = ScriptBytesToUtf16(bytes);
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 namespace {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 sequence starting at a position (no overlong forms, no
-// surrogates, nothing past U+10FFFF), or 0 when none starts there.
-size_t Utf8SequenceLength(std::string_view s, size_t i) {
-    const auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
-    const unsigned char b0 = at(0);
-    if (b0 < 0x80) return 1;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    size_t length = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) length = 2;
-    else if (b0 >= 0xE0 && b0 <= 0xEF) length = 3, low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
-    else if (b0 >= 0xF0 && b0 <= 0xF4) length = 4, low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
-    else return 0;
-    if (at(1) < low || at(1) > high) return 0;
-    for (size_t k = 2; k < length; ++k)
-        if (!IsContinuation(at(k))) return 0;
-    return length;
-}
-
-}  // namespace
-
-// Qt's UTF-8 decoders replace each broken byte by U+FFFD and have no fallback per byte, so the
-// mixed reading is done here; runs of valid UTF-8 still go through Qt's decoder.
-QString ToQString(std::string_view bytes) {
-    const auto size = static_cast<qsizetype>(bytes.size());
-    if (QByteArrayView(bytes.data(), size).isValidUtf8()) return QString::fromUtf8(bytes.data(), size);
-    QString text;
-    text.reserve(size);
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const size_t start = i;
-        for (size_t length; i < bytes.size() && (length = Utf8SequenceLength(bytes, i)) > 0;) i += length;
-        if (i > start) text += QString::fromUtf8(bytes.data() + start, static_cast<qsizetype>(i - start));
-        if (i < bytes.size()) text += QChar(static_cast<unsigned char>(bytes[i++]));
-    }
-    return text;
-}
-
-namespace {
 
 // Carriage returns in captions, hints and message boxes are line breaks.
 QString ToDisplayText(const std::string& text) {
@@ -238,18 +207,6 @@ template <class F> void SafeCall(F&& handler) {
 
 // ---- the icon ----
 
-// The first image of a wanted size, else the widest (the first of the widest).
-template <class Images, class SizeOf> size_t ChooseIconImage(const Images& images, QSize wanted, SizeOf sizeOf) {
-    size_t best = images.size();
-    for (size_t i = 0; i < images.size(); ++i) {
-        const QSize size = sizeOf(images[i]);
-        if (size.isEmpty()) continue;
-        if (size == wanted) return i;
-        if (best == images.size() || size.width() > sizeOf(images[best]).width()) best = i;
-    }
-    return best;
-}
-
 // Icons of 32-bit bitmaps are decoded here; others go through Qt's image reader, which loads
 // the image format plugins first.
 QImage ReadIconWithQt(const std::string& data, QSize wanted) {
@@ -263,7 +220,8 @@ QImage ReadIconWithQt(const std::string& data, QSize wanted) {
         images.push_back(reader.read());
         if (images.back().size() == wanted) break;
     }
-    const size_t best = ChooseIconImage(images, wanted, [](const QImage& image) { return image.size(); });
+    const size_t best = ChooseIconImage(images, wanted.width(), wanted.height(),
+                                        [](const QImage& image) { return IconSize{image.width(), image.height()}; });
     return best < images.size() ? images[best] : QImage();
 }
 
@@ -634,12 +592,7 @@ GraphicPeer* GraphicPeerOf(const TControl& control) {
 // Children of windowed controls: graphic ones (drawn on the parent) below, windowed ones above,
 // each group in the model's back-to-front order.
 void Restack(const TWinControl& parent, std::vector<const TControl*>& lastOrder) {
-    std::vector<const TControl*> order;
-    order.reserve(parent.Controls().size());
-    for (const TControl* c : parent.Controls())
-        if (!c->IsWindowed()) order.push_back(c);
-    for (const TControl* c : parent.Controls())
-        if (c->IsWindowed()) order.push_back(c);
+    std::vector<const TControl*> order = StackingOrder(parent);
     if (order == lastOrder) return;
     for (const TControl* c : order)
         if (QWidget* w = PeerWidget(*c)) w->raise();
@@ -1027,18 +980,11 @@ void FormWidget::ShowBanner(const QString& text) {
 }
 
 void FormWidget::UpdateScrollBars() {
-    int right = 0, bottom = 0;
-    if (form_.AutoScroll()) form_.ControlExtents(right, bottom);
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    // A bar takes room from the other direction, which may then need its own bar too.
-    bool across = false, down = false;
-    int shownWidth = width(), shownHeight = height();
-    for (int pass = 0; pass < 3; ++pass) {
-        shownWidth = std::max(0, width() - (down ? bar : 0));
-        shownHeight = std::max(0, height() - (across ? bar : 0));
-        across = right > shownWidth;
-        down = bottom > shownHeight;
-    }
+    const ScrollLayout layout = AutoScrollLayout(form_, width(), height(), bar, bar);
+    const bool across = layout.across, down = layout.down;
+    const int right = layout.contentWidth, bottom = layout.contentHeight;
+    const int shownWidth = layout.shownWidth, shownHeight = layout.shownHeight;
     hbar_->setRange(0, across ? right - shownWidth : 0);
     hbar_->setPageStep(std::max(1, shownWidth));
     hbar_->setGeometry(0, height() - bar, shownWidth, bar);
@@ -1377,8 +1323,8 @@ QString HintShown(const TControl& control) {
 QImage IconImage(const std::string& data, QSize wanted) {
     std::vector<platform::IconImage> images;
     if (!DecodeIconImages(data, images)) return ReadIconWithQt(data, wanted);
-    const size_t best = ChooseIconImage(images, wanted, [](const platform::IconImage& image) {
-        return QSize(image.width, image.height);
+    const size_t best = ChooseIconImage(images, wanted.width(), wanted.height(), [](const platform::IconImage& image) {
+        return IconSize{image.width, image.height};
     });
     const platform::IconImage& chosen = images[best];
     QImage image(chosen.width, chosen.height, QImage::Format_ARGB32);
@@ -1402,3 +1348,17 @@ QImage GrabClientArea(TForm& form) {
 }
 
 }  // namespace qvlc::platform::qt
+
+namespace qvlc::platform {
+
+void StartNativeBackend(bool hidden) { qt::InitQtBackend(hidden); }
+void StopNativeBackend() { qt::ShutdownQtBackend(); }
+
+std::string SaveClientAreaPicture(TForm& form, const std::string& path) {
+    const QImage image = qt::GrabClientArea(form);
+    if (image.isNull()) return "the window has no picture";
+    if (!image.save(qt::ToQString(path), "PNG")) return "the file cannot be written";
+    return {};
+}
+
+}  // namespace qvlc::platform

@@ -1,0 +1,31 @@
+#include "platform/WindowLayout.h"
+
+#include <algorithm>
+
+namespace qvlc::platform {
+
+std::vector<const TControl*> StackingOrder(const TWinControl& parent) {
+    std::vector<const TControl*> order;
+    order.reserve(parent.Controls().size());
+    for (const TControl* c : parent.Controls())
+        if (!c->IsWindowed()) order.push_back(c);
+    for (const TControl* c : parent.Controls())
+        if (c->IsWindowed()) order.push_back(c);
+    return order;
+}
+
+ScrollLayout AutoScrollLayout(const TForm& form, int width, int height, int barWidth, int barHeight) {
+    ScrollLayout layout;
+    if (form.AutoScroll()) form.ControlExtents(layout.contentWidth, layout.contentHeight);
+    layout.shownWidth = width;
+    layout.shownHeight = height;
+    for (int pass = 0; pass < 3; ++pass) {
+        layout.shownWidth = std::max(0, width - (layout.down ? barWidth : 0));
+        layout.shownHeight = std::max(0, height - (layout.across ? barHeight : 0));
+        layout.across = layout.contentWidth > layout.shownWidth;
+        layout.down = layout.contentHeight > layout.shownHeight;
+    }
+    return layout;
+}
+
+}  // namespace qvlc::platform

@@ -1,0 +1,23 @@
+#pragma once
+// Layout rules of the window every backend follows: how children stack and when a form scrolls.
+#include <vector>
+
+#include "platform/Controls.h"
+
+namespace qvlc::platform {
+
+// The children of a windowed control as a window system stacks them, bottom first: the windowless
+// ones (drawn on the control's own window) below the windowed ones, each group in back-to-front order.
+std::vector<const TControl*> StackingOrder(const TWinControl& parent);
+
+// Auto scroll in a client area of a size with scroll bars of a thickness: which bars the form needs
+// (a bar takes room from the other direction, which may then need its own bar too), the part of
+// the area left for the content, and how far the content reaches.
+struct ScrollLayout {
+    bool across = false, down = false;
+    int shownWidth = 0, shownHeight = 0;
+    int contentWidth = 0, contentHeight = 0;
+};
+ScrollLayout AutoScrollLayout(const TForm& form, int width, int height, int barWidth, int barHeight);
+
+}  // namespace qvlc::platform

@@ -1,0 +1,1579 @@
+// The native Windows backend: real Win32 windows mirror the model's controls. The form is a
+// top-level window, its labels are painted by it (windowless), the memo is an EDIT control, hints
+// are a tooltip control, message boxes and the popup menu are the system's own. Every text it
+// shows or measures is read from the script's bytes by ToWide (valid UTF-8 as UTF-8, other bytes
+// as Latin-1), as the Linux build shows them.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/Backend.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/NativeBackend.h"
+#include "platform/WideText.h"
+#include "platform/WindowLayout.h"
+
+namespace qvlc::platform::win32 {
+
+// ---- texts ----
+
+namespace {
+
+// Length of the line break at a position: 2 for CR LF, 1 for a lone CR or LF, 0 for none.
+size_t BreakLength(const std::wstring& text, size_t i) {
+    if (text[i] == L'\n') return 1;
+    if (text[i] != L'\r') return 0;
+    return i + 1 < text.size() && text[i + 1] == L'\n' ? 2 : 1;
+}
+
+// Carriage returns in hints, message boxes and memo lines are line breaks; the system's controls
+// want each as CR LF.
+std::wstring ToDisplayText(std::string_view bytes) {
+    const std::wstring text = ToWide(bytes);
+    std::wstring shown;
+    shown.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (const size_t brk = BreakLength(text, i)) {
+            shown += L"\r\n";
+            i += brk;
+        } else {
+            shown += text[i++];
+        }
+    }
+    return shown;
+}
+
+// A caption as a label draws it: its lines, each keeping its "&" marks for DrawText, which
+// underlines the character after an "&" and shows "&&" as one "&". As the labels of the Linux
+// build read them: CR LF, CR and LF end a line, an "&" before a line break marks nothing, and a
+// final lone "&" shows nothing.
+std::vector<std::wstring> CaptionLines(const std::string& caption) {
+    const std::wstring text = ToWide(caption);
+    std::vector<std::wstring> lines(1);
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == L'&') {
+            if (i + 1 >= text.size()) break;
+            if (BreakLength(text, i + 1) == 0) {
+                lines.back().append(text, i, 2);
+                i += 2;
+                continue;
+            }
+            ++i;
+        }
+        if (const size_t brk = BreakLength(text, i)) {
+            lines.emplace_back();
+            i += brk;
+            continue;
+        }
+        lines.back() += text[i++];
+    }
+    return lines;
+}
+
+constexpr UINT kCaptionFormat = DT_SINGLELINE | DT_LEFT | DT_TOP;
+constexpr long long kMaxControlSize = 16777215;  // as large as a control may be
+
+// System colours are the system's own; others are red in the low byte, as a COLORREF.
+COLORREF ToColorRef(TColor color) {
+    const auto bits = static_cast<uint32_t>(color);
+    if (bits & 0x80000000u) return GetSysColor(static_cast<int>(bits & 0xFFu));
+    return bits & 0xFFFFFFu;
+}
+
+// Fills a rectangle with a colour without making a brush.
+void FillSolid(HDC dc, const RECT& r, COLORREF color) {
+    const COLORREF old = SetBkColor(dc, color);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    SetBkColor(dc, old);
+}
+
+// Errors raised inside event handlers are shown, and the program goes on.
+template <class F> void SafeCall(F&& handler) {
+    try {
+        handler();
+    } catch (const Exception& e) {
+        Application().HandleException(e);
+    } catch (const std::exception& e) {
+        ShowMessage(e.what());
+    }
+}
+
+// ---- fonts and the icon ----
+
+// One GDI font per face and size, kept for the program's life: scripts use a handful.
+class FontCache {
+public:
+    FontCache() = default;
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+    ~FontCache() {
+        for (auto& entry : fonts_) DeleteObject(entry.second);
+    }
+    // Font sizes are points at 96 pixels per inch, whatever the screen reports.
+    HFONT Get(const TFont& font) {
+        const int points = font.size > 0 ? font.size : 8;
+        auto key = std::make_pair(font.name, points);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        const int pixels = std::max(1, (points * 96 + 36) / 72);
+        HFONT made = CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                 ToWide(font.name).c_str());
+        if (!made) made = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        return fonts_.emplace(std::move(key), made).first->second;
+    }
+
+private:
+    std::map<std::pair<std::string, int>, HFONT> fonts_;
+};
+
+// The drawn icon of the newest icon data at 32 x 32: every image control shows the application's
+// icon, so one icon serves them all.
+class IconCache {
+public:
+    IconCache() = default;
+    IconCache(const IconCache&) = delete;
+    IconCache& operator=(const IconCache&) = delete;
+    ~IconCache() { Drop(); }
+    HICON Icon(const std::string& data, SIZE& size) {
+        if (data.empty()) return nullptr;
+        if (data != data_ || !tried_) Make(data);
+        size = size_;
+        return icon_;
+    }
+
+private:
+    static constexpr int kWanted = 32;
+    void Drop() {
+        if (icon_) DestroyIcon(icon_);
+        icon_ = nullptr;
+    }
+    void Make(const std::string& data) {
+        Drop();
+        data_ = data;
+        tried_ = true;
+        std::vector<IconEntry> entries;
+        if (!ReadIconDirectory(data, entries)) return;
+        const size_t best = ChooseIconImage(entries, kWanted, kWanted,
+                                            [](const IconEntry& e) { return IconSize{e.width, e.height}; });
+        if (best >= entries.size() || entries[best].size > static_cast<size_t>(INT_MAX)) return;
+        const IconEntry& e = entries[best];
+        // The system reads the image's own bytes: 32-bit, palette and PNG images alike.
+        auto* bytes = reinterpret_cast<PBYTE>(const_cast<char*>(data_.data() + e.offset));
+        icon_ = CreateIconFromResourceEx(bytes, static_cast<DWORD>(e.size), TRUE, 0x00030000, e.width, e.height,
+                                         LR_DEFAULTCOLOR);
+        size_ = {e.width, e.height};
+    }
+    std::string data_;
+    bool tried_ = false;
+    HICON icon_ = nullptr;
+    SIZE size_{0, 0};
+};
+
+// ---- peers ----
+
+class Win32Backend;
+class WindowPeer;
+class SurfacePeer;
+class GraphicPeer;
+class MemoPeer;
+
+class Win32Peer : public ControlPeer {
+public:
+    Win32Peer(Win32Backend& backend, TControl& control);
+    ~Win32Peer() override;
+    TControl& Model() const { return model_; }
+    virtual HWND Window() const { return nullptr; }
+    // Where a child's position 0,0 lies in this control's window.
+    virtual POINT ChildOrigin(const TControl&) const { return {0, 0}; }
+    // A child moved, changed its size or was shown or hidden.
+    virtual void ChildMoved() {}
+    virtual GraphicPeer* AsGraphic() { return nullptr; }
+    virtual SurfacePeer* AsSurface() { return nullptr; }
+    virtual WindowPeer* AsWindow() { return nullptr; }
+
+protected:
+    Win32Backend& backend_;
+
+private:
+    TControl& model_;
+};
+
+Win32Peer* PeerOf(const TControl& control) { return dynamic_cast<Win32Peer*>(control.Peer()); }
+
+HWND PeerWindow(const TControl& control) {
+    const Win32Peer* peer = PeerOf(control);
+    return peer ? peer->Window() : nullptr;
+}
+
+GraphicPeer* GraphicPeerOf(const TControl& control) {
+    Win32Peer* peer = PeerOf(control);
+    return peer ? peer->AsGraphic() : nullptr;
+}
+
+// Where a control lies in its parent's window.
+RECT PlaceOf(const TControl& control) {
+    POINT origin{0, 0};
+    if (control.Parent())
+        if (const Win32Peer* parent = PeerOf(*control.Parent())) origin = parent->ChildOrigin(control);
+    const LONG left = control.Left() + origin.x, top = control.Top() + origin.y;
+    return {left, top, left + control.Width(), top + control.Height()};
+}
+
+// Children of windowed controls: graphic ones (drawn on the parent) below, windowed ones above,
+// each group in the model's back-to-front order.
+void Restack(const TWinControl& parent, std::vector<const TControl*>& lastOrder) {
+    std::vector<const TControl*> order = StackingOrder(parent);
+    if (order == lastOrder) return;
+    for (const TControl* c : order)
+        if (HWND w = PeerWindow(*c)) SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    lastOrder = std::move(order);
+    // The windowless children are painted in the new order.
+    if (HWND surface = PeerWindow(parent)) InvalidateRect(surface, nullptr, TRUE);
+}
+
+// A control with a window of its own: it serves the pointer events of its control (enter and
+// leave as the pointer comes and goes over the window or its children, a click as the left
+// button goes down and up inside it) and its hint.
+class WindowPeer : public Win32Peer {
+public:
+    WindowPeer(Win32Backend& backend, TControl& control) : Win32Peer(backend, control) {}
+    ~WindowPeer() override;
+    HWND Window() const override { return hwnd_; }
+    WindowPeer* AsWindow() override { return this; }
+    // A message of the window before the default handling; true when it is answered.
+    virtual bool Handle(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+    // A pointer message, after the default handling.
+    virtual void ObservePointer(UINT msg, LPARAM lp);
+    // The text the tooltip shows at a point of the window (client coordinates); empty for none.
+    virtual const std::wstring& TipAt(POINT) const { return tip_; }
+    // The colours of a system control (WM_CTLCOLOR...): true, with its brush, for a peer that
+    // sets them.
+    virtual bool Colors(HDC, LRESULT&) { return false; }
+    // The colours of a child window, which asks this window for them.
+    bool ChildColors(HWND child, HDC dc, LRESULT& brush) const;
+    // Whether the pointer is over the window or one of its children.
+    bool PointerWithin() const;
+    void Attach(HWND hwnd);
+    void Detached();
+
+protected:
+    // The parts of a control that every windowed peer mirrors; the parent hears when it moved.
+    void SyncCommon();
+    void LeaveIfOutside();
+    // A new window is placed afresh.
+    void ResetPlacement() { placed_ = {INT_MIN, INT_MIN, INT_MIN, INT_MIN}; }
+    HWND hwnd_ = nullptr;
+    std::wstring tip_;
+
+private:
+    void Enter();
+    WindowPeer* ParentPeer() const {
+        Win32Peer* parent = Model().Parent() ? PeerOf(*Model().Parent()) : nullptr;
+        return parent ? parent->AsWindow() : nullptr;
+    }
+    bool hovered_ = false;   // the pointer is over the window or a child of it
+    bool tracking_ = false;  // the system reports when the pointer leaves the window
+    bool pressed_ = false;   // the left button went down inside the window
+    RECT placed_{INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+};
+
+// The peer of a windowless control: its windowed parent's window paints it in its area and
+// serves its hint and pointer events. A change repaints the area it left and the area it covers
+// now, nothing else.
+class GraphicPeer : public Win32Peer {
+public:
+    GraphicPeer(Win32Backend& backend, TControl& control, SurfacePeer* surface);
+    ~GraphicPeer() override;
+    GraphicPeer* AsGraphic() override { return this; }
+    void Sync() override;
+    // Follows the parent's scrolled content; the parent repaints itself as a whole.
+    void Place() { area_ = PlaceOf(Model()); }
+    // The area on the parent's window; empty while the control is hidden.
+    RECT Area() const { return shown_ ? area_ : RECT{0, 0, 0, 0}; }
+    const std::wstring& Tip() const { return tip_; }
+    bool PointerInside() const;
+    // Draws the control with the origin at its top-left corner.
+    virtual void Paint(HDC dc) const = 0;
+    void SurfaceGone() { surface_ = nullptr; }
+
+private:
+    void Invalidate() const;
+    SurfacePeer* surface_;
+    RECT area_{0, 0, 0, 0};
+    bool shown_ = false;
+    std::wstring tip_;
+};
+
+// The window of a windowed control that also shows its windowless children: it paints them
+// below its child windows, in the model's order, and serves their hints and pointer events by
+// hit test. A window per label would cost far more to make and to map than its drawing.
+class SurfacePeer : public WindowPeer {
+public:
+    SurfacePeer(Win32Backend& backend, TWinControl& control) : WindowPeer(backend, control), owner_(control) {}
+    ~SurfacePeer() override {
+        for (GraphicPeer* child : graphics_) child->SurfaceGone();
+    }
+    SurfacePeer* AsSurface() override { return this; }
+    void AddGraphic(GraphicPeer* child) { graphics_.push_back(child); }
+    // A windowless child goes away: it is under the pointer or pressed no longer.
+    void Forget(const GraphicPeer* child) {
+        std::erase(graphics_, child);
+        if (hovered_ == child) hovered_ = nullptr;
+        if (pressed_ == child) pressed_ = nullptr;
+    }
+    const std::wstring& TipAt(POINT at) const override;
+    void ObservePointer(UINT msg, LPARAM lp) override;
+    // A surface holds the system's controls (the memo's edit control) and gives them their colours.
+    bool Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
+        if (msg != WM_CTLCOLOREDIT && msg != WM_CTLCOLORSTATIC) return false;
+        return ChildColors(reinterpret_cast<HWND>(lp), reinterpret_cast<HDC>(wp), result);
+    }
+
+protected:
+    // Paints the windowless children that meet the area to repaint, back to front.
+    void PaintGraphicChildren(HDC dc, const RECT& dirty) const;
+    std::vector<const TControl*> stacked_;
+
+private:
+    // The topmost shown windowless child at a point of the surface, or nullptr.
+    GraphicPeer* GraphicChildAt(POINT at) const;
+    void Hover(GraphicPeer* child);
+
+    const TWinControl& owner_;
+    std::vector<GraphicPeer*> graphics_;
+    GraphicPeer* hovered_ = nullptr;
+    GraphicPeer* pressed_ = nullptr;
+};
+
+// ---- the backend ----
+
+class Win32Backend : public Backend, private PeerFactory {
+public:
+    explicit Win32Backend(bool hidden);
+    ~Win32Backend() override;
+
+    void ShowMessage(const std::string& caption, const std::string& text) override {
+        ShowBox(caption, text, MB_OK);
+    }
+    void ShowErrorBox(const std::string& title, const std::string& text) override {
+        ShowBox(title, text, MB_OK | MB_ICONERROR);
+    }
+    void MeasureText(const TFont& font, const std::string& text, int& width, int& height) override;
+    TMenuItem* PopupMenu(TPopupMenu& menu, int x, int y) override;
+    int RunMessageLoop(TForm& form) override;
+    void RealizeControl(TControl& control) override;
+    void ShowForm(TForm& form) override;
+    void DesktopSize(int& width, int& height) override;
+    bool PointerOver(const TControl& control) override;
+    void MainFormReplaced(TForm& form) override {
+        if (runningForm_) runningForm_ = &form;
+    }
+    void WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) override;
+    void ShowBanner(TForm& form, const std::string& text) override;
+    // The watch timer's tick: the watcher compares the files' stamps itself.
+    void CallFilesChanged();
+
+    // Removes every peer from the model and destroys the windows, before the backend goes.
+    void DropPeers();
+    TForm* RunningForm() const { return runningForm_; }
+    FontCache& Fonts() { return fonts_; }
+    IconCache& Icons() { return icons_; }
+    HINSTANCE Instance() const { return instance_; }
+    void AddPeer(Win32Peer* peer) { peers_.insert(peer); }
+    void RemovePeer(Win32Peer* peer) { peers_.erase(peer); }
+    void AddWindow(HWND hwnd, WindowPeer* peer) { windows_[hwnd] = peer; }
+    void RemoveWindow(HWND hwnd) { windows_.erase(hwnd); }
+    WindowPeer* WindowPeerOf(HWND hwnd) const {
+        const auto it = windows_.find(hwnd);
+        return it == windows_.end() ? nullptr : it->second;
+    }
+    // The tooltip of a window's top-level form; every window of a form is a tool of it.
+    void AddTool(HWND hwnd);
+    void AddTooltip(HWND tooltip) {
+        tooltips_.push_back(tooltip);
+        ApplyHintSettings(tooltip);
+    }
+    void RemoveTooltip(HWND tooltip) { std::erase(tooltips_, tooltip); }
+    // While a form is first shown, memos take their text once its window is mapped: nothing is
+    // painted before the message loop runs, so the first frame shows the same text.
+    bool HoldsMemoText() const { return holdMemoText_; }
+    void HoldMemoText(MemoPeer* memo) {
+        if (std::find(memosToFill_.begin(), memosToFill_.end(), memo) == memosToFill_.end()) memosToFill_.push_back(memo);
+    }
+    void ForgetMemo(MemoPeer* memo) { std::erase(memosToFill_, memo); }
+    // The window that owns boxes and menus: the running form's, else a hidden one of our own.
+    HWND OwnerWindow();
+
+private:
+    std::unique_ptr<ControlPeer> PeerFor(TForm& form) override;
+    std::unique_ptr<ControlPeer> PeerFor(TLabel& label) override;
+    std::unique_ptr<ControlPeer> PeerFor(TMemo& memo) override;
+    std::unique_ptr<ControlPeer> PeerFor(TPanel& panel) override;
+    std::unique_ptr<ControlPeer> PeerFor(TImage& image) override;
+    // Makes the window and peer of one control below a parent peer; its children follow.
+    void MakePeers(TControl& control, Win32Peer* parent);
+    void RealizeForm(TForm& form);
+    void FillHeldMemos();
+    void ApplyHintSettings(HWND tooltip) const;
+    void ShowBox(const std::string& caption, const std::string& text, UINT type);
+
+    HINSTANCE instance_;
+    bool hidden_;
+    HDC measureDC_;                         // a memory device context for measuring texts
+    TForm* runningForm_ = nullptr;          // the form whose closing ends the message loop
+    Win32Peer* parentPeer_ = nullptr;       // while peers are made: the peer the next one goes into
+    bool holdMemoText_ = false;             // set while ShowForm realises and maps a form
+    std::vector<MemoPeer*> memosToFill_;    // memos whose text waits for the map
+    std::unordered_set<Win32Peer*> peers_;  // every peer, so the windows go before the backend
+    std::unordered_map<HWND, WindowPeer*> windows_;
+    std::vector<HWND> tooltips_;
+    HWND ownerWindow_ = nullptr;
+    int boxesOpen_ = 0;                     // message boxes and menus open now
+    UINT_PTR watchTimer_ = 0;
+    std::function<void()> filesChanged_;
+    FontCache fonts_;
+    IconCache icons_;
+};
+
+Win32Peer::Win32Peer(Win32Backend& backend, TControl& control) : backend_(backend), model_(control) {
+    backend_.AddPeer(this);
+}
+Win32Peer::~Win32Peer() { backend_.RemovePeer(this); }
+
+// ---- window procedures ----
+
+constexpr const wchar_t* kFormClass = L"QvlcForm";
+constexpr const wchar_t* kPanelClass = L"QvlcPanel";
+constexpr const wchar_t* kImageClass = L"QvlcImage";
+constexpr UINT kScrollUpdateMessage = WM_APP + 1;  // auto scroll is worked out once for many moves
+
+bool IsPointerMessage(UINT msg) {
+    return msg == WM_MOUSEMOVE || msg == WM_MOUSELEAVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP;
+}
+
+// A message for a window's peer: the peer answers it, or the default handling runs and the peer
+// then watches the pointer messages; when the window goes, the peer is unhooked from it.
+template <class Default, class Unhook>
+LRESULT Dispatch(WindowPeer& peer, UINT msg, WPARAM wp, LPARAM lp, Default callDefault, Unhook unhook) {
+    LRESULT result = 0;
+    if (peer.Handle(msg, wp, lp, result)) return result;
+    if (msg == WM_NCDESTROY) {
+        unhook();
+        peer.Detached();
+        return callDefault();
+    }
+    result = callDefault();
+    if (IsPointerMessage(msg)) peer.ObservePointer(msg, lp);
+    return result;
+}
+
+// The procedure of our own window classes: the peer is given with the window's creation.
+LRESULT CALLBACK PeerWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* peer = static_cast<WindowPeer*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(peer));
+        if (peer) peer->Attach(hwnd);
+    }
+    auto* peer = reinterpret_cast<WindowPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!peer) return DefWindowProcW(hwnd, msg, wp, lp);
+    return Dispatch(
+        *peer, msg, wp, lp, [&] { return DefWindowProcW(hwnd, msg, wp, lp); },
+        [&] { SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0); });
+}
+
+// The system's controls (the memo's edit control) reach their peer through a subclass.
+LRESULT CALLBACK PeerSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+    return Dispatch(
+        *reinterpret_cast<WindowPeer*>(data), msg, wp, lp, [&] { return DefSubclassProc(hwnd, msg, wp, lp); },
+        [&] { RemoveWindowSubclass(hwnd, PeerSubclassProc, 0); });
+}
+
+// ---- WindowPeer ----
+
+WindowPeer::~WindowPeer() {
+    if (!hwnd_) return;
+    HWND hwnd = hwnd_;
+    Detached();
+    // The window goes without reaching this peer again.
+    if (GetWindowLongPtrW(hwnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    RemoveWindowSubclass(hwnd, PeerSubclassProc, 0);
+    DestroyWindow(hwnd);
+}
+
+void WindowPeer::Attach(HWND hwnd) {
+    hwnd_ = hwnd;
+    backend_.AddWindow(hwnd, this);
+}
+
+void WindowPeer::Detached() {
+    if (hwnd_) backend_.RemoveWindow(hwnd_);
+    hwnd_ = nullptr;
+}
+
+bool WindowPeer::ChildColors(HWND child, HDC dc, LRESULT& brush) const {
+    WindowPeer* peer = backend_.WindowPeerOf(child);
+    return peer && peer != this && peer->Colors(dc, brush);
+}
+
+bool WindowPeer::PointerWithin() const {
+    POINT p;
+    if (!hwnd_ || !GetCursorPos(&p)) return false;
+    HWND at = WindowFromPoint(p);
+    return at == hwnd_ || IsChild(hwnd_, at);
+}
+
+void WindowPeer::Enter() {
+    if (hovered_) return;
+    // Coming straight onto a child window enters its parent first.
+    if (WindowPeer* parent = ParentPeer()) parent->Enter();
+    hovered_ = true;
+    if (Model().OnMouseEnter) SafeCall(Model().OnMouseEnter);
+}
+
+// Moving onto a child window leaves nothing; leaving a child for the outside of its parent
+// leaves both.
+void WindowPeer::LeaveIfOutside() {
+    if (!hovered_ || PointerWithin()) return;
+    hovered_ = false;
+    if (Model().OnMouseLeave) SafeCall(Model().OnMouseLeave);
+    if (WindowPeer* parent = ParentPeer()) parent->LeaveIfOutside();
+}
+
+void WindowPeer::ObservePointer(UINT msg, LPARAM lp) {
+    switch (msg) {
+        case WM_MOUSEMOVE:
+            if (!tracking_ && hwnd_) {
+                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd_, 0};
+                tracking_ = TrackMouseEvent(&track) != FALSE;
+            }
+            Enter();
+            break;
+        case WM_MOUSELEAVE:
+            tracking_ = false;
+            LeaveIfOutside();
+            break;
+        case WM_LBUTTONDOWN:
+            pressed_ = true;
+            break;
+        case WM_LBUTTONUP: {
+            RECT client{};
+            const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            if (std::exchange(pressed_, false) && hwnd_ && GetClientRect(hwnd_, &client) && PtInRect(&client, at) &&
+                Model().OnClick)
+                SafeCall(Model().OnClick);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void WindowPeer::SyncCommon() {
+    if (!hwnd_) return;
+    const TControl& control = Model();
+    tip_ = control.ShowHint() ? ToDisplayText(control.Hint()) : std::wstring();
+    bool moved = false;
+    const RECT r = PlaceOf(control);
+    if (!EqualRect(&r, &placed_)) {
+        MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        placed_ = r;
+        moved = true;
+    }
+    const bool visible = (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (visible != control.Visible()) {
+        ShowWindow(hwnd_, control.Visible() ? SW_SHOWNA : SW_HIDE);
+        moved = true;
+    }
+    if (moved && control.Parent())
+        if (Win32Peer* parent = PeerOf(*control.Parent())) parent->ChildMoved();
+}
+
+// ---- GraphicPeer and SurfacePeer ----
+
+GraphicPeer::GraphicPeer(Win32Backend& backend, TControl& control, SurfacePeer* surface)
+    : Win32Peer(backend, control), surface_(surface) {
+    if (surface_) surface_->AddGraphic(this);
+}
+
+GraphicPeer::~GraphicPeer() {
+    if (!surface_) return;
+    surface_->Forget(this);
+    Invalidate();
+}
+
+void GraphicPeer::Sync() {
+    if (!surface_) return;
+    const TControl& control = Model();
+    tip_ = control.ShowHint() ? ToDisplayText(control.Hint()) : std::wstring();
+    const RECT area = PlaceOf(control);
+    const bool moved = !EqualRect(&area, &area_) || control.Visible() != shown_;
+    Invalidate();
+    if (!moved) return;
+    area_ = area;
+    shown_ = control.Visible();
+    Invalidate();
+    if (control.Parent())
+        if (Win32Peer* parent = PeerOf(*control.Parent())) parent->ChildMoved();
+}
+
+void GraphicPeer::Invalidate() const {
+    const RECT area = Area();
+    if (surface_ && surface_->Window() && !IsRectEmpty(&area)) InvalidateRect(surface_->Window(), &area, TRUE);
+}
+
+bool GraphicPeer::PointerInside() const {
+    HWND surface = surface_ ? surface_->Window() : nullptr;
+    POINT p;
+    if (!surface || !IsWindowVisible(surface) || !GetCursorPos(&p)) return false;
+    ScreenToClient(surface, &p);
+    const RECT area = Area();
+    return PtInRect(&area, p) != FALSE;
+}
+
+void SurfacePeer::PaintGraphicChildren(HDC dc, const RECT& dirty) const {
+    for (const TControl* child : owner_.Controls()) {
+        const GraphicPeer* peer = GraphicPeerOf(*child);
+        if (!peer) continue;
+        const RECT area = peer->Area();
+        RECT meet;
+        if (!IntersectRect(&meet, &area, &dirty)) continue;
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+        SetViewportOrgEx(dc, area.left, area.top, nullptr);
+        peer->Paint(dc);
+        RestoreDC(dc, saved);
+    }
+}
+
+GraphicPeer* SurfacePeer::GraphicChildAt(POINT at) const {
+    const auto& children = owner_.Controls();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        GraphicPeer* peer = GraphicPeerOf(**it);
+        if (!peer) continue;
+        const RECT area = peer->Area();
+        if (PtInRect(&area, at)) return peer;
+    }
+    return nullptr;
+}
+
+// A child without a hint shows the surface's own, as a child window without one would.
+const std::wstring& SurfacePeer::TipAt(POINT at) const {
+    const GraphicPeer* child = GraphicChildAt(at);
+    return child && !child->Tip().empty() ? child->Tip() : tip_;
+}
+
+void SurfacePeer::Hover(GraphicPeer* child) {
+    if (child == hovered_) return;
+    GraphicPeer* left = std::exchange(hovered_, child);
+    // Another child's hint waits for the pointer to rest again.
+    if (HWND root = hwnd_ ? GetAncestor(hwnd_, GA_ROOT) : nullptr)
+        if (HWND tooltip = reinterpret_cast<HWND>(GetPropW(root, L"QvlcTooltip"))) SendMessageW(tooltip, TTM_POP, 0, 0);
+    if (left && left->Model().OnMouseLeave) SafeCall(left->Model().OnMouseLeave);
+    // The handler may have removed the child it was given.
+    if (hovered_ && hovered_->Model().OnMouseEnter) SafeCall(hovered_->Model().OnMouseEnter);
+}
+
+// The child a button went down on hears the click first, then the surface's own control, as a
+// child window passes on a click it does not take.
+void SurfacePeer::ObservePointer(UINT msg, LPARAM lp) {
+    const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    switch (msg) {
+        case WM_MOUSEMOVE:
+            WindowPeer::ObservePointer(msg, lp);
+            Hover(GraphicChildAt(at));
+            return;
+        case WM_MOUSELEAVE:
+            Hover(nullptr);
+            WindowPeer::ObservePointer(msg, lp);
+            return;
+        case WM_LBUTTONDOWN:
+            pressed_ = GraphicChildAt(at);
+            break;
+        case WM_LBUTTONUP: {
+            GraphicPeer* child = std::exchange(pressed_, nullptr);
+            if (child) {
+                const RECT area = child->Area();
+                if (PtInRect(&area, at) && child->Model().OnClick) SafeCall(child->Model().OnClick);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    WindowPeer::ObservePointer(msg, lp);
+}
+
+// ---- labels ----
+
+// Draws a label's face and caption, the origin at the label's top-left corner.
+void PaintLabel(HDC dc, const TLabel& label, SIZE size, FontCache& fonts) {
+    if (!label.Transparent()) FillSolid(dc, {0, 0, size.cx, size.cy}, ToColorRef(label.Color()));
+    SelectObject(dc, fonts.Get(label.Font()));
+    SetTextColor(dc, ToColorRef(label.Font().color));
+    SetBkMode(dc, TRANSPARENT);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    int y = 0;
+    for (const std::wstring& line : CaptionLines(label.Caption())) {
+        if (y > size.cy) break;
+        RECT r{0, y, size.cx, y + metrics.tmHeight};
+        if (!line.empty()) DrawTextW(dc, line.data(), static_cast<int>(line.size()), &r, kCaptionFormat | DT_NOCLIP);
+        y += metrics.tmHeight;
+    }
+}
+
+class LabelPeer : public GraphicPeer {
+public:
+    LabelPeer(Win32Backend& backend, TLabel& label, SurfacePeer* surface)
+        : GraphicPeer(backend, label, surface), label_(label) {}
+    void Paint(HDC dc) const override {
+        const RECT area = Area();
+        PaintLabel(dc, label_, {area.right - area.left, area.bottom - area.top}, backend_.Fonts());
+    }
+
+private:
+    const TLabel& label_;
+};
+
+// ---- panels and images ----
+
+HWND CreatePeerWindow(Win32Backend& backend, WindowPeer* peer, const wchar_t* windowClass, DWORD style, HWND parent) {
+    return CreateWindowExW(0, windowClass, L"", style, 0, 0, 0, 0, parent, nullptr, backend.Instance(), peer);
+}
+
+class PanelPeer : public SurfacePeer {
+public:
+    PanelPeer(Win32Backend& backend, TPanel& panel, HWND parent) : SurfacePeer(backend, panel), panel_(panel) {
+        CreatePeerWindow(backend, this, kPanelClass, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, parent);
+        if (hwnd_) backend.AddTool(hwnd_);
+    }
+    void Sync() override {
+        if (!hwnd_) return;
+        SyncCommon();
+        Restack(panel_, stacked_);
+        // A border takes room, so the children move with it.
+        for (const TControl* child : panel_.Controls()) {
+            if (Win32Peer* peer = PeerOf(*child)) peer->Sync();
+        }
+        // The image inside shows the panel's face around its icon.
+        RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    }
+    POINT ChildOrigin(const TControl&) const override { return {panel_.ClientOffset(), panel_.ClientOffset()}; }
+    bool Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
+        switch (msg) {
+            case WM_ERASEBKGND:
+                result = 1;
+                return true;
+            case WM_PAINT:
+                Paint();
+                return true;
+            default:
+                return SurfacePeer::Handle(msg, wp, lp, result);
+        }
+    }
+
+private:
+    void Paint() {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        RECT r;
+        GetClientRect(hwnd_, &r);
+        FillSolid(dc, r, ToColorRef(panel_.Color()));
+        constexpr COLORREF kGrey = RGB(128, 128, 128), kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+        if (panel_.BorderStyle() == TBorderStyle::bsSingle) {
+            const COLORREF edge = panel_.Ctl3D() ? kGrey : kBlack;
+            FillSolid(dc, {r.left, r.top, r.right, r.top + 1}, edge);
+            FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, edge);
+            FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom}, edge);
+            FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, edge);
+            InflateRect(&r, -1, -1);
+        }
+        if (panel_.BevelOuter() == TBevelCut::bvRaised || panel_.BevelOuter() == TBevelCut::bvLowered) {
+            const bool raised = panel_.BevelOuter() == TBevelCut::bvRaised;
+            const COLORREF light = raised ? kWhite : kGrey, dark = raised ? kGrey : kWhite;
+            FillSolid(dc, {r.left, r.top, r.right, r.top + 1}, light);
+            FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom}, light);
+            FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, dark);
+            FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, dark);
+        }
+        PaintGraphicChildren(dc, ps.rcPaint);
+        EndPaint(hwnd_, &ps);
+    }
+    TPanel& panel_;
+};
+
+// The image has a window of its own, as in the Linux build, so the system hit-tests its clicks.
+class ImagePeer : public WindowPeer {
+public:
+    ImagePeer(Win32Backend& backend, TImage& image, HWND parent) : WindowPeer(backend, image), image_(image) {
+        CreatePeerWindow(backend, this, kImageClass, WS_CHILD | WS_CLIPSIBLINGS, parent);
+        if (hwnd_) backend.AddTool(hwnd_);
+    }
+    void Sync() override {
+        if (!hwnd_) return;
+        SyncCommon();
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+    bool Handle(UINT msg, WPARAM, LPARAM, LRESULT& result) override {
+        if (msg == WM_ERASEBKGND) {
+            result = 1;
+            return true;
+        }
+        if (msg != WM_PAINT) return false;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        RECT r;
+        GetClientRect(hwnd_, &r);
+        // Around the icon and through its transparent pixels the parent's face shows.
+        const TControl* parent = image_.Parent();
+        FillSolid(dc, r, ToColorRef(parent ? parent->Color() : clBtnFace));
+        SIZE size{};
+        if (HICON icon = backend_.Icons().Icon(image_.Picture().Data(), size)) {
+            if (image_.Stretch()) size = {r.right - r.left, r.bottom - r.top};
+            DrawIconEx(dc, 0, 0, icon, size.cx, size.cy, 0, nullptr, DI_NORMAL);
+        }
+        EndPaint(hwnd_, &ps);
+        return true;
+    }
+
+private:
+    TImage& image_;
+};
+
+// ---- memos ----
+
+// The memo is the system's multi-line edit control. Its lines are shown with CR LF between them;
+// the user may edit them until the model's lines change.
+class MemoPeer : public WindowPeer {
+public:
+    MemoPeer(Win32Backend& backend, TMemo& memo, HWND parent) : WindowPeer(backend, memo), memo_(memo), parent_(parent) {
+        Create();
+    }
+    ~MemoPeer() override {
+        backend_.ForgetMemo(this);
+        if (brush_) DeleteObject(brush_);
+    }
+    void Sync() override {
+        if (!hwnd_) return;
+        // Word wrap and the horizontal scroll bar are fixed when an edit control is made.
+        if (memo_.WordWrap() != wrapped_) {
+            DestroyWindow(hwnd_);
+            Create();
+            if (!hwnd_) return;
+        }
+        SyncCommon();
+        HFONT font = backend_.Fonts().Get(memo_.Font());
+        if (font != font_) {
+            font_ = font;
+            SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        }
+        const COLORREF face = ToColorRef(memo_.Color()), text = ToColorRef(memo_.Font().color);
+        if (!brush_ || face != face_ || text != text_) {
+            if (brush_) DeleteObject(brush_);
+            brush_ = CreateSolidBrush(face);
+            face_ = face;
+            text_ = text;
+            InvalidateRect(hwnd_, nullptr, TRUE);
+        }
+        // Only a change of the model's lines replaces what the user typed.
+        if (memo_.Revision() == shownRevision_) return;
+        if (backend_.HoldsMemoText()) backend_.HoldMemoText(this);
+        else FillText();
+    }
+    // Shows the model's lines, unless they are shown already.
+    void FillText() {
+        if (!hwnd_ || memo_.Revision() == shownRevision_) return;
+        shownRevision_ = memo_.Revision();
+        std::string joined;
+        size_t length = 0;
+        for (const auto& line : memo_.Lines()) length += line.size() + 2;
+        joined.reserve(length);
+        for (size_t i = 0; i < memo_.Lines().size(); ++i) {
+            if (i) joined += "\r\n";
+            joined += memo_.Lines()[i];
+        }
+        SetWindowTextW(hwnd_, ToDisplayText(joined).c_str());
+    }
+    bool Colors(HDC dc, LRESULT& brush) override {
+        SetTextColor(dc, text_);
+        SetBkColor(dc, face_);
+        brush = reinterpret_cast<LRESULT>(brush_);
+        return brush_ != nullptr;
+    }
+
+private:
+    void Create() {
+        wrapped_ = memo_.WordWrap();
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
+                      ES_NOHIDESEL;
+        if (!wrapped_) style |= WS_HSCROLL | ES_AUTOHSCROLL;
+        HWND hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", style, 0, 0, 0, 0, parent_, nullptr,
+                                    backend_.Instance(), nullptr);
+        if (!hwnd) return;
+        Attach(hwnd);
+        SetWindowSubclass(hwnd, PeerSubclassProc, 0, reinterpret_cast<DWORD_PTR>(static_cast<WindowPeer*>(this)));
+        // A memo holds far more than an edit control's default 32K characters.
+        SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
+        backend_.AddTool(hwnd);
+        font_ = nullptr;
+        if (brush_) DeleteObject(brush_);
+        brush_ = nullptr;
+        shownRevision_ = ~0ULL;
+        ResetPlacement();
+    }
+
+    TMemo& memo_;
+    HWND parent_;
+    bool wrapped_ = true;
+    HFONT font_ = nullptr;
+    HBRUSH brush_ = nullptr;
+    COLORREF face_ = 0, text_ = 0;
+    unsigned long long shownRevision_ = ~0ULL;  // never a memo's revision, so the first sync fills it
+};
+
+// ---- forms ----
+
+struct FrameStyle {
+    DWORD style;
+    DWORD exStyle;
+};
+
+FrameStyle FrameStyleFor(TFormBorderStyle s) {
+    constexpr DWORD titled = WS_CAPTION | WS_SYSMENU;
+    switch (s) {
+        case TFormBorderStyle::bsNone: return {WS_POPUP, 0};
+        case TFormBorderStyle::bsSingle: return {WS_OVERLAPPED | titled | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0};
+        case TFormBorderStyle::bsDialog: return {WS_POPUP | titled | DS_MODALFRAME, WS_EX_DLGMODALFRAME};
+        case TFormBorderStyle::bsToolWindow: return {WS_OVERLAPPED | titled, WS_EX_TOOLWINDOW};
+        case TFormBorderStyle::bsSizeToolWin: return {WS_OVERLAPPED | titled | WS_THICKFRAME, WS_EX_TOOLWINDOW};
+        default: return {WS_OVERLAPPEDWINDOW, 0};
+    }
+}
+
+class FormPeer : public SurfacePeer {
+public:
+    FormPeer(Win32Backend& backend, TForm& form) : SurfacePeer(backend, form), form_(form) {
+        const FrameStyle frame = FrameStyleFor(form.BorderStyle());
+        CreateWindowExW(frame.exStyle, kFormClass, L"", frame.style | WS_CLIPCHILDREN, form.Left(), form.Top(),
+                        form.Width(), form.Height(), nullptr, nullptr, backend.Instance(), this);
+        if (!hwnd_) return;
+        frameStyle_ = form.BorderStyle();
+        for (HWND* bar : {&hbar_, &vbar_}) {
+            const DWORD kind = bar == &hbar_ ? SBS_HORZ : SBS_VERT;
+            *bar = CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | kind, 0, 0, 0, 0, hwnd_, nullptr,
+                                   backend.Instance(), nullptr);
+        }
+        tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                                   backend.Instance(), nullptr);
+        if (tooltip_) {
+            SetPropW(hwnd_, L"QvlcTooltip", tooltip_);
+            // A hint keeps its line breaks and is as wide as its longest line.
+            SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, SHRT_MAX);
+            backend.AddTooltip(tooltip_);
+        }
+        backend.AddTool(hwnd_);
+        ready_ = true;
+    }
+    ~FormPeer() override {
+        if (tooltip_) {
+            backend_.RemoveTooltip(tooltip_);
+            if (hwnd_) RemovePropW(hwnd_, L"QvlcTooltip");
+        }
+    }
+    void Sync() override {
+        // Moving or sizing the window reports back to the model, which syncs again: the
+        // inner sync is folded into the one running.
+        if (syncing_) {
+            again_ = true;
+            return;
+        }
+        syncing_ = true;
+        for (int pass = 0; pass < 4; ++pass) {
+            again_ = false;
+            SyncOnce();
+            if (!again_) break;
+        }
+        syncing_ = false;
+    }
+    // Aligned children fill the client area; the others scroll with the window's content.
+    POINT ChildOrigin(const TControl& child) const override {
+        if (child.Align() != TAlign::alNone) return {0, 0};
+        return {-offset_.x, -offset_.y};
+    }
+    void ChildMoved() override {
+        if (hwnd_ && !scrollUpdatePending_) {
+            scrollUpdatePending_ = true;
+            PostMessageW(hwnd_, kScrollUpdateMessage, 0, 0);
+        }
+    }
+    bool Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+private:
+    void SyncOnce();
+    void SyncFrame();
+    void SyncPosition();
+    void SyncLayered();
+    void UpdateScrollBars();
+    void Scroll(HWND bar, int code);
+    void Scrolled();
+    void ReportPosition();
+    void WindowClosed();
+    void Paint();
+
+    TForm& form_;
+    HWND hbar_ = nullptr, vbar_ = nullptr, tooltip_ = nullptr;
+    POINT offset_{0, 0};  // how far the content is scrolled
+    bool ready_ = false;  // the window and its parts exist; size and moves are reported from now
+    bool syncing_ = false, again_ = false, scrollUpdatePending_ = false;
+    TFormBorderStyle frameStyle_ = TFormBorderStyle::bsSizeable;
+    POINT placed_{INT_MIN, INT_MIN};
+    std::wstring title_;
+    bool titled_ = false;
+    bool layered_ = false;
+    COLORREF layeredKey_ = 0;
+    BYTE layeredAlpha_ = 255;
+    DWORD layeredFlags_ = 0;
+};
+
+void FormPeer::SyncOnce() {
+    if (!hwnd_) return;
+    std::wstring title = ToWide(form_.Caption());
+    std::replace(title.begin(), title.end(), L'\r', L' ');
+    if (!titled_ || title != title_) {
+        SetWindowTextW(hwnd_, title.c_str());
+        title_ = std::move(title);
+        titled_ = true;
+    }
+    tip_ = form_.ShowHint() ? ToDisplayText(form_.Hint()) : std::wstring();
+    InvalidateRect(hwnd_, nullptr, TRUE);
+    SyncFrame();
+    SyncPosition();
+    SyncLayered();
+    Restack(form_, stacked_);
+    for (HWND bar : {hbar_, vbar_}) SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    UpdateScrollBars();
+    if (form_.Closed()) WindowClosed();
+}
+
+void FormPeer::SyncFrame() {
+    const FrameStyle frame = FrameStyleFor(form_.BorderStyle());
+    const DWORD kept = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)) & (WS_VISIBLE | WS_CLIPCHILDREN);
+    const DWORD keptEx = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)) & WS_EX_LAYERED;
+    if (form_.BorderStyle() != frameStyle_) {
+        SetWindowLongPtrW(hwnd_, GWL_STYLE, frame.style | kept);
+        SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, frame.exStyle | keptEx);
+        SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        frameStyle_ = form_.BorderStyle();
+    }
+    // The model's client size is the window's; the frame is the system's.
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    if (client.right == form_.ClientWidth() && client.bottom == form_.ClientHeight()) return;
+    RECT outer{0, 0, form_.ClientWidth(), form_.ClientHeight()};
+    AdjustWindowRectEx(&outer, frame.style, FALSE, frame.exStyle);
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The model's Left and Top are the outer position, as the system places windows. Each position
+// is requested, the window's first one included.
+void FormPeer::SyncPosition() {
+    const POINT wanted{form_.Left(), form_.Top()};
+    if (wanted.x == placed_.x && wanted.y == placed_.y) return;
+    placed_ = wanted;
+    SetWindowPos(hwnd_, nullptr, wanted.x, wanted.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Alpha blend and the colour key are the attributes of a layered window.
+void FormPeer::SyncLayered() {
+    const bool layered = form_.AlphaBlend() || form_.TransparentColor();
+    const COLORREF key = form_.TransparentColor() ? ToColorRef(form_.TransparentColorValue()) : 0;
+    const BYTE alpha = form_.AlphaBlend() ? static_cast<BYTE>(form_.AlphaBlendValue()) : 255;
+    const DWORD flags = (form_.AlphaBlend() ? LWA_ALPHA : 0) | (form_.TransparentColor() ? LWA_COLORKEY : 0);
+    if (layered == layered_ && key == layeredKey_ && alpha == layeredAlpha_ && flags == layeredFlags_) return;
+    const auto ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+    if (layered) {
+        if (!(ex & WS_EX_LAYERED)) SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+        SetLayeredWindowAttributes(hwnd_, key, alpha, flags);
+    } else if (ex & WS_EX_LAYERED) {
+        SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ex & ~static_cast<DWORD>(WS_EX_LAYERED));
+        RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
+    layered_ = layered;
+    layeredKey_ = key;
+    layeredAlpha_ = alpha;
+    layeredFlags_ = flags;
+}
+
+// Auto scroll: a bar for each direction in which controls lie beyond the client area.
+void FormPeer::UpdateScrollBars() {
+    if (!hbar_ || !vbar_) return;
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int width = client.right, height = client.bottom;
+    const int barWidth = GetSystemMetrics(SM_CXVSCROLL), barHeight = GetSystemMetrics(SM_CYHSCROLL);
+    const ScrollLayout layout = AutoScrollLayout(form_, width, height, barWidth, barHeight);
+    const bool across = layout.across, down = layout.down;
+    const int right = layout.contentWidth, bottom = layout.contentHeight;
+    const int shownWidth = layout.shownWidth, shownHeight = layout.shownHeight;
+    const POINT before = offset_;
+    // A bar's range is the content; its page the part shown, so it ends where the content does.
+    const auto setBar = [](HWND bar, bool needed, int content, int page, RECT place) {
+        SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, 0, needed ? content - 1 : 0,
+                        static_cast<UINT>(needed ? std::max(1, page) : 0), 0, 0};
+        SetScrollInfo(bar, SB_CTL, &info, TRUE);
+        MoveWindow(bar, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+        ShowWindow(bar, needed ? SW_SHOWNA : SW_HIDE);
+        return needed ? GetScrollPos(bar, SB_CTL) : 0;
+    };
+    offset_.x = setBar(hbar_, across, right, shownWidth, {0, height - barHeight, shownWidth, height});
+    offset_.y = setBar(vbar_, down, bottom, shownHeight, {width - barWidth, 0, width, shownHeight});
+    if (offset_.x != before.x || offset_.y != before.y) Scrolled();
+}
+
+void FormPeer::Scroll(HWND bar, int code) {
+    SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(bar, SB_CTL, &info);
+    constexpr int kStep = 16;
+    const int page = static_cast<int>(info.nPage);
+    const int last = std::max(info.nMin, info.nMax - std::max(page, 1) + 1);
+    int pos = info.nPos;
+    switch (code) {
+        case SB_LINEUP: pos -= kStep; break;
+        case SB_LINEDOWN: pos += kStep; break;
+        case SB_PAGEUP: pos -= page; break;
+        case SB_PAGEDOWN: pos += page; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = info.nTrackPos; break;
+        case SB_TOP: pos = info.nMin; break;
+        case SB_BOTTOM: pos = last; break;
+        default: return;
+    }
+    pos = std::clamp(pos, info.nMin, last);
+    SetScrollPos(bar, SB_CTL, pos, TRUE);
+    (bar == hbar_ ? offset_.x : offset_.y) = pos;
+    Scrolled();
+}
+
+// The children follow the bars.
+void FormPeer::Scrolled() {
+    for (const TControl* child : form_.Controls()) {
+        if (GraphicPeer* graphic = GraphicPeerOf(*child)) graphic->Place();
+        else if (Win32Peer* peer = PeerOf(*child)) peer->Sync();
+    }
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void FormPeer::ReportPosition() {
+    RECT outer{};
+    if (GetWindowRect(hwnd_, &outer)) SafeCall([&] { form_.Moved(outer.left, outer.top); });
+}
+
+void FormPeer::WindowClosed() {
+    if (IsWindowVisible(hwnd_)) ShowWindow(hwnd_, SW_HIDE);
+    if (backend_.RunningForm() == &form_) PostQuitMessage(0);
+}
+
+void FormPeer::Paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    PaintGraphicChildren(dc, ps.rcPaint);
+    EndPaint(hwnd_, &ps);
+}
+
+bool FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    switch (msg) {
+        case WM_ERASEBKGND: {
+            RECT r;
+            GetClientRect(hwnd_, &r);
+            FillSolid(reinterpret_cast<HDC>(wp), r, ToColorRef(form_.Color()));
+            result = 1;
+            return true;
+        }
+        case WM_PAINT:
+            Paint();
+            return true;
+        case WM_SIZE:
+            if (!ready_ || wp == SIZE_MINIMIZED) return false;
+            SafeCall([&] {
+                form_.Resized(LOWORD(lp) + form_.FrameWidth(), HIWORD(lp) + form_.FrameHeight());
+            });
+            UpdateScrollBars();
+            return true;
+        case WM_MOVE:
+            if (ready_) ReportPosition();
+            return false;
+        case WM_CLOSE:
+            SafeCall([this] { form_.Close(); });
+            WindowClosed();
+            return true;
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            if (reinterpret_cast<HWND>(lp) == hbar_ || reinterpret_cast<HWND>(lp) == vbar_) {
+                Scroll(reinterpret_cast<HWND>(lp), LOWORD(wp));
+                return true;
+            }
+            return false;
+        case WM_MOUSEWHEEL: {
+            // A notch scrolls three steps, down the form when it has a vertical bar, else across.
+            HWND bar = IsWindowVisible(vbar_) ? vbar_ : hbar_;
+            if (!IsWindowVisible(bar)) return false;
+            const int notches = GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA;
+            for (int i = 0; i < 3 * std::abs(notches); ++i) Scroll(bar, notches > 0 ? SB_LINEUP : SB_LINEDOWN);
+            return true;
+        }
+        case kScrollUpdateMessage:
+            scrollUpdatePending_ = false;
+            UpdateScrollBars();
+            return true;
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lp);
+            if (header->code != TTN_GETDISPINFOW) return false;
+            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
+            const auto tool = reinterpret_cast<HWND>(header->idFrom);
+            static const std::wstring kNone;
+            const std::wstring* text = &kNone;
+            if (WindowPeer* peer = backend_.WindowPeerOf(tool)) {
+                POINT at;
+                GetCursorPos(&at);
+                ScreenToClient(tool, &at);
+                text = &peer->TipAt(at);
+            }
+            info->lpszText = const_cast<wchar_t*>(text->c_str());
+            info->hinst = nullptr;
+            return true;
+        }
+        default:
+            return SurfacePeer::Handle(msg, wp, lp, result);
+    }
+}
+
+// ---- the backend's work ----
+
+Win32Backend::Win32Backend(bool hidden)
+    : instance_(GetModuleHandleW(nullptr)), hidden_(hidden), measureDC_(CreateCompatibleDC(nullptr)) {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = PeerWindowProc;
+    wc.hInstance = instance_;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    for (const wchar_t* name : {kFormClass, kPanelClass, kImageClass}) {
+        wc.lpszClassName = name;
+        RegisterClassExW(&wc);
+    }
+}
+
+Win32Backend::~Win32Backend() {
+    if (watchTimer_) KillTimer(nullptr, watchTimer_);
+    DropPeers();
+    if (ownerWindow_) DestroyWindow(ownerWindow_);
+    if (measureDC_) DeleteDC(measureDC_);
+}
+
+void Win32Backend::DropPeers() {
+    const std::vector<Win32Peer*> peers(peers_.begin(), peers_.end());
+    for (Win32Peer* peer : peers)
+        if (peers_.count(peer)) peer->Model().SetPeer(nullptr);
+}
+
+std::unique_ptr<ControlPeer> Win32Backend::PeerFor(TForm& form) { return std::make_unique<FormPeer>(*this, form); }
+std::unique_ptr<ControlPeer> Win32Backend::PeerFor(TLabel& label) {
+    // Windowed parents that can show windowless children are surfaces.
+    return std::make_unique<LabelPeer>(*this, label, parentPeer_ ? parentPeer_->AsSurface() : nullptr);
+}
+std::unique_ptr<ControlPeer> Win32Backend::PeerFor(TMemo& memo) {
+    return std::make_unique<MemoPeer>(*this, memo, parentPeer_ ? parentPeer_->Window() : nullptr);
+}
+std::unique_ptr<ControlPeer> Win32Backend::PeerFor(TPanel& panel) {
+    return std::make_unique<PanelPeer>(*this, panel, parentPeer_ ? parentPeer_->Window() : nullptr);
+}
+std::unique_ptr<ControlPeer> Win32Backend::PeerFor(TImage& image) {
+    return std::make_unique<ImagePeer>(*this, image, parentPeer_ ? parentPeer_->Window() : nullptr);
+}
+
+void Win32Backend::MakePeers(TControl& control, Win32Peer* parent) {
+    parentPeer_ = parent;
+    std::unique_ptr<ControlPeer> peer = control.MakePeer(*this);
+    if (!peer) return;
+    control.SetPeer(std::move(peer));
+    Win32Peer* made = PeerOf(control);
+    if (control.IsWindowed())
+        for (TControl* child : static_cast<TWinControl&>(control).Controls()) MakePeers(*child, made);
+    control.Peer()->Sync();
+}
+
+void Win32Backend::AddTool(HWND hwnd) {
+    HWND root = GetAncestor(hwnd, GA_ROOT);
+    auto tooltip = root ? reinterpret_cast<HWND>(GetPropW(root, L"QvlcTooltip")) : nullptr;
+    if (!tooltip) return;
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = root;
+    tool.uId = reinterpret_cast<UINT_PTR>(hwnd);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// Hints are black on the application's hint colour and hide after its pause, which the tooltip
+// control counts in 16 bits of milliseconds.
+void Win32Backend::ApplyHintSettings(HWND tooltip) const {
+    SendMessageW(tooltip, TTM_SETTIPBKCOLOR, ToColorRef(Application().HintColor()), 0);
+    SendMessageW(tooltip, TTM_SETTIPTEXTCOLOR, RGB(0, 0, 0), 0);
+    const int pause = std::clamp(Application().HintHidePause(), 1, SHRT_MAX);
+    SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(pause, 0));
+}
+
+HWND Win32Backend::OwnerWindow() {
+    if (runningForm_)
+        if (HWND w = PeerWindow(*runningForm_); w && IsWindowVisible(w)) return w;
+    if (!ownerWindow_)
+        ownerWindow_ = CreateWindowExW(WS_EX_TOOLWINDOW, kFormClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                       instance_, nullptr);
+    return ownerWindow_;
+}
+
+// A modal box with the system's OK button; the running form waits for it.
+void Win32Backend::ShowBox(const std::string& caption, const std::string& text, UINT type) {
+    HWND owner = nullptr;
+    if (runningForm_)
+        if (HWND w = PeerWindow(*runningForm_); w && IsWindowVisible(w)) owner = w;
+    ++boxesOpen_;
+    MessageBoxW(owner, ToDisplayText(text).c_str(), ToWide(caption).c_str(), type | (owner ? 0 : MB_TASKMODAL));
+    --boxesOpen_;
+}
+
+void Win32Backend::MeasureText(const TFont& font, const std::string& text, int& width, int& height) {
+    SelectObject(measureDC_, fonts_.Get(font));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(measureDC_, &metrics);
+    long long widest = 0, lines = 0;
+    for (const std::wstring& line : CaptionLines(text)) {
+        ++lines;
+        if (line.empty()) continue;
+        RECT r{0, 0, 0, 0};
+        DrawTextW(measureDC_, line.data(), static_cast<int>(line.size()), &r, kCaptionFormat | DT_CALCRECT);
+        widest = std::max<long long>(widest, r.right - r.left);
+    }
+    width = static_cast<int>(std::min(widest, kMaxControlSize));
+    height = static_cast<int>(std::min(lines * metrics.tmHeight, kMaxControlSize));
+}
+
+TMenuItem* Win32Backend::PopupMenu(TPopupMenu& menu, int x, int y) {
+    std::vector<TMenuItem*> entries;  // command i + 1 is entries[i]
+    const auto addItems = [&entries](auto& self, HMENU into, const std::vector<TMenuItem*>& items) -> void {
+        for (TMenuItem* item : items) {
+            const std::wstring caption = ToWide(item->Caption());
+            if (!item->Items().empty()) {
+                HMENU sub = CreatePopupMenu();
+                self(self, sub, item->Items());
+                AppendMenuW(into, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), caption.c_str());
+                continue;
+            }
+            entries.push_back(item);
+            AppendMenuW(into, MF_STRING, entries.size(), caption.c_str());
+        }
+    };
+    HMENU root = CreatePopupMenu();
+    addItems(addItems, root, menu.Items());
+    HWND owner = OwnerWindow();
+    // The menu closes when the user clicks elsewhere only while its owner is in the foreground.
+    SetForegroundWindow(owner);
+    ++boxesOpen_;
+    const auto command = static_cast<size_t>(
+        TrackPopupMenu(root, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, x, y, 0,
+                       owner, nullptr));
+    --boxesOpen_;
+    PostMessageW(owner, WM_NULL, 0, 0);
+    DestroyMenu(root);
+    return command >= 1 && command <= entries.size() ? entries[command - 1] : nullptr;
+}
+
+int Win32Backend::RunMessageLoop(TForm& form) {
+    runningForm_ = &form;
+    form.Show();
+    MSG msg{};
+    int rc = 0;
+    while (true) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            rc = static_cast<int>(msg.wParam);
+            break;
+        }
+        if (got < 0) break;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    runningForm_ = nullptr;
+    return rc;
+}
+
+void Win32Backend::RealizeControl(TControl& control) {
+    TWinControl* parent = control.Parent();
+    Win32Peer* parentPeer = parent ? PeerOf(*parent) : nullptr;
+    if (!parentPeer || !parentPeer->Window()) return;
+    MakePeers(control, parentPeer);
+    if (parent->Peer()) parent->Peer()->Sync();
+}
+
+void Win32Backend::RealizeForm(TForm& form) {
+    if (PeerWindow(form)) return;
+    MakePeers(form, nullptr);
+}
+
+void Win32Backend::ShowForm(TForm& form) {
+    holdMemoText_ = true;
+    try {
+        RealizeForm(form);
+        for (HWND tooltip : tooltips_) ApplyHintSettings(tooltip);
+        if (HWND w = PeerWindow(form); w && !hidden_ && !form.Closed()) ShowWindow(w, SW_SHOW);
+    } catch (...) {
+        FillHeldMemos();
+        throw;
+    }
+    FillHeldMemos();
+}
+
+void Win32Backend::FillHeldMemos() {
+    holdMemoText_ = false;
+    const std::vector<MemoPeer*> memos = std::exchange(memosToFill_, {});
+    for (MemoPeer* memo : memos) memo->FillText();
+}
+
+void Win32Backend::DesktopSize(int& width, int& height) {
+    width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+}
+
+bool Win32Backend::PointerOver(const TControl& control) {
+    if (const GraphicPeer* graphic = GraphicPeerOf(control)) return graphic->PointerInside();
+    HWND w = PeerWindow(control);
+    POINT p;
+    RECT r;
+    return w && IsWindowVisible(w) && GetCursorPos(&p) && GetWindowRect(w, &r) && PtInRect(&r, p);
+}
+
+std::unique_ptr<Win32Backend> backend;  // the one backend, from StartNativeBackend to StopNativeBackend
+
+void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD) {
+    if (backend) backend->CallFilesChanged();
+}
+
+// The banner: a strip across the top of a form's client area, white text on red, closed by the
+// cross at its right end.
+constexpr wchar_t kBannerClass[] = L"QvlcBanner";
+constexpr int kBannerHeight = 26, kBannerCross = 24;
+
+LRESULT CALLBACK BannerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            RECT r;
+            GetClientRect(hwnd, &r);
+            HBRUSH red = CreateSolidBrush(RGB(0xB0, 0x1E, 0x1E));
+            FillRect(dc, &r, red);
+            DeleteObject(red);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, RGB(255, 255, 255));
+            SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            const int length = GetWindowTextLengthW(hwnd);
+            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+            GetWindowTextW(hwnd, text.data(), length + 1);
+            text.resize(static_cast<size_t>(length));
+            RECT textArea{r.left + 8, r.top, r.right - kBannerCross, r.bottom};
+            DrawTextW(dc, text.c_str(), length, &textArea, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+            RECT cross{r.right - kBannerCross, r.top, r.right, r.bottom};
+            DrawTextW(dc, L"x", 1, &cross, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_LBUTTONUP: {
+            RECT r;
+            GetClientRect(hwnd, &r);
+            if (GET_X_LPARAM(lp) >= r.right - kBannerCross) DestroyWindow(hwnd);
+            return 0;
+        }
+        default:
+            return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+void Win32Backend::WatchFiles(const std::vector<std::string>&, std::function<void()> changed) {
+    // The watcher tells a change by the files' stamps; asking it four times a second keeps a
+    // rebuild within half a second of a save without a change notification per folder.
+    filesChanged_ = std::move(changed);
+    if (!watchTimer_) watchTimer_ = SetTimer(nullptr, 0, 250, WatchTick);
+}
+
+void Win32Backend::CallFilesChanged() {
+    // A box or menu of the shown window is open, and its handler still runs on that window.
+    if (boxesOpen_ > 0) return;
+    // The call may watch other files, and so replace the function it runs in.
+    const std::function<void()> changed = filesChanged_;
+    if (changed) changed();
+}
+
+void Win32Backend::ShowBanner(TForm& form, const std::string& text) {
+    HWND window = PeerWindow(form);
+    if (!window) return;
+    if (HWND old = FindWindowExW(window, nullptr, kBannerClass, nullptr)) DestroyWindow(old);
+    if (text.empty()) return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = BannerProc;
+    wc.hInstance = instance_;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.lpszClassName = kBannerClass;
+    RegisterClassExW(&wc);  // fails harmlessly once the class exists
+    RECT client;
+    GetClientRect(window, &client);
+    HWND banner = CreateWindowExW(0, kBannerClass, ToWide(text).c_str(), WS_CHILD | WS_VISIBLE, 0, 0,
+                                  client.right, kBannerHeight, window, nullptr, instance_, nullptr);
+    // Above every control of the form.
+    SetWindowPos(banner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+}  // namespace
+
+}  // namespace qvlc::platform::win32
+
+namespace qvlc::platform {
+
+void StartNativeBackend(bool hidden) {
+    if (!win32::backend) win32::backend = std::make_unique<win32::Win32Backend>(hidden);
+    SetBackend(win32::backend.get());
+}
+
+void StopNativeBackend() {
+    SetBackend(nullptr);
+    win32::backend.reset();
+}
+
+// Writing PNG files would need an image codec (WIC or GDI+) this build does not link yet.
+std::string SaveClientAreaPicture(TForm&, const std::string&) {
+    return "screenshots are not available in the Windows build";
+}
+
+}  // namespace qvlc::platform

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs with MinGW-w64 into build-win/ (build-win/bin/cmpqvl12.exe,
+# build-win/bin/qvlc-inspect.exe, statically linked) and packs dist/qvlc-windows-x64.zip for users:
+# both programs, res/icon.ico, samples/ and the language guide. Installs what is missing first.
+# Extra arguments go to CMake's configure step (e.g. -DQVLC_TESTS=ON).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh g++-mingw-w64-x86-64-posix zip
+jobs=$(nproc)
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVLC_TESTS=OFF -DQVLC_BENCH=OFF "$@" >/dev/null
+cmake --build build-win -j "$jobs" --target qvlc-inspect qvlc-samples
+if cmake --build build-win --target help | grep -q '^cmpqvl12'; then
+    cmake --build build-win -j "$jobs" --target cmpqvl12
+fi
+
+# Both programs must run alone: nothing but the system's own DLLs may be imported.
+for exe in build-win/bin/*.exe; do
+    if x86_64-w64-mingw32-objdump -p "$exe" | grep 'DLL Name:' | grep -v -i -E \
+        'DLL Name: (kernel32|user32|gdi32|shell32|comctl32|comdlg32|advapi32|ole32|oleaut32|uxtheme|msimg32|dwmapi|msvcrt|ntdll|api-ms-win-[a-z0-9-]+)\.dll'; then
+        echo "$exe imports a DLL that is not part of Windows (above)" >&2
+        exit 1
+    fi
+done
+
+# The zip: the programs at the top, their data beside them where they look for it.
+stage=build-win/dist/qvlc
+rm -rf "$stage" && mkdir -p "$stage/res" "$stage/docs" dist
+cp build-win/bin/*.exe "$stage/"
+x86_64-w64-mingw32-strip "$stage"/*.exe
+cp res/icon.ico "$stage/res/"
+cp -r samples "$stage/"
+cp docs/language.md "$stage/docs/"
+rm -f dist/qvlc-windows-x64.zip
+(cd build-win/dist && zip -q -r -X ../../dist/qvlc-windows-x64.zip qvlc)
+if [ ! -f build-win/bin/cmpqvl12.exe ]; then
+    echo "Note: no Win32 backend in platform/win32/ yet, so cmpqvl12.exe is not built; the zip holds qvlc-inspect.exe only." >&2
+fi
+echo "dist/qvlc-windows-x64.zip"

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The Windows build's cmpqvl12.exe under Wine on an X server: its window shows a red form with a
+# yellow label in blue letters and the icon in the bottom-right corner (screenshot pixels); the
+# label's hint shows in the script's colour; a click on the icon opens the host menu, and "Stop
+# script" chosen with the keyboard ends the program with exit code 0.
+# Usage: wine_window_test.sh WIN_BIN_DIR HOST_BIN_DIR SOURCE_DIR OUT_DIR   (run under xvfb-run)
+#   WIN_BIN_DIR holds cmpqvl12.exe, HOST_BIN_DIR the native build's qvlc-xwin.
+# Wine runs in $WINEPREFIX when it is set (the test command's prefix and its persistent
+# wineserver), else in a prefix of its own under OUT_DIR, whose wineserver it stops at the end.
+set -euo pipefail
+winbin=$(cd "$1" && pwd) hostbin=$(cd "$2" && pwd) src=$(cd "$3" && pwd) out=$4
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+for tool in "$winbin/cmpqvl12.exe" "$hostbin/qvlc-xwin"; do
+    [ -x "$tool" ] || [ -f "$tool" ] || { echo "missing $tool"; exit 1; }
+done
+export WINEDEBUG=${WINEDEBUG:--all}
+# Wine's Mono and Gecko installers are not needed and would be offered in a fresh prefix.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+if [ -z "${WINEPREFIX:-}" ]; then
+    export WINEPREFIX=$out/wineprefix
+    wineserver -p
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+fi
+
+# Pixels of a rectangle of a screenshot (window.png unless SHOT is set) that satisfy a condition
+# on r, g and b (0-255).
+count_pixels() {  # X Y W H CONDITION
+    convert "$out/${SHOT:-window.png}" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
+        python3 -c '
+import re, sys
+cond = sys.argv[1]
+n = 0
+for line in sys.stdin:
+    m = re.match(r"\d+,\d+: \((\d+),(\d+),(\d+)", line)
+    if m:
+        r, g, b = map(int, m.groups())
+        n += eval(cond)
+print(n)' "$5"
+}
+check() {  # what, count, least
+    echo "$1: $2 (at least $3)"
+    [ "$2" -ge "$3" ] || { echo "FAILED: $1"; exit 1; }
+}
+
+idfile=$out/window.id
+rm -f "$idfile"
+cd "$src"   # res/icon.ico lies in the repository root
+"$hostbin/qvlc-xwin" launch --timeout 60000 --idfile "$idfile" -- \
+    wine "$winbin/cmpqvl12.exe" -run tests/gui/winecolors.qvs &
+launcher=$!
+for _ in $(seq 1 1200); do [ -s "$idfile" ] && break; sleep 0.05; done
+if [ ! -s "$idfile" ]; then
+    echo "no window appeared"; wait "$launcher" || true; exit 1
+fi
+read -r window ms < "$idfile"
+echo "window $window mapped after $ms ms"
+sleep 1   # let the first frame be painted
+# Without a window manager, Wine's X window is the form's client area: 320 x 240 here.
+read -r x y w h < <(xwininfo -id "$window" |
+    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
+         END {print x, y, w, h}')
+echo "client area ${w}x${h} at $x,$y"
+[ "$w" -eq 320 ] && [ "$h" -eq 240 ] || { echo "FAILED: client area is not 320 x 240"; exit 1; }
+import -window root "$out/window.png"
+
+# The form's face is red where nothing stands on it.
+check "red pixels of the form" "$(count_pixels $((x + 40)) $((y + 100)) 200 80 'r > 200 and g < 40 and b < 40')" 16000
+# The label at 20,20: a yellow face (font size 20 makes it about 30 pixels high) with blue letters.
+check "yellow pixels of the label" "$(count_pixels $((x + 20)) $((y + 20)) 100 25 'r > 200 and g > 200 and b < 60')" 1000
+check "blue pixels of the caption" "$(count_pixels $((x + 20)) $((y + 20)) 100 25 'b > 150 and r < 100 and g < 100')" 150
+inside=$(count_pixels $((x + 20)) $((y + 20)) 100 25 'r > 200 and g < 40 and b < 40')
+echo "red pixels inside the label: $inside (none allowed)"
+[ "$inside" -eq 0 ] || { echo "FAILED: the label's face shows the form's red"; exit 1; }
+# The icon panel (40 x 40 in the corner, the form's colour) holds the 32 x 32 icon: most of its
+# pixels are not red.
+check "icon pixels in the panel" "$(count_pixels $((x + 284)) $((y + 204)) 32 32 'not (r > 200 and g < 40 and b < 40)')" 500
+
+# The pointer resting on the label shows its hint in cyan, the script's hint colour, below the
+# pointer. (The script keeps it up for 30 seconds, so a slow machine still sees it.)
+cyan='r < 60 and g > 200 and b > 200'
+xdotool mousemove $((x + 40)) $((y + 30))
+sleep 0.2
+xdotool mousemove $((x + 42)) $((y + 32))
+hint=0
+for _ in $(seq 1 20); do
+    sleep 0.5
+    import -window root "$out/hint.png"
+    hint=$(SHOT=hint.png count_pixels $x $((y + 30)) 320 80 "$cyan")
+    [ "$hint" -ge 200 ] && break
+done
+check "cyan pixels of the hint" "$hint" 200
+
+# A click on the icon opens the host menu (a popup window of the program); Down, Down and Enter
+# choose "Stop script", which closes the window and ends the program.
+xdotool mousemove $((x + 300)) $((y + 220))
+sleep 0.5
+xdotool click 1
+menu=
+for _ in $(seq 1 100); do
+    menu=$(xdotool search --onlyvisible --classname cmpqvl12.exe 2>/dev/null | grep -v "^$window\$" | head -1 || true)
+    [ -n "$menu" ] && break
+    sleep 0.05
+done
+[ -n "$menu" ] || { echo "FAILED: no menu opened"; kill "$launcher" 2>/dev/null || true; exit 1; }
+sleep 0.3
+import -window root "$out/menu.png"
+echo "menu window $menu"
+xdotool key Down Down Return
+rc=0
+timeout 20 tail --pid="$launcher" -f /dev/null || { echo "FAILED: the program did not end"; kill "$launcher"; exit 1; }
+wait "$launcher" || rc=$?
+echo "cmpqvl12.exe exit code $rc"
+[ "$rc" -eq 0 ]
