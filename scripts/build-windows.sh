@@ -26,7 +26,9 @@ done
 # The zip: the programs at the top, their data beside them where they look for it.
 stage=build-win/dist/qvlc
 rm -rf "$stage" && mkdir -p "$stage/res" "$stage/docs" dist
-cp build-win/bin/*.exe "$stage/"
+for exe in cmpqvl12.exe qvlc-inspect.exe; do
+    if [ -f "build-win/bin/$exe" ]; then cp "build-win/bin/$exe" "$stage/"; fi
+done
 x86_64-w64-mingw32-strip "$stage"/*.exe
 cp res/icon.ico "$stage/res/"
 cp -r samples "$stage/"

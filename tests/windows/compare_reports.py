@@ -4,10 +4,9 @@ and checks that both reports are the same once the figures that can only differ 
 masked. Usage: compare_reports.py LINUX_INSPECT WINE INSPECT_EXE SOURCE_DIR
 
 Masked, because the platforms answer them differently by nature:
-- script.path, script.include_path and every text holding the script's folder: the folder is
-  "/tmp/..." on Linux and "C:\\users\\...\\Temp\\..." on Windows; it is written as <DIR> on both.
-- path separators in those texts ("\\" on Windows, "/" on Linux).
-- the reason of a file that cannot be opened is the C run-time's text on both (the same words).
+- the script's folder wherever a text holds it (script.path, error messages, ...): Linux writes
+  "/tmp/qvlc-wine-.../case", Windows the same folder as Wine's drive "Z:\\tmp\\qvlc-wine-...\\case";
+  both become <DIR>, and the path separators in such a text are compared as "/".
 - in a script that reads the machine's or the moment's figures ($system.winver, $system.hardware,
   $system.datetime, $math.random, see VOLATILE): object captions, hints and texts, variable values
   and message texts; everything else (code, tables, positions, colours, errors) is compared.

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The Windows run of the README's test command: cross-builds the programs and the suites with
+# MinGW-w64 (build-win, see build-windows.sh) and runs them under Wine, label "wine", every golden
+# script's report compared with the Linux build's (build/, which test.sh builds first). One Wine
+# prefix in the build folder, created once, and one wineserver for the whole run, stopped at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest zip
+jobs=$(nproc)
+bash scripts/build-windows.sh -DQVLC_TESTS=ON -DQVLC_LINUX_BUILD="$(pwd)/build"
+cmake --build build-win -j "$jobs" --target qvlc_tests
+export WINEPREFIX=$(pwd)/build-win/wine-prefix WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"   # wineserver starts only in an existing folder; wine fills it below
+wineserver -p </dev/null >/dev/null 2>&1
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine cmd /c exit </dev/null >/dev/null 2>&1   # creates the prefix on the first run
+(cd build-win && ctest -j "$jobs" -L wine --output-on-failure)
