@@ -8,6 +8,7 @@
 #include "app/Driver.h"
 #include "core/Pins.h"
 #include "libs/Libraries.h"
+#include "tests/InspectSupport.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "tests/Pictures.h"
+#include "tests/InspectSupport.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;

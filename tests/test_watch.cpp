@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/Driver.h"
+#include "tests/InspectSupport.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;
