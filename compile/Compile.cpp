@@ -68,6 +68,17 @@ std::string BlockNameOf(std::string_view opener) {
     return platform::Copy(opener, 2, static_cast<long long>(opener.size()) - 3);
 }
 
+}  // namespace
+
+std::optional<std::string> OpenedBlockName(std::string_view line) {
+    if (ClassifyLine(line) != LineKind::Opener) return std::nullopt;
+    return BlockNameOf(line);
+}
+
+bool ClosesBlock(std::string_view line) { return ClassifyLine(line) == LineKind::Closer; }
+
+namespace {
+
 void SetFlagsFromBlock(Marking& m) {
     m.object = IsObjectBlock(m.block);
     m.items = m.block == "ITEMS";
@@ -114,10 +125,9 @@ bool MarkLine(std::string_view text, Marking& m, std::string& marker, Mark& mark
 
 // Lint: an opener of a block that nothing reads.
 void ReportUnknownBlock(Session& session, const Line& line) {
-    static const std::unordered_set<std::string> known{"VAR", "ITEMS", "OBJECTS", "OBJECT", "CODE", "FORM", "USES"};
     if (!core::LintEnabled(session) || ClassifyLine(line.text) != LineKind::Opener) return;
     const std::string name = BlockNameOf(line.text);
-    if (!known.contains(name))
+    if (std::ranges::find(kKnownBlocks, name) == std::end(kKnownBlocks))
         core::ReportIgnored(session, line.origin, "unknown block \"" + name + "\" (from \"" + line.text +
                                                     "\"); its lines are not read");
 }

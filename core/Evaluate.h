@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Session.h"
 #include "core/Variant.h"
@@ -15,6 +16,10 @@ namespace qvlc::core {
 Variant EvaluateValue(Session& session, std::string_view text);
 void EvaluateReference(Session& session, std::string_view text, Variant& result);
 void LookupVariable(const Session& session, const std::string& text, Variant& result);
+
+// The member paths "$script." and "$application." references name, from their tables (editors).
+std::vector<std::string> ScriptMemberPaths();
+std::vector<std::string> ApplicationMemberPaths();
 
 // ---- The project header's facts ----
 std::string GetProjectRef(const Session& session);
