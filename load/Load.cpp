@@ -150,9 +150,13 @@ bool CleanFromIndentation(List& list) {
 
 bool IsStartLine(std::string_view t) { return platform::StartsWith(t, kStartMark); }
 bool IsAnyCaseStartLine(std::string_view t) { return platform::StartsWithText(t, "$include"); }
+}  // namespace
+
 bool IsScriptLineOfInclude(std::string_view t) {
     return platform::StartsWith(t, "script") || platform::StartsWith(t, "!script");
 }
+
+namespace {
 
 // The entry text leaves out the line's first character and its last two.
 std::string EntryText(std::string_view line) {

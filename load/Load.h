@@ -25,6 +25,8 @@ std::optional<LineList> ReadCleanScript(core::Session& session, const std::strin
 std::optional<std::string> IncludeEntryFile(std::string_view line);
 // An entry's text (the line without its first and last two characters) as the same rule reads it.
 std::optional<std::string> FileOfEntryText(const std::string& entryText);
+// Whether a cleaned line of an included file is one of its script lines, which splicing leaves out.
+bool IsScriptLineOfInclude(std::string_view line);
 // Every cleaning step of the main script in order (comment lines, indentation, remarks, block comments).
 LineList CleanLines(const LineList& list);
 

@@ -8,6 +8,7 @@
 #include "libs/Libraries.h"
 #include "load/Load.h"
 #include "load/ScriptFiles.h"
+#include "platform/Errors.h"
 #include "platform/Text.h"
 #include "ui/ScriptObjects.h"
 
@@ -268,6 +269,33 @@ std::optional<Json> HoverProperty(const DocumentView& doc, Position at, size_t c
                     RangeJson(doc.outline, at.line, from, to, doc.utf8));
 }
 
+// The path of the file an include entry names, found as the load stage finds it; "" for none.
+std::string IncludedFile(const DocumentView& doc, const IncludeEntry& entry) {
+    core::Session scratch;
+    scratch.scriptPath = doc.file;
+    return load::LocateInclude(scratch, entry.file.name) ? load::OpenTextKey(scratch.includePath) : std::string();
+}
+
+// A variable's declaration in the document, else in the files its include entries name (read
+// from disk, as standing in the block around their entry).
+std::optional<Json> VariableDeclaration(const DocumentView& doc, const std::string& name) {
+    if (const NamePlace* v = doc.outline.VariableOf(name)) return Location(UriFromPath(doc.file), NameRange(doc, *v));
+    for (auto entry = doc.outline.includes.rbegin(); entry != doc.outline.includes.rend(); ++entry) {
+        const std::string path = IncludedFile(doc, *entry);
+        if (path.empty()) continue;
+        std::string text;
+        try {
+            text = load::ReadScriptText(path);
+        } catch (const platform::Exception&) {
+            continue;
+        }
+        const Outline included = ReadOutline(text, doc.outline.OuterBlockAt(entry->file.line));
+        if (const NamePlace* v = included.VariableOf(name))
+            return Location(UriFromPath(path), RangeJson(included, v->line, v->start, v->end, doc.utf8));
+    }
+    return std::nullopt;
+}
+
 bool Within(const NamePlace& place, Position at, size_t cursor) {
     return place.line == at.line && place.start <= cursor && cursor <= place.end;
 }
@@ -294,14 +322,13 @@ Json Definition(const DocumentView& doc, Position at) {
             if (const CreateLine* c = doc.outline.CreateOf(o.name.name)) return Location(uri, NameRange(doc, c->name));
     for (const IncludeEntry& entry : doc.outline.includes) {
         if (entry.file.line != at.line) continue;
-        core::Session scratch;
-        scratch.scriptPath = doc.file;
-        if (!load::LocateInclude(scratch, entry.file.name)) return nullptr;
+        const std::string path = IncludedFile(doc, entry);
+        if (path.empty()) return nullptr;
         const Json start = {{"line", 0}, {"character", 0}};
-        return Location(UriFromPath(load::OpenTextKey(scratch.includePath)), {{"start", start}, {"end", start}});
+        return Location(UriFromPath(path), {{"start", start}, {"end", start}});
     }
     if (const auto token = ReferenceAt(line, cursor))
-        if (const NamePlace* v = doc.outline.VariableOf(token->text.substr(1))) return Location(uri, NameRange(doc, *v));
+        if (auto declaration = VariableDeclaration(doc, token->text.substr(1))) return *declaration;
     return nullptr;
 }
 

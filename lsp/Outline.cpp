@@ -41,7 +41,7 @@ bool IsSystemVariableName(std::string_view name) {
     return name.size() > 4 && name.starts_with("__") && name.ends_with("__");
 }
 
-Outline ReadOutline(const std::string& text) {
+Outline ReadOutline(const std::string& text, std::string_view outerBlock) {
     Outline outline;
     core::LineList raw;
     platform::ForEachTextLine(text, [&](std::string& line, uint32_t number) {
@@ -54,12 +54,17 @@ Outline ReadOutline(const std::string& text) {
     outline.blocks.reserve(raw.size());
     outline.objects.reserve(raw.size());
     Block* block = nullptr;
+    if (!outerBlock.empty()) {
+        outline.blocks.push_back({std::string(outerBlock), 0, last});
+        block = &outline.blocks.back();
+    }
     Block* include = nullptr;
     ObjectBlock* object = nullptr;
     for (const core::Line& line : load::CleanLines(raw)) {
         const std::string text = line.text.str();
         const uint32_t at = line.origin.line - 1;
         const std::string& rawLine = outline.lines[at];
+        if (!outerBlock.empty() && load::IsScriptLineOfInclude(text)) continue;
         if (include) {
             if (compile::ClosesBlock(text)) include->endLine = at, include = nullptr;
             else if (const auto file = load::IncludeEntryFile(text)) outline.includes.push_back({PlaceIn(rawLine, *file, at)});
@@ -112,6 +117,12 @@ const ObjectBlock* Outline::ObjectAt(uint32_t line) const {
     for (const ObjectBlock& o : objects)
         if (o.name.line <= line && line <= o.endLine) return &o;
     return nullptr;
+}
+
+std::string Outline::OuterBlockAt(uint32_t line) const {
+    for (auto b = blocks.rbegin(); b != blocks.rend(); ++b)
+        if (b->line <= line && line <= b->endLine && b->name != kIncludeBlock) return b->name;
+    return {};
 }
 
 const CreateLine* Outline::CreateOf(std::string_view name) const {

@@ -58,9 +58,13 @@ struct Outline {
     const ObjectBlock* BlockOf(std::string_view name) const;
     // The last declaration of a variable name (any letter case), or nullptr.
     const NamePlace* VariableOf(std::string_view name) const;
+    // The name of the block around an include entry's line, without the include block itself.
+    std::string OuterBlockAt(uint32_t line) const;
 };
 
-Outline ReadOutline(const std::string& text);
+// The outline of a text; an include file's text is read as standing inside `outerBlock`, the
+// block around its include entry ("VAR" for a file of declarations).
+Outline ReadOutline(const std::string& text, std::string_view outerBlock = {});
 
 // Whether the name is a system variable's spelling ("__HINTTIME__"), which declares nothing.
 bool IsSystemVariableName(std::string_view name);

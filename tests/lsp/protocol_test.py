@@ -232,6 +232,17 @@ class ServerTest(unittest.TestCase):
         self.assertIsNone(self.at("definition", place(SAMPLE, "width=320", 7)))
         self.stop()
 
+    def test_definition_of_a_variable_declared_in_an_include_file(self):
+        text = SAMPLE.replace("    root=$math.sqrt(16);\n", "    root=$math.sqrt(16);\n    $INCLUDE {\n        (in \"vars.qvs\");\n    }\n")
+        text = text.replace("property hint=$greeting;", "property hint=$fromfile;")
+        self.write(os.path.join(self.folder, "vars.qvs"), "script hello;\n# declarations\nfromfile='x' as String;\n")
+        self.start(text)
+        location = self.at("definition", place(text, "$fromfile", 3))
+        self.assertEqual(location["uri"], uri_of(os.path.join(self.folder, "vars.qvs")))
+        self.assertEqual(location["range"]["start"], {"line": 2, "character": 0})
+        self.assertIn("`'x'`", self.at("hover", place(text, "$fromfile", 3))["contents"]["value"])
+        self.stop()
+
     def test_document_symbols(self):
         self.start()
         symbols = self.client.result("textDocument/documentSymbol", {"textDocument": {"uri": self.uri}})
