@@ -8,6 +8,8 @@ namespace qvlc::lsp {
 namespace {
 
 constexpr std::string_view kLengthHeader = "content-length:";
+// A larger message is refused rather than allocated: no editor sends a script of that size.
+constexpr long long kMaxMessageBytes = 1LL << 30;
 constexpr std::string_view kFileScheme = "file://";
 
 bool IsUnreserved(unsigned char c) {
@@ -50,7 +52,7 @@ std::optional<std::string> ReadMessage(std::istream& in) {
         for (char c : header) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (lower.starts_with(kLengthHeader)) length = std::atoll(lower.c_str() + kLengthHeader.size());
     }
-    if (!in || length < 0) return std::nullopt;
+    if (!in || length < 0 || length > kMaxMessageBytes) return std::nullopt;
     std::string body(static_cast<size_t>(length), '\0');
     in.read(body.data(), length);
     if (in.gcount() != length) return std::nullopt;

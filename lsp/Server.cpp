@@ -145,7 +145,10 @@ Json Server::Answer(const std::string& method, const Json& params) {
     }
     if (method == "textDocument/didSave") {
         const std::string uri = UriOf(params);
-        if (documents_.contains(uri)) pending_.push_back(uri), wake_.notify_all();
+        const auto found = documents_.find(uri);
+        const bool runnable = found != documents_.end() && !PathFromUri(uri).empty();
+        if (runnable && std::find(pending_.begin(), pending_.end(), uri) == pending_.end())
+            pending_.push_back(uri), wake_.notify_all();
         return nullptr;
     }
     if (method == "textDocument/didClose") {
@@ -186,6 +189,8 @@ void Server::Open(const std::string& uri, std::string text, long long version) {
     doc.text = std::move(text);
     doc.version = version;
     doc.outline = std::make_shared<const Outline>(ReadOutline(doc.text));
+    // Only a file can be run: a script is found, and finds its include files, by its path.
+    if (path.empty()) return;
     // A newer text replaces a waiting analysis of the older one.
     if (std::find(pending_.begin(), pending_.end(), uri) == pending_.end()) pending_.push_back(uri);
     wake_.notify_all();
@@ -227,7 +232,15 @@ void Server::AnalyseDocument(const std::string& uri) {
         // Every open document's text stands in for its file: the main script and its includes.
         for (const auto& [otherUri, doc] : documents_) input.openTexts[doc.file] = doc.text;
     }
-    auto analysis = std::make_shared<const Analysis>(Analyze(input));
+    std::shared_ptr<const Analysis> analysis;
+    try {
+        analysis = std::make_shared<const Analysis>(Analyze(input));
+    } catch (const std::exception& e) {
+        // The program's own errors are findings already; anything else must not end the server.
+        Analysis failed;
+        failed.findings.push_back({input.path, 0, Severity::Error, std::string("the analysis failed: ") + e.what()});
+        analysis = std::make_shared<const Analysis>(std::move(failed));
+    }
 
     // Group the findings by file; files that held findings before and hold none now are cleared.
     std::unordered_map<std::string, Json> byFile;

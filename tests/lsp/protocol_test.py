@@ -318,6 +318,21 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(diagnostics[0]["severity"], 3)
         self.stop()
 
+    def test_a_document_without_a_file_is_completed_but_not_run(self):
+        self.start()
+        untitled = "untitled:Untitled-1"
+        self.client.notify("textDocument/didOpen", {"textDocument": {"uri": untitled, "languageId": "qvs",
+                                                                     "version": 1, "text": SAMPLE}})
+        completion = self.client.result("textDocument/completion", {"textDocument": {"uri": untitled},
+                                                                    "position": after(SAMPLE, "title=$gr")})
+        self.assertEqual(labels(completion), ["greeting"])
+        self.stop()
+        # Everything the server said has been read once it has ended: nothing was published for it.
+        said = list(self.client.pending)
+        while not self.client.messages.empty():
+            said.append(self.client.messages.get())
+        self.assertFalse([m for m in said if m and m.get("params", {}).get("uri") == untitled])
+
     # ---- the protocol's rules ----
 
     def test_requests_before_initialize_and_after_shutdown(self):
