@@ -31,8 +31,8 @@ const Fact kCompilerFacts[] = {
     {"filename", [](const Session&) { return ExecutablePath(); }},
 };
 
-// Table A: facts of the running script, first match wins; "cmp" paths are tried between the
-// two parts (no member of the second part begins with "cmp").
+// Table A: facts of the running script, first match wins. A "cmp" path goes to the compiler
+// facts before the table is tried (no member here begins with "cmp").
 const Fact kScriptFacts[] = {
     {"namespace", [](const Session& s) { return s.scriptNamespace; }},
     {"namespac", [](const Session& s) { return s.scriptNamespace; }},
