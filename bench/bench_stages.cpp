@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -22,6 +23,9 @@
 #include "load/ScriptFiles.h"
 #include "platform/Application.h"
 #include "load/Load.h"
+#include "lsp/Analysis.h"
+#include "lsp/Features.h"
+#include "lsp/Outline.h"
 #include "run/Run.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -194,6 +198,64 @@ void BM_Inspect(benchmark::State& state) {
     SetLabelCounters(state, path);
 }
 
+// ---- the language server ----
+
+// A script of about state.range(0) lines as the editor holds it, its last analysis, and a
+// completion asked after the "$" of the last label's title reference (the outline is walked
+// to its end there).
+struct EditorScript {
+    std::string path, text;
+    qvlc::lsp::Analysis analysis;
+    qvlc::lsp::Position at;
+};
+
+EditorScript OpenInEditor(long long lines) {
+    EditorScript s;
+    s.path = qvlc::load::OpenTextKey(ScriptPath(ScriptGen::LabelsForLines(lines, 0), 0));
+    s.text = qvlc::platform::ReadWholeFile(s.path);
+    sessionInUse.reset();
+    s.analysis = qvlc::lsp::Analyze({s.path, {}});
+    const std::string marker = "property title=$";
+    const size_t at = s.text.rfind(marker) + marker.size();
+    const size_t lineStart = s.text.rfind('\n', at) + 1;
+    s.at = {static_cast<uint32_t>(std::count(s.text.begin(), s.text.begin() + static_cast<long>(at), '\n')),
+            static_cast<uint32_t>(at - lineStart)};
+    return s;
+}
+
+void SetLineCounter(benchmark::State& state, const EditorScript& s) {
+    state.counters["lines"] = static_cast<double>(std::count(s.text.begin(), s.text.end(), '\n'));
+}
+
+// A completion request as the server answers it: from the outline it keeps of the current text
+// and the last analysis.
+void BM_LspCompletion(benchmark::State& state) {
+    const EditorScript s = OpenInEditor(state.range(0));
+    const qvlc::lsp::Outline outline = qvlc::lsp::ReadOutline(s.text);
+    const qvlc::lsp::DocumentView view{outline, &s.analysis, s.path};
+    for (auto _ : state) benchmark::DoNotOptimize(qvlc::lsp::Complete(view, s.at));
+    SetLineCounter(state, s);
+}
+
+// What a keystroke costs before the completion that follows it can answer: the outline of the
+// changed text, then the completion.
+void BM_LspChangeAndCompletion(benchmark::State& state) {
+    const EditorScript s = OpenInEditor(state.range(0));
+    for (auto _ : state) {
+        const qvlc::lsp::Outline outline = qvlc::lsp::ReadOutline(s.text);
+        const qvlc::lsp::DocumentView view{outline, &s.analysis, s.path};
+        benchmark::DoNotOptimize(qvlc::lsp::Complete(view, s.at));
+    }
+    SetLineCounter(state, s);
+}
+
+// The analysis that runs in the background after a change: the whole headless run with lint.
+void BM_LspAnalysis(benchmark::State& state) {
+    EditorScript s = OpenInEditor(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(qvlc::lsp::Analyze({s.path, {{s.path, s.text}}}));
+    SetLineCounter(state, s);
+}
+
 void LabelArgs(benchmark::internal::Benchmark* b) {
     b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 }
@@ -213,6 +275,9 @@ BENCHMARK(BM_LoadPipeline)->Apply(IncludeArgs);
 BENCHMARK(BM_Compile)->Apply(LabelArgs);
 BENCHMARK(BM_Run)->Apply(LabelArgs);
 BENCHMARK(BM_Inspect)->Args({1000, 0})->Args({10000, 0})->Apply(IncludeArgs);
+BENCHMARK(BM_LspCompletion)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LspChangeAndCompletion)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LspAnalysis)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

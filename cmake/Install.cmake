@@ -6,7 +6,7 @@
 set(QVLC_PACKAGING_SOURCE ${CMAKE_SOURCE_DIR}/packaging)
 set(QVLC_PACKAGING_BINARY ${CMAKE_BINARY_DIR}/packaging)
 
-install(TARGETS cmpqvl12 qvlc-inspect RUNTIME DESTINATION bin)
+install(TARGETS cmpqvl12 qvlc-inspect qvlc-lsp RUNTIME DESTINATION bin)
 install(FILES ${CMAKE_SOURCE_DIR}/res/icon.ico DESTINATION share/qvlc/res)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/samples/ DESTINATION share/qvlc/samples)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/language.md ${QVLC_PACKAGING_SOURCE}/copyright
@@ -46,7 +46,7 @@ foreach(entry ${qvlc_icon_images})
 endforeach()
 
 # Manual pages and the changelog are installed compressed, without a time stamp in the header.
-foreach(file cmpqvl12.1 qvlc-inspect.1 changelog)
+foreach(file cmpqvl12.1 qvlc-inspect.1 qvlc-lsp.1 changelog)
   set(gz ${QVLC_PACKAGING_BINARY}/${file}.gz)
   add_custom_command(OUTPUT ${gz}
     COMMAND ${CMAKE_COMMAND} -E copy ${QVLC_PACKAGING_SOURCE}/${file} ${QVLC_PACKAGING_BINARY}/${file}
@@ -56,6 +56,7 @@ foreach(file cmpqvl12.1 qvlc-inspect.1 changelog)
   list(APPEND qvlc_generated ${gz})
 endforeach()
 install(FILES ${QVLC_PACKAGING_BINARY}/cmpqvl12.1.gz ${QVLC_PACKAGING_BINARY}/qvlc-inspect.1.gz
+              ${QVLC_PACKAGING_BINARY}/qvlc-lsp.1.gz
         DESTINATION share/man/man1)
 install(FILES ${QVLC_PACKAGING_BINARY}/changelog.gz DESTINATION share/doc/qvlc)
 

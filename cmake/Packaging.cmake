@@ -20,7 +20,8 @@ libraries.
 .
 The package holds the program (cmpqvl12), a tool that runs a script without a
 window and reports what it did or lists the lines it ignored (qvlc-inspect),
-samples, the language guide, and a desktop entry that opens .qvs files.")
+a language server for editors (qvlc-lsp), samples, the language guide, and a
+desktop entry that opens .qvs files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

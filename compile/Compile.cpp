@@ -45,6 +45,17 @@ struct BlockLists {
     LineList code;     // CODE lines without marks and closers, plus a final "END CODE" or ""
 };
 
+}  // namespace
+
+std::optional<std::string> OpenedBlockName(std::string_view line) {
+    if (ClassifyLine(line) != LineKind::Opener) return std::nullopt;
+    return BlockNameOf(line);
+}
+
+bool ClosesBlock(std::string_view line) { return ClassifyLine(line) == LineKind::Closer; }
+
+namespace {
+
 void SetFlagsFromBlock(Marking& m) {
     m.object = IsObjectBlock(m.block);
     m.items = m.block == "ITEMS";
@@ -91,12 +102,12 @@ bool MarkLine(std::string_view text, Marking& m, std::string& marker, Mark& mark
 
 // Lint: an opener of a block that nothing reads.
 void ReportUnknownBlock(Session& session, const Line& line) {
-    static const std::vector<std::string_view> known{"VAR", "ITEMS", "OBJECTS", "OBJECT", "CODE", "FORM", "USES"};
     if (!core::LintEnabled(session) || ClassifyLine(line.text) != LineKind::Opener) return;
     const std::string name = BlockNameOf(line.text);
-    if (std::find(known.begin(), known.end(), name) == known.end())
+    if (std::ranges::find(kKnownBlocks, name) == std::end(kKnownBlocks))
         core::ReportIgnored(session, line.origin, "unknown block \"" + name + "\" (from \"" + line.text +
-                                                    "\"); its lines are not read" + core::DidYouMean(name, known));
+                                                    "\"); its lines are not read" +
+                                                    core::DidYouMean(name, {std::begin(kKnownBlocks), std::end(kKnownBlocks)}));
 }
 
 // One linked-code line as the marking step leaves it. The marks stand beside the texts

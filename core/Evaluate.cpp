@@ -27,41 +27,56 @@ struct Fact {
 std::string ExecutablePath() { return platform::Application().ExeName(); }
 
 // The compiler facts behind "cmp", by the member path from its fifth character on.
-void CompilerFact(const Session& session, const std::string& member, Variant& result) {
-    if (member == "version") result = Variant::FromString(GetProjectVersion(session));
-    else if (member == "filename") result = Variant::FromString(ExecutablePath());
-}
+const Fact kCompilerFacts[] = {
+    {"version", [](const Session& s) { return GetProjectVersion(s); }},
+    {"filename", [](const Session&) { return ExecutablePath(); }},
+};
 
-// Table A: facts of the running script, first match wins.
-const Fact scriptFacts[] = {
+// Table A: facts of the running script, first match wins. A "cmp" path goes to the compiler
+// facts before the table is tried (no member here begins with "cmp").
+const Fact kScriptFacts[] = {
     {"namespace", [](const Session& s) { return s.scriptNamespace; }},
     {"namespac", [](const Session& s) { return s.scriptNamespace; }},
     {"filename", [](const Session& s) { return s.scriptPath; }},
     {"filenam", [](const Session& s) { return s.scriptPath; }},
+    {"copyright", [](const Session&) { return std::string(kCopyrightLine); }},
+    {"ref", [](const Session& s) { return GetProjectRef(s); }},
 };
-// The script facts read apart from the table.
-constexpr std::string_view kOtherScriptFacts[] = {"cmp.version", "cmp.filename", "copyright", "ref"};
 
 // Table B: facts of the application object.
-const Fact applicationFacts[] = {
+const Fact kApplicationFacts[] = {
     {"exename", [](const Session&) { return ExecutablePath(); }},
     {"title", [](const Session&) { return platform::Application().Title(); }},
 };
 
-bool ScriptFact(const Session& session, const std::string& path, Variant& result) {
-    for (const auto& fact : scriptFacts)
+template <size_t N> bool FindFact(const Fact (&facts)[N], const Session& session, std::string_view path, Variant& result) {
+    for (const auto& fact : facts)
         if (path == fact.member) return result = Variant::FromString(fact.get(session)), true;
-    // The fourth character of a "cmp" path is skipped without a look.
-    if (path.compare(0, 3, "cmp") == 0) return CompilerFact(session, platform::CopyFrom(path, 5), result), true;
-    if (path == "copyright") return result = Variant::FromString(kCopyrightLine), true;
-    if (path == "ref") return result = Variant::FromString(GetProjectRef(session)), true;
     return false;
 }
 
+template <size_t N> void AddMembers(const Fact (&facts)[N], const std::string& prefix, std::vector<std::string>& paths) {
+    for (const auto& fact : facts) paths.push_back(prefix + std::string(fact.member));
+}
+
+void CompilerFact(const Session& session, const std::string& member, Variant& result) {
+    FindFact(kCompilerFacts, session, member, result);
+}
+
+bool ScriptFact(const Session& session, const std::string& path, Variant& result) {
+    // The fourth character of a "cmp" path is skipped without a look.
+    if (path.compare(0, 3, "cmp") == 0) return CompilerFact(session, platform::CopyFrom(path, 5), result), true;
+    return FindFact(kScriptFacts, session, path, result);
+}
+
 bool ApplicationFact(const Session& session, const std::string& path, Variant& result) {
-    for (const auto& fact : applicationFacts)
-        if (path == fact.member) return result = Variant::FromString(fact.get(session)), true;
-    return false;
+    return FindFact(kApplicationFacts, session, path, result);
+}
+
+// Keeps the value for an editor's hover, against the script line being applied.
+void RecordValue(Session& session, std::string_view body, const Variant& result) {
+    if (!session.lint.enabled || !session.lint.recordValues) return;
+    session.lint.values.push_back({session.lint.current, "$" + std::string(body), result});
 }
 
 void SystemLibrary(Session& session, std::string_view path, Variant& result) {
@@ -98,9 +113,8 @@ private:
 // reference that names nothing; a function member is compared without its argument.
 std::string ClosestReference(const Session& session, std::string_view body) {
     std::vector<std::string> names;
-    for (const auto& fact : scriptFacts) names.push_back("script." + std::string(fact.member));
-    for (const auto fact : kOtherScriptFacts) names.push_back("script." + std::string(fact));
-    for (const auto& fact : applicationFacts) names.push_back("application." + std::string(fact.member));
+    for (const std::string& member : ScriptMemberPaths()) names.push_back("script." + member);
+    for (const std::string& member : ApplicationMemberPaths()) names.push_back("application." + member);
     for (const auto& variable : session.variables.Table()) names.push_back(platform::LowerCase(variable[0]));
     std::vector<std::string_view> known(names.begin(), names.end());
     if (session.libraries)
@@ -128,6 +142,7 @@ void EvaluateLowerReference(Session& session, std::string_view text, std::string
     else if (head == "system" || head == "libs") SystemLibrary(session, path, result);
     else if (head == "math") MathLibrary(session, path, result);
     else LookupVariable(session, std::string(original), result);
+    RecordValue(session, body, result);
     if (LintEnabled(session) && result.IsEmpty() && !IsEmptyOnPurpose(body))
         ReportIgnored(session, "the reference \"$" + std::string(body) + "\" names nothing; its value is empty" +
                                    ClosestReference(session, body));
@@ -197,6 +212,19 @@ bool ValueToBoolean(const Variant& value) {
 }
 
 Variant TextValue(const std::string& text) { return Variant::FromString(text); }
+
+std::vector<std::string> ScriptMemberPaths() {
+    std::vector<std::string> paths;
+    AddMembers(kScriptFacts, "", paths);
+    AddMembers(kCompilerFacts, "cmp.", paths);
+    return paths;
+}
+
+std::vector<std::string> ApplicationMemberPaths() {
+    std::vector<std::string> paths;
+    AddMembers(kApplicationFacts, "", paths);
+    return paths;
+}
 
 // ---- the project header ----
 

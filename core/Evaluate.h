@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Session.h"
 #include "core/Variant.h"
@@ -20,6 +21,10 @@ void LookupVariable(const Session& session, const std::string& text, Variant& re
 bool NamesScriptFact(std::string_view reference);
 // Whether a reference (lower-cased, without "$") gives an empty value by design.
 bool IsEmptyOnPurpose(std::string_view reference);
+
+// The member paths "$script." and "$application." references name, from their tables (editors).
+std::vector<std::string> ScriptMemberPaths();
+std::vector<std::string> ApplicationMemberPaths();
 
 // ---- The project header's facts ----
 std::string GetProjectRef(const Session& session);

@@ -12,6 +12,7 @@
 
 #include "core/Lines.h"
 #include "core/Pins.h"
+#include "core/Variant.h"
 #include "platform/Controls.h"
 
 namespace qvlc::core {
@@ -90,11 +91,20 @@ struct Diagnostic {
     std::string text;   // what was ignored and why
 };
 
+// A value a reference gave while the run applied a script line (an editor's hover shows it).
+struct ReferenceValue {
+    LineOrigin origin;      // the script line being applied
+    std::string reference;  // "$" and the reference as evaluated, lower case
+    Variant value;          // what it gave
+};
+
 // The lint collector. It only listens; nothing the program does depends on it.
 struct LintCollector {
-    bool enabled = false;              // hooks record only when on
-    LineOrigin current;                // the script line being applied, if any (kept with lint off too)
-    std::vector<Diagnostic> reported;  // in order of reporting
+    bool enabled = false;                // hooks record only when on
+    bool recordValues = false;           // with enabled: also keep every reference's value
+    LineOrigin current;                  // the script line being applied, if any (kept with lint off too)
+    std::vector<Diagnostic> reported;    // in order of reporting
+    std::vector<ReferenceValue> values;  // in order of evaluation, when recordValues is on
 };
 
 // The script's window objects and the host menu's controls, all owned by the toolkit's
@@ -125,6 +135,7 @@ struct Session {
     std::string scriptNamespace;    // the name of the main script's last script line
     std::string includeScriptName;  // the name declared by the included file read last
     std::string includePath;        // where the include file was found last
+    std::unordered_map<std::string, std::string> openTexts;  // file (load::OpenTextKey) -> an editor's unsaved text, read instead of the file
     SourceFiles sourceFiles;        // the files line origins name
     LineList linkedCode;            // the cleaned, include-resolved script
     NativeCode nativeCode;          // the compiler's output as the run received it

@@ -84,4 +84,16 @@ void ProcessorInfoMember(const std::string& name, Variant& result) {
     }
 }
 
+std::vector<std::string> MemoryMemberNames() {
+    std::vector<std::string> names;
+    for (const MemoryRow& row : memoryRows) names.emplace_back(row.name);
+    return names;
+}
+
+std::vector<std::string> ProcessorMemberNames() {
+    std::vector<std::string> names;
+    for (const ProcessorRow& row : processorRows) names.emplace_back(row.name);
+    return names;
+}
+
 }  // namespace qvlc::libs

@@ -32,10 +32,12 @@ constexpr const char* OverflowText = "Floating point overflow";
 constexpr const char* NotAFloatText = "'%s' is not a valid floating point value";
 
 using Member = void (*)(const std::string& rest, Variant& result);
+using MemberNames = std::vector<std::string> (*)();
 
 struct LibraryRow {
     const char* name;
-    Member member;  // gets the path after the name and the one character that follows it
+    Member member;       // gets the path after the name and the one character that follows it
+    MemberNames names;   // the member paths below the name, for editors
 };
 
 // The rest of a path after a name and the one character after it, not looked at. Paths and
@@ -86,6 +88,20 @@ struct WinVerRow {
     const char* name;
     Variant (*value)();
 };
+struct DateTimeRow {
+    const char* name;
+    std::string (*text)(const std::tm& now);
+};
+constexpr DateTimeRow dateTimeRows[] = {
+    {"now", [](const std::tm& now) {
+         std::string text = platform::FormatShortDate(now);
+         if (!IsMidnight(now)) text += " " + platform::FormatLongTime(now);
+         return text;
+     }},
+    {"date", [](const std::tm& now) { return platform::FormatShortDate(now); }},
+    {"time", [](const std::tm& now) { return platform::FormatLongTime(now); }},
+};
+
 constexpr WinVerRow winVerRows[] = {
     {"name", [] { return Variant::FromString(WindowsVersionName()); }},
     {"code", [] { return Variant::FromInteger(WindowsVersionCode()); }},
@@ -94,17 +110,35 @@ constexpr WinVerRow winVerRows[] = {
     {"tostring", [] { return Variant::FromString(WindowsVersionText()); }},
 };
 
+template <class Row, size_t N> std::vector<std::string> RowNames(const Row (&rows)[N]) {
+    std::vector<std::string> names;
+    for (const Row& row : rows) names.emplace_back(row.name);
+    return names;
+}
+
+std::vector<std::string> HardwarePaths();
+
 constexpr LibraryRow systemLibraries[] = {
-    {"datetime", DateTimeMember},
-    {"winver", WinVerMember},
-    {"hardware", HardwareMember},
-    {"qvlc", ProductInfoMember},
+    {"datetime", DateTimeMember, [] { return RowNames(dateTimeRows); }},
+    {"winver", WinVerMember, [] { return RowNames(winVerRows); }},
+    {"hardware", HardwareMember, HardwarePaths},
+    {"qvlc", ProductInfoMember, [] { return RowNames(productTexts); }},
 };
 
 constexpr LibraryRow hardwareParts[] = {
-    {"memory", MemoryStatusMember},
-    {"cpu", ProcessorInfoMember},
+    {"memory", MemoryStatusMember, MemoryMemberNames},
+    {"cpu", ProcessorInfoMember, ProcessorMemberNames},
 };
+
+// "NAME.MEMBER" for every row and every member path below it.
+template <size_t N> std::vector<std::string> PathsBelow(const LibraryRow (&rows)[N]) {
+    std::vector<std::string> paths;
+    for (const LibraryRow& row : rows)
+        for (const std::string& member : row.names()) paths.push_back(std::string(row.name) + "." + member);
+    return paths;
+}
+
+std::vector<std::string> HardwarePaths() { return PathsBelow(hardwareParts); }
 
 void DispatchPrefix(const LibraryRow* rows, size_t count, const std::string& path, Variant& result) {
     for (size_t i = 0; i < count; ++i) {
@@ -191,15 +225,17 @@ void ReseedFromCounter(uint32_t& seed) {
 
 // ---- Math members ----
 
+// A name ending in "(" is a function; `shape` shows its arguments to editors.
 struct ConstantRow {
     const char* name;
     void (*apply)(Session& session, std::string_view member, Variant& result);
+    const char* shape = "";
 };
 constexpr ConstantRow constantRows[] = {
     {"random(", [](Session& s, std::string_view m, Variant& r) {
          const std::string bound = platform::Copy(m, 8, static_cast<long long>(m.size()) - 8);
          r = Variant::FromInteger(DrawBelow(s.randomSeed, core::TextToInteger(bound)));
-     }},
+     }, "(N)"},
     {"randomize", [](Session& s, std::string_view, Variant&) { ReseedFromCounter(s.randomSeed); }},
     {"random", [](Session& s, std::string_view, Variant& r) { r = Variant::FromInteger(DrawBelow(s.randomSeed, 1000)); }},
     {"infinity", [](Session&, std::string_view, Variant& r) { r = Variant::FromDouble(std::numeric_limits<double>::infinity()); }},
@@ -214,6 +250,7 @@ long double HyperbolicCosine(long double x) { return x == 0 ? 1 : (std::exp(x) +
 // The library's own tanh stays at ±1 where sinh and cosh would both overflow.
 long double HyperbolicTangent(long double x) { return x == 0 ? 0 : std::tanh(x); }
 
+// Every trigonometric function takes one whole number of radians: "(X)".
 struct TrigonometricRow {
     const char* name;
     long double (*apply)(long double x);
@@ -237,15 +274,16 @@ constexpr TrigonometricRow trigonometricRows[] = {
 struct MathRow {
     const char* name;
     void (*apply)(Session& session, std::string_view path, const char* name, Variant& result);
+    const char* shape;  // the arguments of a function as editors show them; "" for a group of members
 };
 constexpr MathRow mathRows[] = {
-    {"const", [](Session& s, std::string_view p, const char* n, Variant& r) { MathConstant(s, RestAfter(p, n), r); }},
-    {"trigonometric", [](Session&, std::string_view p, const char* n, Variant& r) { TrigonometricFunction(RestAfter(p, n), r); }},
-    {"exp", [](Session&, std::string_view p, const char* n, Variant& r) { StoreFloat(std::exp(TextToNumber(ArgumentText(p, n))), r); }},
-    {"ln", [](Session&, std::string_view p, const char* n, Variant& r) { StoreFloat(NaturalLog(TextToNumber(ArgumentText(p, n))), r); }},
-    {"log", [](Session&, std::string_view p, const char* n, Variant& r) { LogarithmFunction(ArgumentText(p, n), r); }},
-    {"sqrt", [](Session& s, std::string_view p, const char* n, Variant& r) { RootFunction(s, ArgumentText(p, n), r); }},
-    {"sqr", [](Session&, std::string_view p, const char* n, Variant& r) { SquareOrPower(ArgumentText(p, n), r); }},
+    {"const", [](Session& s, std::string_view p, const char* n, Variant& r) { MathConstant(s, RestAfter(p, n), r); }, ""},
+    {"trigonometric", [](Session&, std::string_view p, const char* n, Variant& r) { TrigonometricFunction(RestAfter(p, n), r); }, ""},
+    {"exp", [](Session&, std::string_view p, const char* n, Variant& r) { StoreFloat(std::exp(TextToNumber(ArgumentText(p, n))), r); }, "(X)"},
+    {"ln", [](Session&, std::string_view p, const char* n, Variant& r) { StoreFloat(NaturalLog(TextToNumber(ArgumentText(p, n))), r); }, "(X)"},
+    {"log", [](Session&, std::string_view p, const char* n, Variant& r) { LogarithmFunction(ArgumentText(p, n), r); }, "(X) or (BASE,X)"},
+    {"sqrt", [](Session& s, std::string_view p, const char* n, Variant& r) { RootFunction(s, ArgumentText(p, n), r); }, "(X) or (X,DEGREE)"},
+    {"sqr", [](Session&, std::string_view p, const char* n, Variant& r) { SquareOrPower(ArgumentText(p, n), r); }, "(X) or (BASE,POWER)"},
 };
 
 }  // namespace
@@ -409,6 +447,26 @@ public:
 const core::Libraries& StandardLibraries() {
     static const StandardLibrarySet libraries;
     return libraries;
+}
+
+std::vector<MemberPath> SystemMemberPaths() {
+    std::vector<MemberPath> paths;
+    for (std::string& path : PathsBelow(systemLibraries)) paths.push_back({std::move(path), ""});
+    return paths;
+}
+
+std::vector<MemberPath> MathMemberPaths() {
+    std::vector<MemberPath> paths;
+    for (const ConstantRow& row : constantRows) {
+        std::string name = row.name;
+        if (name.ends_with('(')) name.pop_back();
+        paths.push_back({"const." + name, row.shape});
+    }
+    for (const TrigonometricRow& row : trigonometricRows)
+        paths.push_back({std::string("trigonometric.") + row.name, "(X)"});
+    for (const MathRow& row : mathRows)
+        if (*row.shape) paths.push_back({row.name, row.shape});
+    return paths;
 }
 
 }  // namespace qvlc::libs

@@ -3,6 +3,7 @@
 // math library, as "$system." / "$libs." and "$math." references reach them.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Libraries.h"
 #include "core/Session.h"
@@ -31,5 +32,14 @@ void RootFunction(core::Session& session, std::string_view argument, Variant& re
 void LogarithmFunction(std::string_view argument, Variant& result);
 long double RaiseToPower(long double base, long double exponent);
 long double TextToNumber(std::string_view text);
+
+// A member path a reference can name after "$system." (or "$libs.") or "$math.", from the
+// dispatch tables, for editors: "datetime.date", "sqrt" with its arguments "(X) or (X,DEGREE)".
+struct MemberPath {
+    std::string path;   // below the library word, lower case
+    std::string shape;  // the arguments of a function as written after its name; "" for a value
+};
+std::vector<MemberPath> SystemMemberPaths();
+std::vector<MemberPath> MathMemberPaths();
 
 }  // namespace qvlc::libs

@@ -30,7 +30,7 @@ constexpr std::string_view kUnclosedBlockMessage = "Include block \"%s\" has no 
 constexpr std::string_view kCycleMessage = "Include cycle: file \"%s\" is included again from its own lines";
 constexpr std::string_view kRunawayMessage = "Include limit reached: more than %s included, the last from file \"%s\"";
 
-constexpr std::string_view kStartMark = "$INCLUDE";
+constexpr std::string_view kStartMark = kIncludeBlockStart;
 constexpr std::string_view kInMark = "in \"";
 constexpr int32_t kNoNode = -1;
 constexpr int32_t kMainNode = 0;
@@ -219,9 +219,13 @@ bool CleanFromIndentation(Session& session, List& list) {
 
 bool IsStartLine(std::string_view t) { return platform::StartsWith(t, kStartMark); }
 bool IsAnyCaseStartLine(std::string_view t) { return platform::StartsWithText(t, "$include"); }
+}  // namespace
+
 bool IsScriptLineOfInclude(std::string_view t) {
     return platform::StartsWith(t, "script") || platform::StartsWith(t, "!script");
 }
+
+namespace {
 
 // The entry text leaves out the line's first character and its last two.
 std::string EntryText(std::string_view line) {
@@ -303,13 +307,12 @@ void ReportEmptyEntry(Session& session, const LineOrigin& where, const std::stri
 // would bring in the same entry again on every pass: that is an include cycle.
 void LoadEntry(Resolution& state, const std::string& entryText, size_t k, int32_t entryNode, const LineOrigin& where) {
     Session& session = state.session;
-    const auto mark = entryText.find(kInMark);
-    if (mark == std::string::npos) {
+    const std::optional<std::string> file = FileOfEntryText(entryText);
+    if (!file) {
         ReportEmptyEntry(session, where, entryText, "names no file (write it as (in \"FILE\");)");
         return;
     }
-    const long long from = static_cast<long long>(mark + kInMark.size()) + 1;
-    const std::string name = platform::Copy(entryText, from, static_cast<long long>(entryText.size()) - from);
+    const std::string& name = *file;
     if (!LocateIncludeOnce(state, name)) {
         ReportEmptyEntry(session, where, name, "is not found");
         return;
@@ -463,6 +466,23 @@ LineList ResolveIncludes(Session& session, const LineList& list) {
 LineList ResolveIncludes(Session& session, LineList&& list) { return ResolveListIncludes<true>(session, list); }
 
 // ---- the pipeline ----
+
+// The file name stands between "in \"" and the entry text's last character.
+std::optional<std::string> FileOfEntryText(const std::string& entryText) {
+    const auto mark = entryText.find(kInMark);
+    if (mark == std::string::npos) return std::nullopt;
+    const long long from = static_cast<long long>(mark + kInMark.size()) + 1;
+    return platform::Copy(entryText, from, static_cast<long long>(entryText.size()) - from);
+}
+
+std::optional<std::string> IncludeEntryFile(std::string_view line) { return FileOfEntryText(EntryText(line)); }
+
+LineList CleanLines(const LineList& list) {
+    LineList out = list;
+    DropCommentLinesInPlace(out);
+    CleanFromIndentation(out);
+    return out;
+}
 
 std::optional<LineList> LoadLinkedCode(Session& session, const std::string& name) {
     std::optional<LineList> list = ReadCleanScript(session, name);

@@ -2,12 +2,16 @@
 // The load stage: read the main script, clean it, resolve its include blocks.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/Session.h"
 
 namespace qvlc::load {
 
 using core::LineList;
+
+// The start of an include block's opener line, in capitals.
+inline constexpr std::string_view kIncludeBlockStart = "$INCLUDE";
 
 // The linked code of the script: read, cleaned, every include block resolved. Empty (no
 // value) when the namespace does not match the file name: the message is shown and
@@ -16,6 +20,15 @@ using core::LineList;
 std::optional<LineList> LoadLinkedCode(core::Session& session, const std::string& name);
 // The first part of it: the main script read and cleaned, its include blocks still in place.
 std::optional<LineList> ReadCleanScript(core::Session& session, const std::string& name);
+
+// The file an include entry line names ((in "FILE");); none when it names none.
+std::optional<std::string> IncludeEntryFile(std::string_view line);
+// An entry's text (the line without its first and last two characters) as the same rule reads it.
+std::optional<std::string> FileOfEntryText(const std::string& entryText);
+// Whether a cleaned line of an included file is one of its script lines, which splicing leaves out.
+bool IsScriptLineOfInclude(std::string_view line);
+// Every cleaning step of the main script in order (comment lines, indentation, remarks, block comments).
+LineList CleanLines(const LineList& list);
 
 // Cleaning steps; each returns the cleaned list (CompactLines applied).
 LineList DropCommentLines(const LineList& list);

@@ -2,6 +2,7 @@
 // and the namespace rule.
 
 #include <algorithm>
+#include <filesystem>
 
 #include "load/ScriptFiles.h"
 #include "platform/Dialogs.h"
@@ -42,10 +43,31 @@ bool IsBlankLine(const std::string& line) { return line.empty() || line == "\t";
 
 size_t CountLines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1; }
 
+// An editor's unsaved text of a file, or nullptr.
+const std::string* OpenText(const Session& session, const std::string& path) {
+    if (session.openTexts.empty() || path.empty()) return nullptr;
+    const auto found = session.openTexts.find(OpenTextKey(path));
+    return found == session.openTexts.end() ? nullptr : &found->second;
+}
+
+bool ScriptFileExists(const Session& session, const std::string& path) {
+    return OpenText(session, path) || platform::FileExists(path);
+}
+
+// The text rules every script file follows, read from disk or from an editor.
+std::string CleanScriptText(std::string text, const std::string& path) {
+    if (text.starts_with(kUtf8ByteOrderMark)) text.erase(0, kUtf8ByteOrderMark.size());
+    if (text.find('\0') != std::string::npos)
+        throw platform::ELoadError(platform::FormatMessage(std::string(kBinaryFileMessage), path));
+    const auto end = text.find(kCtrlZ);
+    if (end != std::string::npos) text.resize(end);
+    return text;
+}
+
 LineList ReadMainScript(Session& session) {
     const std::string path = session.scriptPath;
     session.filesRead.insert(platform::NativePath(path));
-    const std::string text = ReadScriptText(path);
+    const std::string text = ScriptText(session, path);
     const uint32_t file = session.sourceFiles.Register(path);
     LineList lines;
     lines.reserve(CountLines(text));
@@ -60,7 +82,7 @@ LineList ReadMainScript(Session& session) {
 
 LineList ReadIncludedScript(Session& session, const std::string& path) {
     session.filesRead.insert(platform::NativePath(path));
-    const std::string text = ReadScriptText(path);
+    const std::string text = ScriptText(session, path);
     LineList lines;
     platform::ForEachTextLine(text, [&](std::string& line, uint32_t number) {
         if (IsScriptLine(line)) session.includeScriptName = DeclaredName(line);
@@ -79,14 +101,17 @@ LineList ReadIncludedScript(Session& session, const std::string& path) {
 // all (a program, an image, a UTF-16 file): refused instead of read as garbage.
 // Ctrl-Z ends the text, as the classic text-file reading treats it. A UTF-8
 // byte-order mark, which editors put before the first line, is no part of that line.
-std::string ReadScriptText(const std::string& path) {
-    std::string text = platform::ReadWholeFile(path);
-    if (text.starts_with(kUtf8ByteOrderMark)) text.erase(0, kUtf8ByteOrderMark.size());
-    if (text.find('\0') != std::string::npos)
-        throw platform::ELoadError(platform::FormatMessage(std::string(kBinaryFileMessage), path));
-    const auto end = text.find(kCtrlZ);
-    if (end != std::string::npos) text.resize(end);
-    return text;
+std::string ReadScriptText(const std::string& path) { return CleanScriptText(platform::ReadWholeFile(path), path); }
+
+std::string ScriptText(const Session& session, const std::string& path) {
+    if (const std::string* open = OpenText(session, path)) return CleanScriptText(*open, path);
+    return ReadScriptText(path);
+}
+
+std::string OpenTextKey(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(platform::NativePath(path), error);
+    return (error ? std::filesystem::path(platform::NativePath(path)) : absolute).lexically_normal().string();
 }
 
 void LocateScript(Session& session, const std::string& name) {
@@ -96,7 +121,7 @@ void LocateScript(Session& session, const std::string& name) {
     const std::string candidates[] = {folder + name, folder + std::string(kSamplesFolder) + name, name,
                                       data + name, data + std::string(kSamplesFolder) + name};
     for (const auto& path : candidates) {
-        if (platform::FileExists(path)) {
+        if (ScriptFileExists(session, path)) {
             session.scriptPath = path;
             return;
         }
@@ -125,7 +150,7 @@ bool LocateInclude(Session& session, const std::string& name) {
     const std::string candidates[] = {platform::ExtractFilePath(session.scriptPath) + name, folder + name,
                                       folder + std::string(kSamplesFolder) + name, name};
     for (const auto& path : candidates) {
-        if (platform::FileExists(path)) {
+        if (ScriptFileExists(session, path)) {
             session.includePath = path;
             return true;
         }

@@ -21,6 +21,10 @@ core::LineList ReadScriptFile(core::Session& session, const std::string& source)
 // The text of a script file: without a leading UTF-8 byte-order mark, cut at a Ctrl-Z;
 // ELoadError for a file holding NUL characters.
 std::string ReadScriptText(const std::string& path);
+// The same for a file of the session: an editor's unsaved text of it when the session holds one.
+std::string ScriptText(const core::Session& session, const std::string& path);
+// The key of a file in the session's open texts: its absolute, normalised path.
+std::string OpenTextKey(const std::string& path);
 // Whether the script's file name is its namespace plus ".qvs", in any letter case.
 bool CheckNamespace(const core::Session& session);
 // Finds an include file and stores its path in the session; false when there is none.

@@ -197,7 +197,7 @@ void CreateObjects(Session& session, const NativeCode& nativeCode, const BlockIn
 
 void CreateObject(Session& session, const NativeCode& nativeCode, const BlockIndex& formSection, const std::string& kind,
                   const std::string& name) {
-    if (platform::LowerCase(kind) != "form") {
+    if (ui::KindOfWord(kind) != ui::ObjectKind::Form) {
         ui::CreateScriptObject(session, nativeCode, kind, name);
     } else if (platform::TForm* form = session.objects.hostForm) {
         ui::SetupScriptForm(session, *form, name, nativeCode.lines, formSection);
@@ -239,5 +239,7 @@ bool ApplySystemVariable(Session& session, const std::string& line) {
     }
     return false;
 }
+
+std::string DeclaredVariableName(const std::string& line) { return CutDeclaration(line).name; }
 
 }  // namespace qvlc::run

@@ -21,6 +21,8 @@ void CreateObject(core::Session& session, const core::NativeCode& nativeCode, co
                   const std::string& kind, const std::string& name);
 // Applies the system variables of the VAR section and publishes the variables it declares.
 void DeclareVariables(core::Session& session, const LineList& nativeCode, long long varStart, long long varEnd);
+// The name a declaration line declares (editors).
+std::string DeclaredVariableName(const std::string& line);
 // The record of one declaration line.
 TUserVars DeclareVariable(core::Session& session, const std::string& line);
 // Applies a system variable line; false when the line names none.

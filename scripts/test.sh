@@ -18,7 +18,7 @@ export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$suppressions/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/ubsan.supp
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVLC_SANITIZE=ON -DQVLC_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$jobs" --target qvlc_tests qvlc-inspect cmpqvl12 qvlc-samples
+cmake --build build-asan -j "$jobs" --target qvlc_tests qvlc-inspect cmpqvl12 qvlc-lsp qvlc-samples
 (cd build-asan && ctest -j "$jobs" -LE gui --output-on-failure)
 
 # The Windows run (build-win, under Wine).

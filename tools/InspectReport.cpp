@@ -218,10 +218,10 @@ void ReportStrayPropertyLines(core::Session& session, const core::LineList& nati
 }
 
 // The 1-based number of the main script's last script line, or 0.
-uint32_t LastScriptLine(const std::string& path) {
+uint32_t LastScriptLine(const core::Session& session, const std::string& path) {
     uint32_t found = 0;
     try {
-        const auto lines = platform::SplitTextLines(load::ReadScriptText(path));
+        const auto lines = platform::SplitTextLines(load::ScriptText(session, path));
         for (size_t i = 0; i < lines.size(); ++i)
             if (platform::StartsWithText(lines[i], "script")) found = static_cast<uint32_t>(i + 1);
     } catch (const platform::Exception&) {
@@ -233,7 +233,7 @@ void ReportNamespaceMismatch(core::Session& session) {
     const std::string& path = session.scriptPath;
     if (path.empty() || load::CheckNamespace(session)) return;
     const std::string& name = session.scriptNamespace;
-    const core::LineOrigin origin{session.sourceFiles.Register(path), LastScriptLine(path)};
+    const core::LineOrigin origin{session.sourceFiles.Register(path), LastScriptLine(session, path)};
     core::ReportIgnored(session, origin, platform::FormatMessage(kNamespaceMismatch, name, name));
 }
 
@@ -247,7 +247,8 @@ LintOutcome LintRun(core::Session& session, const std::string& scriptName) {
         ReportNamespaceMismatch(session);
         ReportStrayPropertyLines(session, session.nativeCode.lines);
     }
-    for (const auto& d : core::GetDiagnostics(session)) outcome.lines.push_back(core::FormatDiagnostic(session, d));
+    outcome.diagnostics = core::GetDiagnostics(session);
+    for (const auto& d : outcome.diagnostics) outcome.lines.push_back(core::FormatDiagnostic(session, d));
     if (outcome.run.error) outcome.lines.push_back(app::StartupFailureLine(session, *outcome.run.error, scriptName));
     session.lint.enabled = false;
     outcome.exitCode = outcome.run.error ? 1 : (outcome.lines.empty() ? 0 : 2);

@@ -23,8 +23,9 @@ std::string BuildReport(const core::Session& session, const RunOutcome& outcome)
 
 // qvlc-inspect --lint: the same run with the diagnostics collector on.
 struct LintOutcome {
-    RunOutcome run;                  // the run itself
-    std::vector<std::string> lines;  // "FILE:LINE: what was ignored and why", one per diagnostic
+    RunOutcome run;                            // the run itself
+    std::vector<core::Diagnostic> diagnostics;  // every line the program ignored, with its origin
+    std::vector<std::string> lines;            // "FILE:LINE: what was ignored and why", one per diagnostic
     int exitCode = 0;                // 0: nothing to report; 2: diagnostics; 1: the run failed at start-up
 };
 

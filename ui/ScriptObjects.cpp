@@ -3,6 +3,7 @@
 #include "ui/ScriptObjects.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/Evaluate.h"
@@ -206,6 +207,57 @@ template <class T> struct PropertyRule {
     void (*apply)(T&, const Converted&);  // nullptr: accepted, no effect
 };
 
+// For editors: the values each conversion takes.
+constexpr const char* kConversionValues[] = {
+    /* None */ "anything (the line is accepted and has no effect)",
+    /* Text */ "any text; a literal or quoted text is lower-cased, a reference keeps its letter case",
+    /* Integer */ "an integer: optional sign, decimal digits, or hexadecimal written 0x1F or x1F",
+    /* Color */ "a colour integer: red + 256 x green + 65536 x blue (255 red, 65280 green, 16711680 blue)",
+    /* Truth */ "true: yes, true, accept, 0 or any number of zero or more; false: a negative number such as -1",
+    /* PlatformTruth */ "true or false in any letter case, or a number (zero is false)",
+};
+
+// For editors: what each property does, by name, whatever the object (the memo's rules
+// without an effect say so themselves).
+struct PropertyEffect {
+    const char* name;
+    const char* effect;
+};
+constexpr PropertyEffect kPropertyEffects[] = {
+    {"title", "the caption: the window's title bar, the label's text"},
+    {"+title", "appends the value to the caption"},
+    {"*title", "appends a line break and the value to the caption"},
+    {"**title", "appends an empty line and the value to the caption"},
+    {"type", "the window's frame; any other value gives a normal sizeable frame"},
+    {"top", "the top edge: of the window on the screen, of an object in the window"},
+    {"left", "the left edge: of the window on the screen, of an object in the window"},
+    {"width", "the width in pixels"},
+    {"height", "the height in pixels"},
+    {"color.i", "the background colour"},
+    {"font.color.i", "the text colour"},
+    {"font.name", "the font"},
+    {"font.size", "the font size in points"},
+    {"autosize", "sizes to the content: a label to its caption, the window to its objects"},
+    {"autoscroll", "scroll bars when objects lie beyond the client area"},
+    {"transparent", "a label lets the window show through; a window turns the pixels of transparentcolor see-through"},
+    {"transparentcolor", "the key colour a transparent window turns see-through"},
+    {"center", "when true, the window opens centred on the screen"},
+    {"alpha", "below 255, the window's opacity (0 is invisible)"},
+    {"showhint", "shows the hint when the pointer rests on the object"},
+    {"hint", "the hint text"},
+    {"+hint", "appends the value to the hint"},
+    {"*hint", "appends a line break and the value to the hint"},
+    {"visible", "-1 hides the object"},
+    {"parentfont", "follows the window's font"},
+    {"parentcolor", "follows the window's colour"},
+};
+
+std::string EffectOf(std::string_view name) {
+    for (const auto& e : kPropertyEffects)
+        if (name == e.name) return e.effect;
+    return {};
+}
+
 // First match wins; a name that matches nothing is ignored.
 template <class T, size_t N>
 void ApplyProperty(Session& session, const PropertyRule<T> (&table)[N], T& target, const std::string& name,
@@ -356,6 +408,26 @@ const PropertyRule<TForm> kFormProperties[] = {
     {"*hint", Conversion::Text, AppendHintLine<TForm>},
 };
 
+template <class T, size_t N> std::vector<PropertyHelp> DescribeRules(const PropertyRule<T> (&table)[N]) {
+    std::vector<PropertyHelp> help;
+    for (const auto& rule : table) {
+        std::string values = kConversionValues[static_cast<size_t>(rule.conversion)];
+        help.push_back({rule.name, std::move(values), rule.apply ? EffectOf(rule.name) : "accepted, no effect"});
+    }
+    return help;
+}
+
+struct KindWord {
+    const char* word;  // lower case; the script may write it in any case
+    ObjectKind kind;
+};
+constexpr KindWord kKindWords[] = {
+    {"form", ObjectKind::Form},
+    {"label", ObjectKind::Label},
+    {"tlabel", ObjectKind::Label},
+    {"sysmemo", ObjectKind::Memo},
+};
+
 // A control made before any form object has no window; the module keeps it.
 template <class T> T* MakeControl(core::WindowObjects& objects) {
     if (objects.objectParent) return new T(objects.objectParent);
@@ -370,14 +442,46 @@ template <class T> T* MakeControl(core::WindowObjects& objects) {
 
 // ---- objects ----
 
+std::optional<ObjectKind> KindOfWord(const std::string& word) {
+    const std::string lower = platform::LowerCase(word);
+    for (const auto& k : kKindWords)
+        if (lower == k.word) return k.kind;
+    return std::nullopt;
+}
+
+std::vector<std::pair<std::string, ObjectKind>> ObjectKindWords() {
+    std::vector<std::pair<std::string, ObjectKind>> words;
+    for (const auto& k : kKindWords) words.emplace_back(k.word, k.kind);
+    return words;
+}
+
+std::vector<PropertyHelp> DescribeProperties(ObjectKind kind) {
+    switch (kind) {
+        case ObjectKind::Form: {
+            std::vector<PropertyHelp> help = DescribeRules(kFormProperties);
+            // The frame names come from their own table.
+            for (auto& h : help) {
+                if (h.name != "type") continue;
+                h.values = "";
+                for (const auto& entry : kBorderStyles) h.values += (h.values.empty() ? "" : ", ") + std::string(entry.name);
+                h.values += ", or anything else";
+            }
+            return help;
+        }
+        case ObjectKind::Label: return DescribeRules(kLabelProperties);
+        case ObjectKind::Memo: return DescribeRules(kMemoProperties);
+    }
+    return {};
+}
+
 void CreateScriptObject(Session& session, const NativeCode& nativeCode, const std::string& kind, const std::string& name) {
-    const std::string word = platform::LowerCase(kind);
-    if (word == "sysmemo") {
+    const std::optional<ObjectKind> made = KindOfWord(kind);
+    if (made == ObjectKind::Memo) {
         if (core::LintEnabled(session) && !platform::SameText(name, "infomemo"))
             core::ReportIgnored(session, "a memo is always named \"infomemo\" and reads the block \"infomemo {\"; the name " +
                                              Quoted(name) + " is not used");
         CreateMemoObject(session, nativeCode);
-    } else if (word == "tlabel" || word == "label") {
+    } else if (made == ObjectKind::Label) {
         CreateLabelObject(session, name, nativeCode);
     } else if (core::LintEnabled(session)) {
         core::ReportIgnored(session, "the kind word " + Quoted(kind) + " makes no object; " + Quoted(name) +

@@ -1,7 +1,10 @@
 #pragma once
 // The script's window objects: the form, labels and the memo, configured by the
 // property lines of their object blocks.
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Session.h"
 #include "platform/Controls.h"
@@ -9,6 +12,21 @@
 namespace qvlc::ui {
 
 using core::LineList;
+
+// The objects a create or new line makes.
+enum class ObjectKind { Form, Label, Memo };
+// The object a kind word makes (any letter case); none for a word that makes nothing.
+std::optional<ObjectKind> KindOfWord(const std::string& word);
+// Every kind word, lower case, with its object (editor completion).
+std::vector<std::pair<std::string, ObjectKind>> ObjectKindWords();
+
+// What a property line can set on an object, from the property tables (editor completion and hovers).
+struct PropertyHelp {
+    std::string name;    // as written after "property "
+    std::string values;  // the values it takes
+    std::string effect;  // what it does
+};
+std::vector<PropertyHelp> DescribeProperties(ObjectKind kind);
 
 // Makes the object of a create or new line (a label or the memo); its block is read from
 // the native code's object blocks.

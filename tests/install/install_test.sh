@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and uses it as a user would, from a folder
-# without res/: the inspect tool on an installed sample, the program's window (from the
+# without res/: the inspect tool and the language server on an installed sample, the program's window (from the
 # command line and through the desktop entry on a .qvs file), the file type and its default
 # application, the manual pages and the bash completion. Then builds the Debian package and
 # checks its contents, its dependencies and lintian.
 # Usage: install_test.sh BUILD_DIR   (run under xvfb-run)
 set -euo pipefail
 build=$(cd "$1" && pwd)
+tests=$(cd "$(dirname "$0")/.." && pwd)
 xwin=$build/bin/qvlc-xwin
 tmp=$(mktemp -d)
 pids=()
@@ -31,10 +32,10 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 step "install into a temporary prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/cmpqvl12 bin/qvlc-inspect share/qvlc/res/icon.ico share/qvlc/samples/dev.qvs \
+for f in bin/cmpqvl12 bin/qvlc-inspect bin/qvlc-lsp share/qvlc/res/icon.ico share/qvlc/samples/dev.qvs \
          share/qvlc/samples/devparts.qvs share/doc/qvlc/language.md share/doc/qvlc/copyright \
          share/doc/qvlc/changelog.gz share/applications/qvlc.desktop share/mime/packages/qvlc.xml \
-         share/man/man1/cmpqvl12.1.gz share/man/man1/qvlc-inspect.1.gz \
+         share/man/man1/cmpqvl12.1.gz share/man/man1/qvlc-inspect.1.gz share/man/man1/qvlc-lsp.1.gz \
          share/bash-completion/completions/cmpqvl12 share/bash-completion/completions/qvlc-inspect; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
@@ -81,6 +82,24 @@ for sample in "$prefix"/share/qvlc/samples/*.qvs; do
     (cd "$prefix/share/qvlc" && QT_QPA_PLATFORM=offscreen "$prefix/bin/qvlc-inspect" --lint -run "$sample") ||
         fail "lint of $sample"
 done
+
+step "installed qvlc-lsp on an installed sample, from a folder without res/"
+# The server finds the icon in the data folder and reports nothing for the sample.
+PYTHONPATH=$tests/lsp python3 - "$prefix/bin/qvlc-lsp" "$work" \
+    "$prefix/share/qvlc/samples/colors.qvs" <<'PY' || fail "qvlc-lsp on an installed sample"
+import sys
+from lsp_client import Client, uri_of
+server, work, sample = sys.argv[1:]
+client = Client(server, work)
+assert client.result("initialize", {"capabilities": {}})["capabilities"]["hoverProvider"]
+client.notify("textDocument/didOpen", {"textDocument": {"uri": uri_of(sample), "languageId": "qvs", "version": 1,
+                                                        "text": open(sample).read()}})
+diagnostics = client.diagnostics(uri_of(sample))
+assert diagnostics == [], diagnostics
+assert client.result("shutdown") is None
+client.notify("exit")
+assert client.finish() == 0
+PY
 
 # Waits for a window whose name starts with $1 (xdotool polls; the launch below does not
 # start the program itself, so qvlc-xwin cannot wait for its map). Prints its id.
@@ -164,6 +183,11 @@ for program in cmpqvl12 qvlc-inspect; do
     [ "$("$prefix/bin/$program" --version)" = "$program (QVLC) $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
         fail "$program --version"
 done
+text=$(MANWIDTH=80 man -l "$prefix/share/man/man1/qvlc-lsp.1.gz" 2>&1)
+grep -q "^NAME" <<<"$text" || fail "man -l qvlc-lsp shows no NAME section"
+grep -q "Language Server Protocol" <<<"$text" || fail "man -l qvlc-lsp does not say what it speaks"
+warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/qvlc-lsp.1.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "man qvlc-lsp warns: $warnings"
 
 step "bash completion"
 cp "$prefix/share/qvlc/samples/gallery.qvs" "$work/"
@@ -203,7 +227,8 @@ for f in ./usr/bin/cmpqvl12 ./usr/bin/qvlc-inspect ./usr/share/qvlc/res/icon.ico
          ./usr/share/doc/qvlc/language.md ./usr/share/doc/qvlc/copyright ./usr/share/doc/qvlc/changelog.gz \
          ./usr/share/applications/qvlc.desktop ./usr/share/mime/packages/qvlc.xml \
          ./usr/share/icons/hicolor/48x48/apps/qvlc.png ./usr/share/man/man1/cmpqvl12.1.gz \
-         ./usr/share/man/man1/qvlc-inspect.1.gz ./usr/share/bash-completion/completions/qvlc-inspect; do
+         ./usr/share/man/man1/qvlc-inspect.1.gz ./usr/share/bash-completion/completions/qvlc-inspect \
+         ./usr/bin/qvlc-lsp ./usr/share/man/man1/qvlc-lsp.1.gz; do
     grep -qxF "$f" <<<"$contents" || fail "the package lacks $f"
 done
 depends=$(dpkg-deb --field "$deb" Depends)

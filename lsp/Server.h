@@ -1,0 +1,62 @@
+#pragma once
+// The language server: one thread reads the editor's messages and answers its requests from
+// the outline of the current text and the last analysis; the thread that calls Run (the
+// toolkit's thread) analyses changed documents one after another and publishes what it found.
+#include <condition_variable>
+#include <deque>
+#include <istream>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "lsp/Analysis.h"
+#include "lsp/Outline.h"
+#include "lsp/Protocol.h"
+
+namespace qvlc::lsp {
+
+class Server {
+public:
+    Server(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+    // Serves until the editor sends "exit" or closes the input; returns the exit code the
+    // protocol asks for (0 after a shutdown request, 1 otherwise).
+    int Run();
+
+private:
+    struct Document {
+        std::string file;                             // the file key
+        std::string text;                             // the editor's text
+        long long version = 0;                        // the editor's version of it
+        std::shared_ptr<const Outline> outline;       // of the text
+        std::shared_ptr<const Analysis> analysis;     // the last finished analysis, or null
+        std::set<std::string> published;              // files that hold diagnostics of it
+    };
+
+    void ReadLoop();
+    void AnalysisLoop();
+    void Handle(const Json& message);
+    Json Answer(const std::string& method, const Json& params);
+    void Initialize(const Json& params, Json& result);
+    void Open(const std::string& uri, std::string text, long long version);
+    void Close(const std::string& uri);
+    void AnalyseDocument(const std::string& uri);
+    void Send(const Json& message);
+    void Notify(const std::string& method, Json params);
+
+    std::istream& in_;
+    std::ostream& out_;
+    std::mutex writeMutex_;                                 // one message at a time on the output
+    std::mutex mutex_;                                      // everything below
+    std::condition_variable wake_;                          // a document to analyse, or the end
+    std::unordered_map<std::string, Document> documents_;   // by URI
+    std::deque<std::string> pending_;                       // URIs to analyse, oldest first
+    bool initialized_ = false;
+    bool shutdown_ = false;                                 // "shutdown" was received
+    bool ended_ = false;                                    // "exit" was received or the input ended
+    bool utf8_ = false;                                     // the client agreed to UTF-8 columns
+};
+
+}  // namespace qvlc::lsp
