@@ -88,20 +88,6 @@ struct WinVerRow {
     const char* name;
     Variant (*value)();
 };
-struct DateTimeRow {
-    const char* name;
-    std::string (*text)(const std::tm& now);
-};
-constexpr DateTimeRow dateTimeRows[] = {
-    {"now", [](const std::tm& now) {
-         std::string text = platform::FormatShortDate(now);
-         if (!IsMidnight(now)) text += " " + platform::FormatLongTime(now);
-         return text;
-     }},
-    {"date", [](const std::tm& now) { return platform::FormatShortDate(now); }},
-    {"time", [](const std::tm& now) { return platform::FormatLongTime(now); }},
-};
-
 constexpr WinVerRow winVerRows[] = {
     {"name", [] { return Variant::FromString(WindowsVersionName()); }},
     {"code", [] { return Variant::FromInteger(WindowsVersionCode()); }},

@@ -480,7 +480,8 @@ std::optional<std::string> IncludeEntryFile(std::string_view line) { return File
 LineList CleanLines(const LineList& list) {
     LineList out = list;
     DropCommentLinesInPlace(out);
-    CleanFromIndentation(out);
+    Session noLint;  // the cleaning alone, without lint's reports
+    CleanFromIndentation(noLint, out);
     return out;
 }
 

@@ -88,12 +88,6 @@ void ReportSkippedLine(Session& session, const char* object, std::string_view li
     core::ReportIgnored(session, Quoted(line) + " is no property line; the line is skipped");
 }
 
-// The kind words of create and new lines that make an object ("form" is set up by the run).
-const std::vector<std::string_view>& ObjectKindWords() {
-    static const std::vector<std::string_view> words{"form", "label", "tlabel", "sysmemo"};
-    return words;
-}
-
 bool IsMemoLine(std::string_view line) {
     return platform::StartsWith(line, "property") || platform::StartsWith(line, "file") ||
            platform::StartsWith(line, "load") || platform::StartsWith(line, "clear");
@@ -449,6 +443,13 @@ std::optional<ObjectKind> KindOfWord(const std::string& word) {
     return std::nullopt;
 }
 
+// The kind words alone, for "did you mean".
+std::vector<std::string_view> KindWordNames() {
+    std::vector<std::string_view> names;
+    for (const auto& k : kKindWords) names.push_back(k.word);
+    return names;
+}
+
 std::vector<std::pair<std::string, ObjectKind>> ObjectKindWords() {
     std::vector<std::pair<std::string, ObjectKind>> words;
     for (const auto& k : kKindWords) words.emplace_back(k.word, k.kind);
@@ -485,7 +486,7 @@ void CreateScriptObject(Session& session, const NativeCode& nativeCode, const st
         CreateLabelObject(session, name, nativeCode);
     } else if (core::LintEnabled(session)) {
         core::ReportIgnored(session, "the kind word " + Quoted(kind) + " makes no object; " + Quoted(name) +
-                                         " is not created" + core::DidYouMean(kind, ObjectKindWords()));
+                                         " is not created" + core::DidYouMean(kind, KindWordNames()));
     }
 }
 
