@@ -5,14 +5,14 @@
 #include <iostream>
 
 #include "lsp/Server.h"
-#include "platform/qt/QtBackend.h"
+#include "platform/NativeBackend.h"
 
 int main() {
     // The protocol's bytes pass unchanged; the standard streams are used by no C code here.
     std::ios::sync_with_stdio(false);
-    qvlc::platform::qt::InitQtBackend(/*offscreen=*/true);
+    qvlc::platform::StartNativeBackend(/*hidden=*/true);
     qvlc::lsp::Server server(std::cin, std::cout);
     const int code = server.Run();
-    qvlc::platform::qt::ShutdownQtBackend();
+    qvlc::platform::StopNativeBackend();
     return code;
 }
