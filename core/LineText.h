@@ -36,7 +36,8 @@ public:
     bool empty() const noexcept { return size() == 0; }
     // As with std::string, the position just past the end reads as '\0'.
     char operator[](size_t i) const noexcept { return i < size() ? Chars()[i] : '\0'; }
-    char back() const noexcept { return Chars()[size() - 1]; }
+    // An empty text's last character reads as '\0', as one past its end does.
+    char back() const noexcept { return empty() ? '\0' : Chars()[size() - 1]; }
     size_t find(char c, size_t from = 0) const noexcept { return view().find(c, from); }
     size_t find(std::string_view s, size_t from = 0) const noexcept { return view().find(s, from); }
     std::string substr(size_t from = 0, size_t count = npos) const { return std::string(view().substr(from, count)); }

@@ -45,11 +45,13 @@ check() {  # what, count, least
 
 idfile=$out/window.id
 rm -f "$idfile"
+# The first window of a fresh Wine prefix can take a minute to come (Wine sets up its display
+# driver and fonts then), so the wait is long; a warm prefix maps it within a second or two.
 cd "$src"   # res/icon.ico lies in the repository root
-"$hostbin/qvlc-xwin" launch --timeout 60000 --idfile "$idfile" -- \
+"$hostbin/qvlc-xwin" launch --timeout 240000 --idfile "$idfile" -- \
     wine "$winbin/cmpqvl12.exe" -run tests/gui/winecolors.qvs &
 launcher=$!
-for _ in $(seq 1 1200); do [ -s "$idfile" ] && break; sleep 0.05; done
+for _ in $(seq 1 4800); do [ -s "$idfile" ] && break; sleep 0.05; done
 if [ ! -s "$idfile" ]; then
     echo "no window appeared"; wait "$launcher" || true; exit 1
 fi
