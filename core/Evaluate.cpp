@@ -134,6 +134,7 @@ void EvaluateLowerReference(Session& session, std::string_view text, std::string
     if (!session.pins.empty()) {
         if (const auto pin = session.pins.find(std::string(body)); pin != session.pins.end()) {
             result = Variant::FromString(pin->second);
+            RecordValue(session, body, result);
             return;
         }
     }

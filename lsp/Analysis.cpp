@@ -53,7 +53,7 @@ Analysis Analyze(const AnalysisInput& input) {
     platform::Application().Reset();
     Analysis analysis;
     {
-        core::Session session = app::NewSession();
+        core::Session session = app::NewSession(input.pins);
         session.openTexts = input.openTexts;
         session.lint.recordValues = true;
         const tools::LintOutcome outcome = tools::LintRun(session, input.path);

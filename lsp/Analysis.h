@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Lines.h"
+#include "core/Pins.h"
 
 namespace qvlc::lsp {
 
@@ -42,6 +43,7 @@ struct Analysis {
 struct AnalysisInput {
     std::string path;                                          // the main script (a file key)
     std::unordered_map<std::string, std::string> openTexts;    // file key -> the editor's text
+    core::Pins pins;                                           // the server's --pin references
 };
 
 // Runs the script once. Call on the thread that owns the toolkit (the program's main thread).

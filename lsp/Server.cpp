@@ -228,6 +228,7 @@ void Server::AnalyseDocument(const std::string& uri) {
         const auto found = documents_.find(uri);
         if (found == documents_.end()) return;
         input.path = found->second.file;
+        input.pins = pins_;
         version = found->second.version;
         // Every open document's text stands in for its file: the main script and its includes.
         for (const auto& [otherUri, doc] : documents_) input.openTexts[doc.file] = doc.text;

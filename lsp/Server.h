@@ -20,7 +20,8 @@ namespace qvlc::lsp {
 
 class Server {
 public:
-    Server(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+    // Every analysis runs with the pinned references (qvlc-lsp --pin REFERENCE=VALUE).
+    Server(std::istream& in, std::ostream& out, core::Pins pins = {}) : in_(in), out_(out), pins_(std::move(pins)) {}
     // Serves until the editor sends "exit" or closes the input; returns the exit code the
     // protocol asks for (0 after a shutdown request, 1 otherwise).
     int Run();
@@ -48,6 +49,7 @@ private:
 
     std::istream& in_;
     std::ostream& out_;
+    const core::Pins pins_;                                 // for every analysis
     std::mutex writeMutex_;                                 // one message at a time on the output
     std::mutex mutex_;                                      // everything below
     std::condition_variable wake_;                          // a document to analyse, or the end

@@ -15,9 +15,9 @@ def uri_of(path):
 
 
 class Client:
-    def __init__(self, server, cwd):
+    def __init__(self, server, cwd, args=()):
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        self.process = subprocess.Popen([server], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([server, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, cwd=cwd, env=env)
         self.messages = queue.Queue()
         self.pending = []  # messages read but not asked for yet

@@ -5,6 +5,7 @@ Usage: protocol_test.py QVLC_LSP WORKING_FOLDER (the folder holds res/icon.ico, 
 working folder does)."""
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -207,6 +208,26 @@ class ServerTest(unittest.TestCase):
                     self.assertIn(text, value)
         self.assertIsNone(self.at("hover", {"line": 0, "character": 3}))
         self.stop()
+
+    def test_pinned_references_give_their_pinned_text(self):
+        self.client.process.kill()
+        self.client.process.wait()
+        self.client = Client(SERVER, WORKDIR, ["--pin", "system.datetime.date=2026-01-01", "--pin", "$Math.Sqrt(16)=four"])
+        pinned = SAMPLE.replace("property title=$greeting;", "property title=$system.datetime.date;")
+        self.assertEqual(self.start(pinned), [])
+        for needle, expected in [("$system.datetime.date", "2026-01-01"), ("$math.sqrt(16)", "four")]:
+            with self.subTest(reference=needle):
+                self.assertIn(expected, self.at("hover", place(pinned, needle, 2))["contents"]["value"])
+        self.stop()
+
+    def test_a_pin_that_names_nothing_or_an_unknown_argument_is_refused(self):
+        for args in (["--pin", "system.datetime.dat=x"], ["--pin"], ["--verbose"]):
+            with self.subTest(args=args):
+                run = subprocess.run([SERVER, *args], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                     cwd=WORKDIR, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), timeout=60)
+                self.assertEqual(run.returncode, 64)
+                self.assertTrue(run.stderr.startswith("qvlc-lsp: "), run.stderr)
+                self.assertEqual(run.stdout, "")
 
     def test_hover_on_a_reference_that_names_nothing(self):
         broken = SAMPLE.replace("title=$root", "title=$rot")
