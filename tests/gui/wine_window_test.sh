@@ -3,11 +3,14 @@
 # yellow label in blue letters and the icon in the bottom-right corner (screenshot pixels); the
 # label's hint shows in the script's colour; a click on the icon opens the host menu, and "Stop
 # script" chosen with the keyboard ends the program with exit code 0.
-# Usage: wine_window_test.sh WIN_BIN_DIR HOST_BIN_DIR SOURCE_DIR OUT_DIR   (run under xvfb-run)
+# Usage: wine_window_test.sh WIN_BIN_DIR HOST_BIN_DIR SOURCE_DIR OUT_DIR   (on $DISPLAY, else under a new xvfb-run)
 #   WIN_BIN_DIR holds cmpqvl12.exe, HOST_BIN_DIR the native build's qvlc-xwin.
 # Wine runs in $WINEPREFIX when it is set (the test command's prefix and its persistent
 # wineserver), else in a prefix of its own under OUT_DIR, whose wineserver it stops at the end.
 set -euo pipefail
+# Wine's desktop process keeps the display it was started with, so a shared prefix needs the X
+# server its wineserver was started under; without one, this test brings its own.
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
 winbin=$(cd "$1" && pwd) hostbin=$(cd "$2" && pwd) src=$(cd "$3" && pwd) out=$4
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
