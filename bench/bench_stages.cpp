@@ -214,7 +214,7 @@ EditorScript OpenInEditor(long long lines) {
     s.path = qvlc::load::OpenTextKey(ScriptPath(ScriptGen::LabelsForLines(lines, 0), 0));
     s.text = qvlc::platform::ReadWholeFile(s.path);
     sessionInUse.reset();
-    s.analysis = qvlc::lsp::Analyze({s.path, {}});
+    s.analysis = qvlc::lsp::Analyze({s.path, {}, {}});
     const std::string marker = "property title=$";
     const size_t at = s.text.rfind(marker) + marker.size();
     const size_t lineStart = s.text.rfind('\n', at) + 1;
@@ -252,7 +252,7 @@ void BM_LspChangeAndCompletion(benchmark::State& state) {
 // The analysis that runs in the background after a change: the whole headless run with lint.
 void BM_LspAnalysis(benchmark::State& state) {
     EditorScript s = OpenInEditor(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(qvlc::lsp::Analyze({s.path, {{s.path, s.text}}}));
+    for (auto _ : state) benchmark::DoNotOptimize(qvlc::lsp::Analyze({s.path, {{s.path, s.text}}, {}}));
     SetLineCounter(state, s);
 }
 
