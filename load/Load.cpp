@@ -197,12 +197,13 @@ void ReportCuts(Session& session, const List& list, const std::vector<CutLine>& 
 }
 
 // The cleaning chain from the indentation step on; returns whether a block comment stayed open.
-// With lint on, it reports the lines whose ";" or "{" cut takes more than a remark.
+// With a session whose lint is on, it reports the lines whose ";" or "{" cut takes more than a
+// remark; without a session (an editor's outline) it only cleans.
 template <class List>
-bool CleanFromIndentation(Session& session, List& list) {
+bool CleanFromIndentation(Session* session, List& list) {
     StripLeadingBlanksInPlace(list);
     std::vector<CutLine> cuts;
-    if (core::LintEnabled(session))
+    if (session && core::LintEnabled(*session))
         for (auto& entry : list) {
             const std::string_view t = TextOf(entry);
             const size_t at = t.find_first_of(";{");
@@ -211,7 +212,7 @@ bool CleanFromIndentation(Session& session, List& list) {
         }
     CutLineCommentsInPlace(list);
     const bool open = RemoveBlockCommentsInPlace(list);
-    if (!cuts.empty()) ReportCuts(session, list, cuts);
+    if (!cuts.empty()) ReportCuts(*session, list, cuts);
     return open;
 }
 
@@ -404,7 +405,7 @@ void ResolveWalkBlock(Resolution& state, IncludeWalk& walk) {
         LoadEntry(state, EntryText(entry.line.text), k, entry.node, entry.line.origin);
     }
     std::vector<Item> included = FlattenItems(state);
-    const bool commentOpen = CleanFromIndentation(state.session, included);
+    const bool commentOpen = CleanFromIndentation(&state.session, included);
     walk.done.resize(i);
     walk.starts.pop_back();
     walk.TakeNext();  // the closing line
@@ -480,8 +481,7 @@ std::optional<std::string> IncludeEntryFile(std::string_view line) { return File
 LineList CleanLines(const LineList& list) {
     LineList out = list;
     DropCommentLinesInPlace(out);
-    Session noLint;  // the cleaning alone, without lint's reports
-    CleanFromIndentation(noLint, out);
+    CleanFromIndentation(nullptr, out);
     return out;
 }
 
@@ -498,7 +498,7 @@ std::optional<LineList> ReadCleanScript(Session& session, const std::string& nam
         return std::nullopt;
     }
     DropCommentLinesInPlace(list);
-    CleanFromIndentation(session, list);
+    CleanFromIndentation(&session, list);
     return list;
 }
 

@@ -1269,6 +1269,12 @@ bool FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 
 // ---- the backend's work ----
 
+// The banner: a strip across the top of a form's client area, white text on red, closed by the
+// cross at its right end.
+constexpr wchar_t kBannerClass[] = L"QvlcBanner";
+constexpr int kBannerHeight = 26, kBannerCross = 24;
+LRESULT CALLBACK BannerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
 Win32Backend::Win32Backend(bool hidden)
     : instance_(GetModuleHandleW(nullptr)), hidden_(hidden), measureDC_(CreateCompatibleDC(nullptr)) {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
@@ -1282,6 +1288,9 @@ Win32Backend::Win32Backend(bool hidden)
         wc.lpszClassName = name;
         RegisterClassExW(&wc);
     }
+    wc.lpfnWndProc = BannerProc;
+    wc.lpszClassName = kBannerClass;
+    RegisterClassExW(&wc);
 }
 
 Win32Backend::~Win32Backend() {
@@ -1480,10 +1489,6 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD) {
     if (backend) backend->CallFilesChanged();
 }
 
-// The banner: a strip across the top of a form's client area, white text on red, closed by the
-// cross at its right end.
-constexpr wchar_t kBannerClass[] = L"QvlcBanner";
-constexpr int kBannerHeight = 26, kBannerCross = 24;
 
 LRESULT CALLBACK BannerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
@@ -1540,13 +1545,6 @@ void Win32Backend::ShowBanner(TForm& form, const std::string& text) {
     if (!window) return;
     if (HWND old = FindWindowExW(window, nullptr, kBannerClass, nullptr)) DestroyWindow(old);
     if (text.empty()) return;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = BannerProc;
-    wc.hInstance = instance_;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = kBannerClass;
-    RegisterClassExW(&wc);  // fails harmlessly once the class exists
     RECT client;
     GetClientRect(window, &client);
     HWND banner = CreateWindowExW(0, kBannerClass, ToWide(text).c_str(), WS_CHILD | WS_VISIBLE, 0, 0,
