@@ -478,11 +478,10 @@ std::optional<std::string> FileOfEntryText(const std::string& entryText) {
 
 std::optional<std::string> IncludeEntryFile(std::string_view line) { return FileOfEntryText(EntryText(line)); }
 
-LineList CleanLines(const LineList& list) {
-    LineList out = list;
-    DropCommentLinesInPlace(out);
-    CleanFromIndentation(nullptr, out);
-    return out;
+LineList CleanLines(LineList list) {
+    DropCommentLinesInPlace(list);
+    CleanFromIndentation(nullptr, list);
+    return list;
 }
 
 std::optional<LineList> LoadLinkedCode(Session& session, const std::string& name) {

@@ -28,7 +28,7 @@ std::optional<std::string> FileOfEntryText(const std::string& entryText);
 // Whether a cleaned line of an included file is one of its script lines, which splicing leaves out.
 bool IsScriptLineOfInclude(std::string_view line);
 // Every cleaning step of the main script in order (comment lines, indentation, remarks, block comments).
-LineList CleanLines(const LineList& list);
+LineList CleanLines(LineList list);
 
 // Cleaning steps; each returns the cleaned list (CompactLines applied).
 LineList DropCommentLines(const LineList& list);

@@ -60,7 +60,7 @@ Outline ReadOutline(const std::string& text, std::string_view outerBlock) {
     }
     Block* include = nullptr;
     ObjectBlock* object = nullptr;
-    for (const core::Line& line : load::CleanLines(raw)) {
+    for (const core::Line& line : load::CleanLines(std::move(raw))) {
         const std::string text = line.text.str();
         const uint32_t at = line.origin.line - 1;
         const std::string& rawLine = outline.lines[at];
