@@ -1,4 +1,4 @@
-// cmpqvl12 --watch on an X server (Xvfb, no window manager): an edited include file rebuilds the
+// cmpqvl12 --watch on an X server (Xvfb; openbox where a window manager matters): an edited include file rebuilds the
 // window in place; a broken script keeps the window and shows a banner across its top, which
 // its close button dismisses; the fixed script rebuilds it without the banner. Also the files
 // a load records for the watch, and the start-up failure on standard error.
@@ -25,10 +25,16 @@ bool Have(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Runs a bash driver on a fresh Xvfb; gives its "KEY=value" lines.
-std::map<std::string, std::string> DriveOnXvfb(const TempDir& dir, const std::string& body, std::string& log) {
-    const std::string prelude =
-        "set -u\ncd " + ShellQuote(dir.Path()) + "\nBIN=" + ShellQuote(BinDir()) + "\n"
+// Runs a bash driver on a fresh Xvfb (with openbox managing the windows when windowManager is
+// set); gives its "KEY=value" lines.
+std::map<std::string, std::string> DriveOnXvfb(const TempDir& dir, const std::string& body, std::string& log,
+                                               bool windowManager = false) {
+    std::string prelude = "set -u\ncd " + ShellQuote(dir.Path()) + "\nBIN=" + ShellQuote(BinDir()) + "\n";
+    if (windowManager)
+        prelude += "openbox >/dev/null 2>&1 &\n"
+                   "for i in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; "
+                   "sleep 0.05; done\nsleep 1\n";
+    prelude +=
         // Qt warns on standard error without a runtime folder of the user's own.
         "export XDG_RUNTIME_DIR=$PWD/runtime\nmkdir -p -m 700 \"$XDG_RUNTIME_DIR\"\n"
         "window() { timeout 20 xdotool search --sync --onlyvisible --name \"$1\" 2>/dev/null | head -1; }\n"
@@ -115,6 +121,40 @@ TEST(Watch, TheWindowFollowsItsFiles) {
     const std::string line = "w.qvs:13: error: 'abc' is not a valid integer value (EConvertError)\n";
     EXPECT_NE(err.find(line), std::string::npos) << err;
     EXPECT_NE(err.find(line, err.find(line) + 1), std::string::npos) << err;
+}
+
+// Under a window manager (openbox), which frames the window and may place it: the rebuilt window's
+// client area stands where the user moved the old one.
+TEST(Watch, TheRebuiltWindowKeepsItsPlaceUnderAWindowManager) {
+    if (!Have("xvfb-run") || !Have("xdotool") || !Have("xwininfo") || !Have("xprop") || !Have("openbox"))
+        GTEST_SKIP() << "needs xvfb-run, xdotool, xwininfo, xprop, openbox";
+    TempDir dir;
+    dir.WriteIcon();
+    dir.Write("w.qvs", MainScript("        property title=$wintitle;\n"));
+    dir.Write("wpart.qvs", "script w;\nwintitle=\"first\";\n");
+    std::string log;
+    const auto values = DriveOnXvfb(dir,
+        "\"$BIN/cmpqvl12\" --watch w.qvs 2>err.txt &\npid=$!\n"
+        "w=$(window '^first$'); echo \"first=$w\"\nsleep 0.5\n"
+        "echo \"frame=$(xprop -id \"$w\" _NET_FRAME_EXTENTS | grep -o '= .*' | tr -d '=,')\"\n"
+        "xdotool windowmove \"$w\" 260 190\nsleep 0.7\necho \"moved=$(place \"$w\")\"\n"
+        "printf 'script w;\\nwintitle=\"second\";\\n' > wpart.new && mv wpart.new wpart.qvs\n"
+        "w=$(window '^second$'); echo \"second=$w\"\nsleep 0.7\necho \"second_place=$(place \"$w\")\"\n"
+        "\"$BIN/qvlc-xwin\" close \"$w\"\n"
+        "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+        "kill -0 $pid 2>/dev/null && { kill -9 $pid; echo exit=hung; } || { wait $pid; echo \"exit=$?\"; }\n",
+        log, /*windowManager=*/true);
+    const auto value = [&](const std::string& key) {
+        const auto it = values.find(key);
+        return it == values.end() ? std::string() : it->second;
+    };
+    ASSERT_NE(value("first"), "") << log;
+    ASSERT_NE(value("frame"), "") << "no window manager framed the window\n" << log;
+    EXPECT_NE(value("frame"), " 0 0 0 0") << log;
+    ASSERT_NE(value("moved"), "") << log;
+    ASSERT_NE(value("second"), "") << "the edited include file rebuilt nothing\n" << log;
+    EXPECT_EQ(value("second_place"), value("moved")) << "the rebuilt window left the user's place\n" << log;
+    EXPECT_EQ(value("exit"), "0") << log;
 }
 
 // A script broken from the start: the empty window "Form1" carries the banner until the script loads.
