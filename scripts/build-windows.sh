@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh g++-mingw-w64-x86-64-posix zip
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}   # JOBS=N limits the parallel build and test jobs
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVLC_TESTS=OFF -DQVLC_BENCH=OFF "$@" >/dev/null
 cmake --build build-win -j "$jobs" --target qvlc-inspect qvlc-samples
