@@ -46,6 +46,7 @@
 #include <utility>
 
 #include "platform/Application.h"
+#include "platform/Caption.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/WindowLayout.h"
@@ -111,44 +112,24 @@ QFont ToQFont(const TFont& font) {
     return f;
 }
 
-// One character of a caption as drawn: "&" marks the next character, "&&" is one "&".
+// One line of a caption as drawn, with the index of its accelerator character (-1 for none).
 struct ShownLine {
     QString text;
-    int underlined = -1;  // index of the accelerator character, -1 for none
+    int underlined = -1;
 };
 
 std::vector<ShownLine> CaptionLines(const std::string& caption) {
-    const QString text = ToDisplayText(caption);
-    std::vector<ShownLine> lines(1);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        if (c == QChar('\n')) {
-            lines.emplace_back();
-            continue;
-        }
-        if (c == QChar('&')) {
-            if (i + 1 >= text.size()) continue;
-            c = text[++i];
-            if (c == QChar('\n')) {
-                lines.emplace_back();
-                continue;
-            }
-            if (c != QChar('&')) lines.back().underlined = static_cast<int>(lines.back().text.size());
-        }
-        lines.back().text += c;
+    const std::u16string text = ScriptBytesToUtf16(caption);
+    std::vector<ShownLine> lines;
+    for (const CaptionLine<char16_t>& line : platform::CaptionLines(std::u16string_view(text))) {
+        lines.push_back({QString::fromUtf16(line.text.data(), static_cast<qsizetype>(line.text.size())),
+                         line.accelerator == std::u16string::npos ? -1 : static_cast<int>(line.accelerator)});
     }
     return lines;
 }
 
-// Length of the line break at a position of a text: 2 for CR LF, 1 for a lone CR or LF, 0 for none.
-size_t BreakLength(const std::string& text, size_t i) {
-    if (text[i] == '\n') return 1;
-    if (text[i] != '\r') return 0;
-    return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-}
-
 // Measures a caption as CaptionLines splits it, without building its lines or a copy of it.
-// Line breaks and "&" are single bytes in every reading, so the bytes are walked; a long line
+// Line breaks and "&" are single bytes in every reading, so the bytes are read; a long line
 // is measured in pieces, and no further once it is wider than any widget can be. A piece is cut
 // only where no UTF-8 sequence can go on (before a byte that continues none, or after three
 // continuation bytes), so each piece reads as it does inside the whole text.
@@ -166,28 +147,19 @@ void MeasureCaption(const QFontMetrics& metrics, const std::string& caption, int
         lineWidth = 0;
         ++lines;
     };
-    const auto mayCutBefore = [&](size_t i) {
-        if (!IsContinuation(static_cast<unsigned char>(caption[i]))) return true;
+    const auto mayCutBefore = [&](char next) {
+        if (!IsContinuation(static_cast<unsigned char>(next))) return true;
         const size_t n = piece.size();
         return n >= 3 && std::all_of(piece.end() - 3, piece.end(), [](char c) { return IsContinuation(static_cast<unsigned char>(c)); });
     };
-    for (size_t i = 0; i < caption.size();) {
-        size_t brk = BreakLength(caption, i);
-        if (brk == 0 && caption[i] == '&') {
-            if (i + 1 >= caption.size()) break;
-            brk = BreakLength(caption, ++i);
-        }
-        if (brk > 0) {
-            endLine();
-            i += brk;
-            continue;
-        }
-        if (lineWidth <= QWIDGETSIZE_MAX) {
-            if (piece.size() >= kPiece && mayCutBefore(i)) measurePiece();
-            piece += caption[i];
-        }
-        ++i;
-    }
+    ReadCaption(
+        std::string_view(caption),
+        [&](char c, bool) {
+            if (lineWidth > QWIDGETSIZE_MAX) return;
+            if (piece.size() >= kPiece && mayCutBefore(c)) measurePiece();
+            piece += c;
+        },
+        [&](std::string_view) { endLine(); });
     measurePiece();
     widest = std::max(widest, lineWidth);
     width = static_cast<int>(std::min<long long>(widest, QWIDGETSIZE_MAX));

@@ -22,6 +22,7 @@
 
 #include "platform/Application.h"
 #include "platform/Backend.h"
+#include "platform/Caption.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/NativeBackend.h"
@@ -34,13 +35,6 @@ namespace qvlc::platform::win32 {
 
 namespace {
 
-// Length of the line break at a position: 2 for CR LF, 1 for a lone CR or LF, 0 for none.
-size_t BreakLength(const std::wstring& text, size_t i) {
-    if (text[i] == L'\n') return 1;
-    if (text[i] != L'\r') return 0;
-    return i + 1 < text.size() && text[i + 1] == L'\n' ? 2 : 1;
-}
-
 // Carriage returns in hints, message boxes and memo lines are line breaks; the system's controls
 // want each as CR LF.
 std::wstring ToDisplayText(std::string_view bytes) {
@@ -48,7 +42,7 @@ std::wstring ToDisplayText(std::string_view bytes) {
     std::wstring shown;
     shown.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        if (const size_t brk = BreakLength(text, i)) {
+        if (const size_t brk = BreakLength(std::wstring_view(text), i)) {
             shown += L"\r\n";
             i += brk;
         } else {
@@ -58,30 +52,18 @@ std::wstring ToDisplayText(std::string_view bytes) {
     return shown;
 }
 
-// A caption as a label draws it: its lines, each keeping its "&" marks for DrawText, which
-// underlines the character after an "&" and shows "&&" as one "&". As the labels of the Linux
-// build read them: CR LF, CR and LF end a line, an "&" before a line break marks nothing, and a
-// final lone "&" shows nothing.
+// A caption as a label draws it (see Caption.h): its lines, each with its accelerator's "&"
+// mark for DrawText, which underlines the character after an "&" and shows "&&" as one "&".
 std::vector<std::wstring> CaptionLines(const std::string& caption) {
     const std::wstring text = ToWide(caption);
     std::vector<std::wstring> lines(1);
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] == L'&') {
-            if (i + 1 >= text.size()) break;
-            if (BreakLength(text, i + 1) == 0) {
-                lines.back().append(text, i, 2);
-                i += 2;
-                continue;
-            }
-            ++i;
-        }
-        if (const size_t brk = BreakLength(text, i)) {
-            lines.emplace_back();
-            i += brk;
-            continue;
-        }
-        lines.back() += text[i++];
-    }
+    ReadCaption(
+        std::wstring_view(text),
+        [&](wchar_t c, bool accelerator) {
+            if (accelerator || c == L'&') lines.back() += L'&';
+            lines.back() += c;
+        },
+        [&](std::wstring_view) { lines.emplace_back(); });
     return lines;
 }
 
