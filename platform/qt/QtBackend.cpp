@@ -51,6 +51,7 @@
 #include "platform/Errors.h"
 #include "platform/WindowLayout.h"
 #include "platform/NativeBackend.h"
+#include "platform/Peers.h"
 #include "platform/Unicode.h"
 
 namespace qvlc::platform::qt {
@@ -164,17 +165,6 @@ void MeasureCaption(const QFontMetrics& metrics, const std::string& caption, int
     widest = std::max(widest, lineWidth);
     width = static_cast<int>(std::min<long long>(widest, QWIDGETSIZE_MAX));
     height = static_cast<int>(std::min<long long>(lines * metrics.height(), QWIDGETSIZE_MAX));
-}
-
-// Errors raised inside event handlers are shown, and the program goes on.
-template <class F> void SafeCall(F&& handler) {
-    try {
-        handler();
-    } catch (const Exception& e) {
-        Application().HandleException(e);
-    } catch (const std::exception& e) {
-        ShowMessage(e.what());
-    }
 }
 
 // ---- the icon ----

@@ -26,6 +26,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/NativeBackend.h"
+#include "platform/Peers.h"
 #include "platform/WideText.h"
 #include "platform/WindowLayout.h"
 
@@ -82,17 +83,6 @@ void FillSolid(HDC dc, const RECT& r, COLORREF color) {
     const COLORREF old = SetBkColor(dc, color);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
     SetBkColor(dc, old);
-}
-
-// Errors raised inside event handlers are shown, and the program goes on.
-template <class F> void SafeCall(F&& handler) {
-    try {
-        handler();
-    } catch (const Exception& e) {
-        Application().HandleException(e);
-    } catch (const std::exception& e) {
-        ShowMessage(e.what());
-    }
 }
 
 // ---- fonts and the icon ----
