@@ -42,7 +42,6 @@
 #include <future>
 #include <memory>
 #include <system_error>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/Application.h"
@@ -465,8 +464,8 @@ public:
 
     TForm* RunningForm() const { return runningForm_; }
     IconCache& Icons() { return icons_; }
-    void AddPeer(QtPeer* peer) { peers_.insert(peer); }
-    void RemovePeer(QtPeer* peer) { peers_.erase(peer); }
+    void AddPeer(QtPeer* peer) { peers_.Add(peer); }
+    void RemovePeer(QtPeer* peer) { peers_.Remove(peer); }
     // While a form is first shown, memos take their text once its window is mapped: filling a
     // document line by line costs as much as the rest of the form, and nothing is painted before
     // the event loop runs, so the first frame shows the same text.
@@ -507,7 +506,7 @@ private:
     TForm* runningForm_ = nullptr;         // the form whose closing ends the message loop
     bool holdMemoText_ = false;            // set while ShowForm realises and maps a form
     std::vector<MemoPeer*> memosToFill_;   // memos whose text waits for the map
-    std::unordered_set<QtPeer*> peers_;    // every peer, so the windows go before the application
+    PeerRegistry<QtPeer> peers_;           // every peer, so the windows go before the application
     IconCache icons_;
     std::unique_ptr<QFileSystemWatcher> watcher_;  // the files of --watch and their folders
     QTimer watchSettle_;                           // gathers a burst of changes into one call
@@ -1088,11 +1087,10 @@ QtBackend::~QtBackend() {
 }
 
 void QtBackend::DropPeers() {
-    const std::vector<QtPeer*> peers(peers_.begin(), peers_.end());
     // Windows first, so no child widget is left to a deleted parent's peer.
-    for (QtPeer* peer : peers)
-        if (!peer->Model().Parent()) delete peer->Widget();
-    for (QtPeer* peer : peers) peer->Model().SetPeer(nullptr);
+    peers_.DropPeers([](QtPeer& peer) {
+        if (!peer.Model().Parent()) delete peer.Widget();
+    });
 }
 
 std::unique_ptr<ControlPeer> QtBackend::PeerFor(TForm& form) {

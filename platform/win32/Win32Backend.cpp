@@ -16,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -367,8 +366,8 @@ public:
     FontCache& Fonts() { return fonts_; }
     IconCache& Icons() { return icons_; }
     HINSTANCE Instance() const { return instance_; }
-    void AddPeer(Win32Peer* peer) { peers_.insert(peer); }
-    void RemovePeer(Win32Peer* peer) { peers_.erase(peer); }
+    void AddPeer(Win32Peer* peer) { peers_.Add(peer); }
+    void RemovePeer(Win32Peer* peer) { peers_.Remove(peer); }
     void AddWindow(HWND hwnd, WindowPeer* peer) { windows_[hwnd] = peer; }
     void RemoveWindow(HWND hwnd) { windows_.erase(hwnd); }
     WindowPeer* WindowPeerOf(HWND hwnd) const {
@@ -412,7 +411,7 @@ private:
     Win32Peer* parentPeer_ = nullptr;       // while peers are made: the peer the next one goes into
     bool holdMemoText_ = false;             // set while ShowForm realises and maps a form
     std::vector<MemoPeer*> memosToFill_;    // memos whose text waits for the map
-    std::unordered_set<Win32Peer*> peers_;  // every peer, so the windows go before the backend
+    PeerRegistry<Win32Peer> peers_;         // every peer, so the windows go before the backend
     std::unordered_map<HWND, WindowPeer*> windows_;
     std::vector<HWND> tooltips_;
     HWND ownerWindow_ = nullptr;
@@ -1272,11 +1271,7 @@ Win32Backend::~Win32Backend() {
     if (measureDC_) DeleteDC(measureDC_);
 }
 
-void Win32Backend::DropPeers() {
-    const std::vector<Win32Peer*> peers(peers_.begin(), peers_.end());
-    for (Win32Peer* peer : peers)
-        if (peers_.count(peer)) peer->Model().SetPeer(nullptr);
-}
+void Win32Backend::DropPeers() { peers_.DropPeers(); }
 
 std::unique_ptr<ControlPeer> Win32Backend::PeerFor(TForm& form) { return std::make_unique<FormPeer>(*this, form); }
 std::unique_ptr<ControlPeer> Win32Backend::PeerFor(TLabel& label) {

@@ -1,0 +1,89 @@
+// What the backends' peers share: the list of live peers that the backend drops before it goes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Controls.h"
+#include "platform/Peers.h"
+
+namespace {
+
+using namespace qvlc::platform;
+
+struct FakePeer;
+using Registry = PeerRegistry<FakePeer>;
+
+// A peer that registers itself as the backends' peers do and writes down when it goes.
+struct FakePeer : ControlPeer {
+    FakePeer(Registry& registry, TControl& control, std::vector<std::string>& log)
+        : registry(registry), control(control), log(log) {
+        registry.Add(this);
+    }
+    ~FakePeer() override {
+        registry.Remove(this);
+        log.push_back("gone " + control.Name());
+        // A peer whose window holds another control's window takes that peer with it.
+        if (takes) takes->SetPeer(nullptr);
+    }
+    void Sync() override {}
+    TControl& Model() const { return control; }
+    Registry& registry;
+    TControl& control;
+    std::vector<std::string>& log;
+    TControl* takes = nullptr;
+};
+
+struct Window {
+    std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+    TLabel* Label(const std::string& name) {
+        auto* label = new TLabel(form.get());
+        label->SetName(name);
+        label->SetParent(form.get());
+        return label;
+    }
+};
+
+FakePeer* Attach(Registry& registry, TControl& control, std::vector<std::string>& log) {
+    auto peer = std::make_unique<FakePeer>(registry, control, log);
+    FakePeer* made = peer.get();
+    control.SetPeer(std::move(peer));
+    return made;
+}
+
+TEST(PeerRegistry, DropsEveryPeerAfterShowingEachToTheFirstStep) {
+    // The peers write to these, so they outlast the window.
+    Registry registry;
+    std::vector<std::string> log;
+    Window w;
+    w.form->SetName("main");
+    std::vector<TControl*> controls{w.form.get(), w.Label("a"), w.Label("b")};
+    for (TControl* c : controls) Attach(registry, *c, log);
+    registry.DropPeers([&](FakePeer& peer) { log.push_back("first " + peer.Model().Name()); });
+    for (TControl* c : controls) EXPECT_EQ(c->Peer(), nullptr) << c->Name();
+    ASSERT_EQ(log.size(), 6u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(log[i].rfind("first ", 0), 0u) << log[i];
+    for (size_t i = 3; i < 6; ++i) EXPECT_EQ(log[i].rfind("gone ", 0), 0u) << log[i];
+}
+
+TEST(PeerRegistry, APeerThatWentWithAnotherIsNotDroppedAgain) {
+    Registry registry;
+    std::vector<std::string> log;
+    Window w;
+    TLabel* holder = w.Label("holder");
+    TLabel* held = w.Label("held");
+    Attach(registry, *holder, log)->takes = held;
+    Attach(registry, *held, log);
+    registry.DropPeers();
+    EXPECT_EQ(holder->Peer(), nullptr);
+    EXPECT_EQ(held->Peer(), nullptr);
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, (std::vector<std::string>{"gone held", "gone holder"}));
+    // Nothing is left to drop.
+    registry.DropPeers();
+    EXPECT_EQ(log.size(), 2u);
+}
+
+}  // namespace
