@@ -1,7 +1,8 @@
 #pragma once
 // What the peers of every window-system backend share: the guard around the script's event
-// handlers and the list of live peers.
+// handlers, the list of live peers and the cache of the drawn icon.
 #include <exception>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -44,6 +45,33 @@ public:
 
 private:
     std::unordered_set<Peer*> peers_;
+};
+
+// The drawn icon of the newest icon data at one size: every image control shows the
+// application's icon, so one drawn icon serves them all. Icon is what a backend draws (a pixmap,
+// a system icon handle in an owning wrapper); a default Icon is none.
+template <class Icon, class Size> class IconCache {
+public:
+    // The icon of the data at the size, made by make(data, size) when the data or the size is new.
+    // Empty data has no icon; data that made none is not tried again.
+    template <class Make> const Icon& Get(const std::string& data, const Size& size, Make&& make) {
+        if (data.empty()) return none_;
+        if (!made_ || data != data_ || !(size == size_)) {
+            icon_ = Icon();
+            data_ = data;
+            size_ = size;
+            made_ = true;
+            icon_ = make(data_, size_);
+        }
+        return icon_;
+    }
+
+private:
+    std::string data_;
+    Size size_{};
+    bool made_ = false;
+    Icon icon_{};
+    Icon none_{};
 };
 
 }  // namespace qvlc::platform

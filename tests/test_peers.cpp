@@ -1,4 +1,5 @@
-// What the backends' peers share: the list of live peers that the backend drops before it goes.
+// What the backends' peers share: the list of live peers that the backend drops before it goes,
+// and the drawn icon that every image control shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,6 +85,26 @@ TEST(PeerRegistry, APeerThatWentWithAnotherIsNotDroppedAgain) {
     // Nothing is left to drop.
     registry.DropPeers();
     EXPECT_EQ(log.size(), 2u);
+}
+
+// The icon is drawn once for each new data or size, and kept while they stay.
+TEST(IconCache, DrawsOnceForEachNewDataOrSize) {
+    IconCache<std::string, int> cache;
+    std::vector<std::string> drawn;
+    const auto draw = [&](const std::string& data, int size) {
+        drawn.push_back(data + "@" + std::to_string(size));
+        return data == "broken" ? std::string() : "icon of " + drawn.back();
+    };
+    EXPECT_EQ(cache.Get("one", 32, draw), "icon of one@32");
+    EXPECT_EQ(cache.Get("one", 32, draw), "icon of one@32");
+    EXPECT_EQ(cache.Get("one", 16, draw), "icon of one@16");
+    EXPECT_EQ(cache.Get("two", 16, draw), "icon of two@16");
+    // Data that draws no icon is not tried again while it stays.
+    EXPECT_EQ(cache.Get("broken", 16, draw), "");
+    EXPECT_EQ(cache.Get("broken", 16, draw), "");
+    // No data, no icon, and the one kept stays.
+    EXPECT_EQ(cache.Get("", 16, draw), "");
+    EXPECT_EQ(drawn, (std::vector<std::string>{"one@32", "one@16", "two@16", "broken@16"}));
 }
 
 }  // namespace

@@ -242,24 +242,10 @@ void ShowBox(const std::string& caption, const std::string& text, bool errorIcon
 
 // ---- widgets ----
 
-// The drawn icon of the newest icon data: every image control shows the application's icon, so
-// one pixmap serves them all.
-class IconCache {
-public:
-    QPixmap Pixmap(const std::string& data, QSize wanted) {
-        if (data.empty()) return {};
-        if (data == data_ && size_ == wanted && !pixmap_.isNull()) return pixmap_;
-        data_ = data;
-        size_ = wanted;
-        pixmap_ = QPixmap::fromImage(IconImage(data, wanted));
-        return pixmap_;
-    }
+// The application's icon as the image controls draw it.
+using IconCache = platform::IconCache<QPixmap, QSize>;
 
-private:
-    std::string data_;
-    QSize size_;
-    QPixmap pixmap_;
-};
+QPixmap MakePixmap(const std::string& data, QSize wanted) { return QPixmap::fromImage(IconImage(data, wanted)); }
 
 // Forwards pointer events of a widget to its control's handlers.
 template <class Base> class ModelWidget : public Base {
@@ -406,7 +392,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QPixmap pixmap = icons_.Pixmap(image_.Picture().Data(), QSize(32, 32));
+        const QPixmap& pixmap = icons_.Get(image_.Picture().Data(), QSize(32, 32), MakePixmap);
         if (pixmap.isNull()) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -113,48 +113,50 @@ private:
     std::map<std::pair<std::string, int>, HFONT> fonts_;
 };
 
-// The drawn icon of the newest icon data at 32 x 32: every image control shows the application's
-// icon, so one icon serves them all.
-class IconCache {
+// A system icon and its size, destroyed with it.
+class DrawnIcon {
 public:
-    IconCache() = default;
-    IconCache(const IconCache&) = delete;
-    IconCache& operator=(const IconCache&) = delete;
-    ~IconCache() { Drop(); }
-    HICON Icon(const std::string& data, SIZE& size) {
-        if (data.empty()) return nullptr;
-        if (data != data_ || !tried_) Make(data);
-        size = size_;
-        return icon_;
+    DrawnIcon() = default;
+    DrawnIcon(HICON icon, SIZE size) : icon_(icon), size_(size) {}
+    DrawnIcon(DrawnIcon&& other) noexcept : icon_(std::exchange(other.icon_, nullptr)), size_(other.size_) {}
+    DrawnIcon& operator=(DrawnIcon&& other) noexcept {
+        if (this != &other) {
+            Drop();
+            icon_ = std::exchange(other.icon_, nullptr);
+            size_ = other.size_;
+        }
+        return *this;
     }
+    ~DrawnIcon() { Drop(); }
+    HICON Handle() const { return icon_; }
+    SIZE Size() const { return size_; }
 
 private:
-    static constexpr int kWanted = 32;
     void Drop() {
         if (icon_) DestroyIcon(icon_);
         icon_ = nullptr;
     }
-    void Make(const std::string& data) {
-        Drop();
-        data_ = data;
-        tried_ = true;
-        std::vector<IconEntry> entries;
-        if (!ReadIconDirectory(data, entries)) return;
-        const size_t best = ChooseIconImage(entries, kWanted, kWanted,
-                                            [](const IconEntry& e) { return IconSize{e.width, e.height}; });
-        if (best >= entries.size() || entries[best].size > static_cast<size_t>(INT_MAX)) return;
-        const IconEntry& e = entries[best];
-        // The system reads the image's own bytes: 32-bit, palette and PNG images alike.
-        auto* bytes = reinterpret_cast<PBYTE>(const_cast<char*>(data_.data() + e.offset));
-        icon_ = CreateIconFromResourceEx(bytes, static_cast<DWORD>(e.size), TRUE, 0x00030000, e.width, e.height,
-                                         LR_DEFAULTCOLOR);
-        size_ = {e.width, e.height};
-    }
-    std::string data_;
-    bool tried_ = false;
     HICON icon_ = nullptr;
     SIZE size_{0, 0};
 };
+
+DrawnIcon MakeIcon(const std::string& data, int wanted) {
+    std::vector<IconEntry> entries;
+    if (!ReadIconDirectory(data, entries)) return {};
+    const size_t best = ChooseIconImage(entries, wanted, wanted,
+                                        [](const IconEntry& e) { return IconSize{e.width, e.height}; });
+    if (best >= entries.size() || entries[best].size > static_cast<size_t>(INT_MAX)) return {};
+    const IconEntry& e = entries[best];
+    // The system reads the image's own bytes: 32-bit, palette and PNG images alike.
+    auto* bytes = reinterpret_cast<PBYTE>(const_cast<char*>(data.data() + e.offset));
+    HICON icon = CreateIconFromResourceEx(bytes, static_cast<DWORD>(e.size), TRUE, 0x00030000, e.width, e.height,
+                                          LR_DEFAULTCOLOR);
+    return {icon, {e.width, e.height}};
+}
+
+// The application's icon as the image controls draw it, at 32 x 32.
+using IconCache = platform::IconCache<DrawnIcon, int>;
+constexpr int kImageIconSize = 32;
 
 // ---- peers ----
 
@@ -815,10 +817,11 @@ public:
         // Around the icon and through its transparent pixels the parent's face shows.
         const TControl* parent = image_.Parent();
         FillSolid(dc, r, ToColorRef(parent ? parent->Color() : clBtnFace));
-        SIZE size{};
-        if (HICON icon = backend_.Icons().Icon(image_.Picture().Data(), size)) {
+        const DrawnIcon& icon = backend_.Icons().Get(image_.Picture().Data(), kImageIconSize, MakeIcon);
+        if (HICON handle = icon.Handle()) {
+            SIZE size = icon.Size();
             if (image_.Stretch()) size = {r.right - r.left, r.bottom - r.top};
-            DrawIconEx(dc, 0, 0, icon, size.cx, size.cy, 0, nullptr, DI_NORMAL);
+            DrawIconEx(dc, 0, 0, handle, size.cx, size.cy, 0, nullptr, DI_NORMAL);
         }
         EndPaint(hwnd_, &ps);
         return true;
