@@ -52,6 +52,7 @@
 #include "platform/NativeBackend.h"
 #include "platform/Peers.h"
 #include "platform/Unicode.h"
+#include "platform/WindowlessSurface.h"
 
 namespace qvlc::platform::qt {
 
@@ -321,19 +322,17 @@ void PaintLabel(QPainter& painter, const TLabel& label, QSize size) {
 
 class GraphicPeer;
 
-// The widget of a windowed control that also shows its windowless children: it paints them on
-// its own surface, below its child widgets, and serves their hints and pointer events by hit
-// test. A widget per label would cost far more to make and to map than the label's drawing.
-class SurfaceWidget : public ModelWidget<QWidget> {
+QRect ToQRect(const SurfaceRect& r) { return {r.left, r.top, r.width, r.height}; }
+SurfaceRect ToSurfaceRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+// The widget of a windowed control that also shows its windowless children (see
+// WindowlessSurface.h): it paints them on its own surface, below its child widgets, and passes
+// on the pointer events and hints that are theirs.
+class SurfaceWidget : public ModelWidget<QWidget>, public WindowlessSurface {
 public:
-    SurfaceWidget(TWinControl& control, QWidget* parent) : ModelWidget(control, parent), owner_(control) {
+    SurfaceWidget(TWinControl& control, QWidget* parent) : ModelWidget(control, parent), WindowlessSurface(control) {
         // Pointer moves without a pressed button tell which child the pointer entered or left.
         setMouseTracking(true);
-    }
-    // A windowless child goes away: it is under the pointer or pressed no longer.
-    void Forget(const GraphicPeer* child) {
-        if (hovered_ == child) hovered_ = nullptr;
-        if (pressed_ == child) pressed_ = nullptr;
     }
 
 protected:
@@ -344,15 +343,7 @@ protected:
     void leaveEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    // The topmost shown windowless child at a point of the surface, or nullptr.
-    GraphicPeer* GraphicChildAt(QPoint at) const;
-    void Hover(GraphicPeer* child);
-
-    const TWinControl& owner_;
-    GraphicPeer* hovered_ = nullptr;  // the child the pointer is over
-    GraphicPeer* pressed_ = nullptr;  // the child a button went down on
+    void Repaint(const SurfaceRect& area) override { update(ToQRect(area)); }
 };
 
 class PanelWidget : public SurfaceWidget {
@@ -605,125 +596,99 @@ public:
 };
 
 // A windowless control: it has no widget; its windowed parent's widget paints it in its area
-// and serves its hint and pointer events. A change repaints the area it left and the area it
-// covers now, nothing else.
-class GraphicPeer : public QtPeer {
+// and serves its hint and pointer events.
+class GraphicPeer : public QtPeer, public WindowlessChild {
 public:
-    GraphicPeer(QtBackend& backend, TControl& control, SurfaceWidget* surface) : QtPeer(backend, control), surface_(surface) {}
-    ~GraphicPeer() override {
-        if (!surface_) return;
-        surface_->Forget(this);
-        Invalidate();
-    }
+    GraphicPeer(QtBackend& backend, TControl& control, SurfaceWidget* surface)
+        : QtPeer(backend, control), WindowlessChild(control, surface) {}
     QWidget* Widget() const override { return nullptr; }
     GraphicPeer* AsGraphic() override { return this; }
     void Sync() override {
-        if (!surface_) return;
+        if (!Surface()) return;
         const TControl& control = Model();
         tip_ = control.ShowHint() ? ToToolTip(control.Hint()) : QString();
-        const QRect area = PlaceOf(control);
-        const bool moved = area != area_ || control.Visible() != shown_;
-        Invalidate();
-        if (!moved) return;
-        area_ = area;
-        shown_ = control.Visible();
-        Invalidate();
+        if (!Follow(ToSurfaceRect(PlaceOf(control)))) return;
         if (control.Parent())
             if (QtPeer* parent = PeerOf(*control.Parent())) parent->ChildMoved();
     }
     // Follows the parent's scrolled content; the parent repaints itself as a whole.
-    void Place() { area_ = PlaceOf(Model()); }
+    void Place() { WindowlessChild::Place(ToSurfaceRect(PlaceOf(Model()))); }
     // The area on the parent's widget; empty while the control is hidden.
-    QRect Area() const { return shown_ ? area_ : QRect(); }
+    QRect ShownArea() const { return ToQRect(Area()); }
     // The hint shown while the pointer rests on the control; empty for none.
     const QString& ToolTip() const { return tip_; }
     bool PointerInside() const {
-        return surface_ && surface_->isVisible() && Area().contains(surface_->mapFromGlobal(QCursor::pos()));
+        const auto* surface = static_cast<const SurfaceWidget*>(Surface());
+        return surface && surface->isVisible() && ShownArea().contains(surface->mapFromGlobal(QCursor::pos()));
     }
     // Draws the control with the painter's origin at its top-left corner.
     virtual void Paint(QPainter& painter) const = 0;
 
 private:
-    void Invalidate() {
-        if (surface_ && !Area().isEmpty()) surface_->update(Area());
-    }
-    QPointer<SurfaceWidget> surface_;
-    QRect area_;
-    bool shown_ = false;
     QString tip_;
 };
+
+const GraphicPeer& GraphicPeerOf(const WindowlessChild& child) { return static_cast<const GraphicPeer&>(child); }
 
 class LabelPeer : public GraphicPeer {
 public:
     LabelPeer(QtBackend& backend, TLabel& label, SurfaceWidget* surface) : GraphicPeer(backend, label, surface), label_(label) {}
-    void Paint(QPainter& painter) const override { PaintLabel(painter, label_, Area().size()); }
+    void Paint(QPainter& painter) const override { PaintLabel(painter, label_, ShownArea().size()); }
 
 private:
     const TLabel& label_;
 };
 
 void SurfaceWidget::PaintGraphicChildren(QPainter& painter, const QRegion& dirty) const {
-    for (const TControl* child : owner_.Controls()) {
-        const GraphicPeer* peer = GraphicPeerOf(*child);
-        if (!peer || !dirty.intersects(peer->Area())) continue;
+    ForEachChild([&](const WindowlessChild& child) {
+        const GraphicPeer& peer = GraphicPeerOf(child);
+        const QRect area = peer.ShownArea();
+        if (!dirty.intersects(area)) return;
         painter.save();
-        painter.setClipRect(peer->Area());
-        painter.translate(peer->Area().topLeft());
-        peer->Paint(painter);
+        painter.setClipRect(area);
+        painter.translate(area.topLeft());
+        peer.Paint(painter);
         painter.restore();
-    }
-}
-
-GraphicPeer* SurfaceWidget::GraphicChildAt(QPoint at) const {
-    const auto& children = owner_.Controls();
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (GraphicPeer* peer = GraphicPeerOf(**it); peer && peer->Area().contains(at)) return peer;
-    return nullptr;
+    });
 }
 
 bool SurfaceWidget::event(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(e);
         // A child without a hint shows the surface's own, as a child widget without one would.
-        if (const GraphicPeer* child = GraphicChildAt(help->pos()); child && !child->ToolTip().isEmpty()) {
-            QToolTip::showText(help->globalPos(), child->ToolTip(), this, child->Area(), Application().HintHidePause());
-            return true;
+        if (const WindowlessChild* at = ChildAt(help->pos().x(), help->pos().y())) {
+            const GraphicPeer& child = GraphicPeerOf(*at);
+            if (!child.ToolTip().isEmpty()) {
+                QToolTip::showText(help->globalPos(), child.ToolTip(), this, child.ShownArea(),
+                                   Application().HintHidePause());
+                return true;
+            }
         }
     }
     return ModelWidget::event(e);
 }
 
-void SurfaceWidget::Hover(GraphicPeer* child) {
-    if (child == hovered_) return;
-    GraphicPeer* left = std::exchange(hovered_, child);
-    if (left && left->Model().OnMouseLeave) SafeCall(left->Model().OnMouseLeave);
-    // The handler may have removed the child it was given.
-    if (hovered_ && hovered_->Model().OnMouseEnter) SafeCall(hovered_->Model().OnMouseEnter);
-}
-
 void SurfaceWidget::mouseMoveEvent(QMouseEvent* e) {
     ModelWidget::mouseMoveEvent(e);
-    Hover(GraphicChildAt(e->position().toPoint()));
+    const QPoint at = e->position().toPoint();
+    PointerMoved(at.x(), at.y());
 }
 
 void SurfaceWidget::leaveEvent(QEvent* e) {
-    Hover(nullptr);
+    PointerLeft();
     ModelWidget::leaveEvent(e);
 }
 
 void SurfaceWidget::mousePressEvent(QMouseEvent* e) {
     ModelWidget::mousePressEvent(e);
-    if (e->button() == Qt::LeftButton) pressed_ = GraphicChildAt(e->position().toPoint());
+    const QPoint at = e->position().toPoint();
+    if (e->button() == Qt::LeftButton) ButtonDown(at.x(), at.y());
 }
 
-// The child a button went down on hears the click first, then the surface's own control, as a
-// child widget passes on a click it does not take.
+// The child a button went down on hears the click first, then the surface's own control.
 void SurfaceWidget::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) {
-        GraphicPeer* child = std::exchange(pressed_, nullptr);
-        if (child && child->Area().contains(e->position().toPoint()) && child->Model().OnClick)
-            SafeCall(child->Model().OnClick);
-    }
+    const QPoint at = e->position().toPoint();
+    if (e->button() == Qt::LeftButton) ButtonUp(at.x(), at.y());
     ModelWidget::mouseReleaseEvent(e);
 }
 
@@ -1257,7 +1222,7 @@ QWidget* WidgetFor(const TControl& control) { return PeerWidget(control); }
 
 QRect GraphicArea(const TControl& control) {
     const GraphicPeer* graphic = GraphicPeerOf(control);
-    return graphic ? graphic->Area() : QRect();
+    return graphic ? graphic->ShownArea() : QRect();
 }
 
 QString HintShown(const TControl& control) {

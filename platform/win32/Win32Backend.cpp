@@ -28,6 +28,7 @@
 #include "platform/Peers.h"
 #include "platform/WideText.h"
 #include "platform/WindowLayout.h"
+#include "platform/WindowlessSurface.h"
 
 namespace qvlc::platform::win32 {
 
@@ -266,50 +267,38 @@ private:
     RECT placed_{INT_MIN, INT_MIN, INT_MIN, INT_MIN};
 };
 
+RECT ToRect(const SurfaceRect& r) { return {r.left, r.top, r.left + r.width, r.top + r.height}; }
+SurfaceRect ToSurfaceRect(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
 // The peer of a windowless control: its windowed parent's window paints it in its area and
-// serves its hint and pointer events. A change repaints the area it left and the area it covers
-// now, nothing else.
-class GraphicPeer : public Win32Peer {
+// serves its hint and pointer events.
+class GraphicPeer : public Win32Peer, public WindowlessChild {
 public:
     GraphicPeer(Win32Backend& backend, TControl& control, SurfacePeer* surface);
-    ~GraphicPeer() override;
     GraphicPeer* AsGraphic() override { return this; }
     void Sync() override;
     // Follows the parent's scrolled content; the parent repaints itself as a whole.
-    void Place() { area_ = PlaceOf(Model()); }
+    void Place() { WindowlessChild::Place(ToSurfaceRect(PlaceOf(Model()))); }
     // The area on the parent's window; empty while the control is hidden.
-    RECT Area() const { return shown_ ? area_ : RECT{0, 0, 0, 0}; }
+    RECT ShownArea() const { return ToRect(Area()); }
     const std::wstring& Tip() const { return tip_; }
     bool PointerInside() const;
     // Draws the control with the origin at its top-left corner.
     virtual void Paint(HDC dc) const = 0;
-    void SurfaceGone() { surface_ = nullptr; }
 
 private:
-    void Invalidate() const;
-    SurfacePeer* surface_;
-    RECT area_{0, 0, 0, 0};
-    bool shown_ = false;
     std::wstring tip_;
 };
 
-// The window of a windowed control that also shows its windowless children: it paints them
-// below its child windows, in the model's order, and serves their hints and pointer events by
-// hit test. A window per label would cost far more to make and to map than its drawing.
-class SurfacePeer : public WindowPeer {
+const GraphicPeer& GraphicPeerOf(const WindowlessChild& child) { return static_cast<const GraphicPeer&>(child); }
+
+// The window of a windowed control that also shows its windowless children (see
+// WindowlessSurface.h): it paints them below its child windows and passes on the pointer events
+// and hints that are theirs.
+class SurfacePeer : public WindowPeer, public WindowlessSurface {
 public:
-    SurfacePeer(Win32Backend& backend, TWinControl& control) : WindowPeer(backend, control), owner_(control) {}
-    ~SurfacePeer() override {
-        for (GraphicPeer* child : graphics_) child->SurfaceGone();
-    }
+    SurfacePeer(Win32Backend& backend, TWinControl& control) : WindowPeer(backend, control), WindowlessSurface(control) {}
     SurfacePeer* AsSurface() override { return this; }
-    void AddGraphic(GraphicPeer* child) { graphics_.push_back(child); }
-    // A windowless child goes away: it is under the pointer or pressed no longer.
-    void Forget(const GraphicPeer* child) {
-        std::erase(graphics_, child);
-        if (hovered_ == child) hovered_ = nullptr;
-        if (pressed_ == child) pressed_ = nullptr;
-    }
     const std::wstring& TipAt(POINT at) const override;
     void ObservePointer(UINT msg, LPARAM lp) override;
     // A surface holds the system's controls (the memo's edit control) and gives them their colours.
@@ -321,17 +310,12 @@ public:
 protected:
     // Paints the windowless children that meet the area to repaint, back to front.
     void PaintGraphicChildren(HDC dc, const RECT& dirty) const;
+    void Repaint(const SurfaceRect& area) override {
+        const RECT r = ToRect(area);
+        if (hwnd_) InvalidateRect(hwnd_, &r, TRUE);
+    }
+    void HoverChanging() override;
     std::vector<const TControl*> stacked_;
-
-private:
-    // The topmost shown windowless child at a point of the surface, or nullptr.
-    GraphicPeer* GraphicChildAt(POINT at) const;
-    void Hover(GraphicPeer* child);
-
-    const TWinControl& owner_;
-    std::vector<GraphicPeer*> graphics_;
-    GraphicPeer* hovered_ = nullptr;
-    GraphicPeer* pressed_ = nullptr;
 };
 
 // ---- the backend ----
@@ -581,112 +565,71 @@ void WindowPeer::SyncCommon() {
 // ---- GraphicPeer and SurfacePeer ----
 
 GraphicPeer::GraphicPeer(Win32Backend& backend, TControl& control, SurfacePeer* surface)
-    : Win32Peer(backend, control), surface_(surface) {
-    if (surface_) surface_->AddGraphic(this);
-}
-
-GraphicPeer::~GraphicPeer() {
-    if (!surface_) return;
-    surface_->Forget(this);
-    Invalidate();
-}
+    : Win32Peer(backend, control), WindowlessChild(control, surface) {}
 
 void GraphicPeer::Sync() {
-    if (!surface_) return;
+    if (!Surface()) return;
     const TControl& control = Model();
     tip_ = control.ShowHint() ? ToDisplayText(control.Hint()) : std::wstring();
-    const RECT area = PlaceOf(control);
-    const bool moved = !EqualRect(&area, &area_) || control.Visible() != shown_;
-    Invalidate();
-    if (!moved) return;
-    area_ = area;
-    shown_ = control.Visible();
-    Invalidate();
+    if (!Follow(ToSurfaceRect(PlaceOf(control)))) return;
     if (control.Parent())
         if (Win32Peer* parent = PeerOf(*control.Parent())) parent->ChildMoved();
 }
 
-void GraphicPeer::Invalidate() const {
-    const RECT area = Area();
-    if (surface_ && surface_->Window() && !IsRectEmpty(&area)) InvalidateRect(surface_->Window(), &area, TRUE);
-}
-
 bool GraphicPeer::PointerInside() const {
-    HWND surface = surface_ ? surface_->Window() : nullptr;
+    const auto* surfacePeer = static_cast<const SurfacePeer*>(Surface());
+    HWND surface = surfacePeer ? surfacePeer->Window() : nullptr;
     POINT p;
     if (!surface || !IsWindowVisible(surface) || !GetCursorPos(&p)) return false;
     ScreenToClient(surface, &p);
-    const RECT area = Area();
+    const RECT area = ShownArea();
     return PtInRect(&area, p) != FALSE;
 }
 
 void SurfacePeer::PaintGraphicChildren(HDC dc, const RECT& dirty) const {
-    for (const TControl* child : owner_.Controls()) {
-        const GraphicPeer* peer = GraphicPeerOf(*child);
-        if (!peer) continue;
-        const RECT area = peer->Area();
+    ForEachChild([&](const WindowlessChild& child) {
+        const GraphicPeer& peer = GraphicPeerOf(child);
+        const RECT area = peer.ShownArea();
         RECT meet;
-        if (!IntersectRect(&meet, &area, &dirty)) continue;
+        if (!IntersectRect(&meet, &area, &dirty)) return;
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
         SetViewportOrgEx(dc, area.left, area.top, nullptr);
-        peer->Paint(dc);
+        peer.Paint(dc);
         RestoreDC(dc, saved);
-    }
-}
-
-GraphicPeer* SurfacePeer::GraphicChildAt(POINT at) const {
-    const auto& children = owner_.Controls();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        GraphicPeer* peer = GraphicPeerOf(**it);
-        if (!peer) continue;
-        const RECT area = peer->Area();
-        if (PtInRect(&area, at)) return peer;
-    }
-    return nullptr;
+    });
 }
 
 // A child without a hint shows the surface's own, as a child window without one would.
 const std::wstring& SurfacePeer::TipAt(POINT at) const {
-    const GraphicPeer* child = GraphicChildAt(at);
-    return child && !child->Tip().empty() ? child->Tip() : tip_;
+    const WindowlessChild* child = ChildAt(at.x, at.y);
+    return child && !GraphicPeerOf(*child).Tip().empty() ? GraphicPeerOf(*child).Tip() : tip_;
 }
 
-void SurfacePeer::Hover(GraphicPeer* child) {
-    if (child == hovered_) return;
-    GraphicPeer* left = std::exchange(hovered_, child);
-    // Another child's hint waits for the pointer to rest again.
+// Another child's hint waits for the pointer to rest again.
+void SurfacePeer::HoverChanging() {
     if (HWND root = hwnd_ ? GetAncestor(hwnd_, GA_ROOT) : nullptr)
         if (HWND tooltip = reinterpret_cast<HWND>(GetPropW(root, L"QvlcTooltip"))) SendMessageW(tooltip, TTM_POP, 0, 0);
-    if (left && left->Model().OnMouseLeave) SafeCall(left->Model().OnMouseLeave);
-    // The handler may have removed the child it was given.
-    if (hovered_ && hovered_->Model().OnMouseEnter) SafeCall(hovered_->Model().OnMouseEnter);
 }
 
-// The child a button went down on hears the click first, then the surface's own control, as a
-// child window passes on a click it does not take.
+// The child a button went down on hears the click first, then the surface's own control.
 void SurfacePeer::ObservePointer(UINT msg, LPARAM lp) {
     const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     switch (msg) {
         case WM_MOUSEMOVE:
             WindowPeer::ObservePointer(msg, lp);
-            Hover(GraphicChildAt(at));
+            PointerMoved(at.x, at.y);
             return;
         case WM_MOUSELEAVE:
-            Hover(nullptr);
+            PointerLeft();
             WindowPeer::ObservePointer(msg, lp);
             return;
         case WM_LBUTTONDOWN:
-            pressed_ = GraphicChildAt(at);
+            ButtonDown(at.x, at.y);
             break;
-        case WM_LBUTTONUP: {
-            GraphicPeer* child = std::exchange(pressed_, nullptr);
-            if (child) {
-                const RECT area = child->Area();
-                if (PtInRect(&area, at) && child->Model().OnClick) SafeCall(child->Model().OnClick);
-            }
+        case WM_LBUTTONUP:
+            ButtonUp(at.x, at.y);
             break;
-        }
         default:
             break;
     }
@@ -717,7 +660,7 @@ public:
     LabelPeer(Win32Backend& backend, TLabel& label, SurfacePeer* surface)
         : GraphicPeer(backend, label, surface), label_(label) {}
     void Paint(HDC dc) const override {
-        const RECT area = Area();
+        const RECT area = ShownArea();
         PaintLabel(dc, label_, {area.right - area.left, area.bottom - area.top}, backend_.Fonts());
     }
 
