@@ -1,13 +1,15 @@
 // What the backends' peers share: the list of live peers that the backend drops before it goes,
-// and the drawn icon that every image control shows.
+// the drawn icon that every image control shows, and the memos' hold while a form is first shown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/Controls.h"
+#include "platform/MemoHold.h"
 #include "platform/Peers.h"
 
 namespace {
@@ -105,6 +107,52 @@ TEST(IconCache, DrawsOnceForEachNewDataOrSize) {
     // No data, no icon, and the one kept stays.
     EXPECT_EQ(cache.Get("", 16, draw), "");
     EXPECT_EQ(drawn, (std::vector<std::string>{"one@32", "one@16", "two@16", "broken@16"}));
+}
+
+// A memo peer as the backends sync one: its new text waits while the hold is on.
+struct FakeMemo {
+    FakeMemo(MemoHold<FakeMemo>& hold, std::string name, std::vector<std::string>& filled)
+        : hold(hold), name(std::move(name)), filled(filled) {}
+    void Sync() {
+        if (hold.Holds()) hold.Hold(this);
+        else FillText();
+    }
+    void FillText() { filled.push_back(name); }
+    MemoHold<FakeMemo>& hold;
+    std::string name;
+    std::vector<std::string>& filled;
+};
+
+TEST(MemoHold, TextsWaitUntilTheFormIsShownThenFillOnceInOrder) {
+    MemoHold<FakeMemo> hold;
+    std::vector<std::string> filled;
+    FakeMemo a(hold, "a", filled), b(hold, "b", filled), gone(hold, "gone", filled);
+    hold.WhileShowing([&] {
+        b.Sync();
+        a.Sync();
+        b.Sync();  // synced again while held: filled once
+        gone.Sync();
+        hold.Forget(&gone);  // went before the form was shown
+        EXPECT_TRUE(filled.empty());
+    });
+    EXPECT_EQ(filled, (std::vector<std::string>{"b", "a"}));
+    // After the first show a memo fills at once.
+    EXPECT_FALSE(hold.Holds());
+    a.Sync();
+    EXPECT_EQ(filled, (std::vector<std::string>{"b", "a", "a"}));
+}
+
+TEST(MemoHold, AFailedShowStillFillsTheHeldTextsAndEndsTheHold) {
+    MemoHold<FakeMemo> hold;
+    std::vector<std::string> filled;
+    FakeMemo a(hold, "a", filled);
+    EXPECT_THROW(hold.WhileShowing([&] {
+        a.Sync();
+        throw std::runtime_error("no window");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(filled, (std::vector<std::string>{"a"}));
+    EXPECT_FALSE(hold.Holds());
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "platform/Caption.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/MemoHold.h"
 #include "platform/WindowLayout.h"
 #include "platform/NativeBackend.h"
 #include "platform/Peers.h"
@@ -443,14 +444,8 @@ public:
     IconCache& Icons() { return icons_; }
     void AddPeer(QtPeer* peer) { peers_.Add(peer); }
     void RemovePeer(QtPeer* peer) { peers_.Remove(peer); }
-    // While a form is first shown, memos take their text once its window is mapped: filling a
-    // document line by line costs as much as the rest of the form, and nothing is painted before
-    // the event loop runs, so the first frame shows the same text.
-    bool HoldsMemoText() const { return holdMemoText_; }
-    void HoldMemoText(MemoPeer* memo) {
-        if (std::find(memosToFill_.begin(), memosToFill_.end(), memo) == memosToFill_.end()) memosToFill_.push_back(memo);
-    }
-    void ForgetMemo(MemoPeer* memo) { std::erase(memosToFill_, memo); }
+    // While a form is first shown, memos take their text once its window is mapped (MemoHold.h).
+    MemoHold<MemoPeer>& MemoTexts() { return memoTexts_; }
 
 private:
     std::unique_ptr<ControlPeer> PeerFor(TForm& form) override;
@@ -460,7 +455,6 @@ private:
     std::unique_ptr<ControlPeer> PeerFor(TImage& image) override;
     // Makes the widget and peer of one control below a parent widget; its children follow.
     void MakePeers(TControl& control, QWidget* parentWidget);
-    void FillHeldMemos();
     void ApplyHintSettings();
     static std::future<FcBool> StartFontConfig();
     static std::string ProgramName();
@@ -481,8 +475,7 @@ private:
 
     QWidget* parentWidget_ = nullptr;      // while peers are made: the widget the next one goes into
     TForm* runningForm_ = nullptr;         // the form whose closing ends the message loop
-    bool holdMemoText_ = false;            // set while ShowForm realises and maps a form
-    std::vector<MemoPeer*> memosToFill_;   // memos whose text waits for the map
+    MemoHold<MemoPeer> memoTexts_;         // held while ShowForm realises and maps a form
     PeerRegistry<QtPeer> peers_;           // every peer, so the windows go before the application
     IconCache icons_;
     std::unique_ptr<QFileSystemWatcher> watcher_;  // the files of --watch and their folders
@@ -715,7 +708,7 @@ private:
 class MemoPeer : public WidgetPeer<MemoWidget, TMemo> {
 public:
     using WidgetPeer::WidgetPeer;
-    ~MemoPeer() override { backend_.ForgetMemo(this); }
+    ~MemoPeer() override { backend_.MemoTexts().Forget(this); }
     void Sync() override {
         if (!widget_) return;
         SyncCommon(*widget_, control_);
@@ -727,7 +720,7 @@ public:
         widget_->setLineWrapMode(control_.WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         // Only a change of the model's lines replaces what the user typed.
         if (control_.Revision() == shownRevision_) return;
-        if (backend_.HoldsMemoText()) backend_.HoldMemoText(this);
+        if (backend_.MemoTexts().Holds()) backend_.MemoTexts().Hold(this);
         else FillText();
     }
     // Shows the model's lines, unless they are shown already.
@@ -1124,16 +1117,11 @@ void QtBackend::RealizeForm(TForm& form) {
 }
 
 void QtBackend::ShowForm(TForm& form) {
-    holdMemoText_ = true;
-    try {
+    memoTexts_.WhileShowing([&] {
         RealizeForm(form);
         ApplyHintSettings();
         if (QWidget* w = PeerWidget(form)) w->show();
-    } catch (...) {
-        FillHeldMemos();
-        throw;
-    }
-    FillHeldMemos();
+    });
 }
 
 void QtBackend::DesktopSize(int& width, int& height) {
@@ -1189,12 +1177,6 @@ void QtBackend::CallFilesChanged() {
 
 void QtBackend::ShowBanner(TForm& form, const std::string& text) {
     if (auto* widget = dynamic_cast<FormWidget*>(PeerWidget(form))) widget->ShowBanner(ToQString(text));
-}
-
-void QtBackend::FillHeldMemos() {
-    holdMemoText_ = false;
-    const std::vector<MemoPeer*> memos = std::exchange(memosToFill_, {});
-    for (MemoPeer* memo : memos) memo->FillText();
 }
 
 void QtBackend::ApplyHintSettings() {

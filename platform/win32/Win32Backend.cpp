@@ -24,6 +24,7 @@
 #include "platform/Caption.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/MemoHold.h"
 #include "platform/NativeBackend.h"
 #include "platform/Peers.h"
 #include "platform/WideText.h"
@@ -367,13 +368,8 @@ public:
         ApplyHintSettings(tooltip);
     }
     void RemoveTooltip(HWND tooltip) { std::erase(tooltips_, tooltip); }
-    // While a form is first shown, memos take their text once its window is mapped: nothing is
-    // painted before the message loop runs, so the first frame shows the same text.
-    bool HoldsMemoText() const { return holdMemoText_; }
-    void HoldMemoText(MemoPeer* memo) {
-        if (std::find(memosToFill_.begin(), memosToFill_.end(), memo) == memosToFill_.end()) memosToFill_.push_back(memo);
-    }
-    void ForgetMemo(MemoPeer* memo) { std::erase(memosToFill_, memo); }
+    // While a form is first shown, memos take their text once its window is mapped (MemoHold.h).
+    MemoHold<MemoPeer>& MemoTexts() { return memoTexts_; }
     // The window that owns boxes and menus: the running form's, else a hidden one of our own.
     HWND OwnerWindow();
 
@@ -386,7 +382,6 @@ private:
     // Makes the window and peer of one control below a parent peer; its children follow.
     void MakePeers(TControl& control, Win32Peer* parent);
     void RealizeForm(TForm& form);
-    void FillHeldMemos();
     void ApplyHintSettings(HWND tooltip) const;
     void ShowBox(const std::string& caption, const std::string& text, UINT type);
 
@@ -395,8 +390,7 @@ private:
     HDC measureDC_;                         // a memory device context for measuring texts
     TForm* runningForm_ = nullptr;          // the form whose closing ends the message loop
     Win32Peer* parentPeer_ = nullptr;       // while peers are made: the peer the next one goes into
-    bool holdMemoText_ = false;             // set while ShowForm realises and maps a form
-    std::vector<MemoPeer*> memosToFill_;    // memos whose text waits for the map
+    MemoHold<MemoPeer> memoTexts_;          // held while ShowForm realises and maps a form
     PeerRegistry<Win32Peer> peers_;         // every peer, so the windows go before the backend
     std::unordered_map<HWND, WindowPeer*> windows_;
     std::vector<HWND> tooltips_;
@@ -784,7 +778,7 @@ public:
         Create();
     }
     ~MemoPeer() override {
-        backend_.ForgetMemo(this);
+        backend_.MemoTexts().Forget(this);
         if (brush_) DeleteObject(brush_);
     }
     void Sync() override {
@@ -811,7 +805,7 @@ public:
         }
         // Only a change of the model's lines replaces what the user typed.
         if (memo_.Revision() == shownRevision_) return;
-        if (backend_.HoldsMemoText()) backend_.HoldMemoText(this);
+        if (backend_.MemoTexts().Holds()) backend_.MemoTexts().Hold(this);
         else FillText();
     }
     // Shows the model's lines, unless they are shown already.
@@ -1365,22 +1359,11 @@ void Win32Backend::RealizeForm(TForm& form) {
 }
 
 void Win32Backend::ShowForm(TForm& form) {
-    holdMemoText_ = true;
-    try {
+    memoTexts_.WhileShowing([&] {
         RealizeForm(form);
         for (HWND tooltip : tooltips_) ApplyHintSettings(tooltip);
         if (HWND w = PeerWindow(form); w && !hidden_ && !form.Closed()) ShowWindow(w, SW_SHOW);
-    } catch (...) {
-        FillHeldMemos();
-        throw;
-    }
-    FillHeldMemos();
-}
-
-void Win32Backend::FillHeldMemos() {
-    holdMemoText_ = false;
-    const std::vector<MemoPeer*> memos = std::exchange(memosToFill_, {});
-    for (MemoPeer* memo : memos) memo->FillText();
+    });
 }
 
 void Win32Backend::DesktopSize(int& width, int& height) {
