@@ -1,5 +1,6 @@
 // The windowless children of a window, as both backends show them: hit test in the model's
-// stacking order, the enter and leave sequence, click routing, and the areas a change repaints.
+// stacking order, the enter and leave sequence, click routing, the areas a change repaints, and
+// the restacking of a window's children.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/Controls.h"
+#include "platform/WindowLayout.h"
 #include "platform/WindowlessSurface.h"
 
 namespace {
@@ -195,6 +197,28 @@ TEST(WindowlessSurface, ChildrenArePaintedBackToFrontInTheModelsOrder) {
     EXPECT_EQ(order(), "ab");
     a->BringToFront();
     EXPECT_EQ(order(), "ba");
+}
+
+TEST(Restack, WindowlessChildrenGoBelowWindowedOnesAndOnlyAChangeRestacks) {
+    Window w;
+    TLabel* a = w.Label("a", 0, 0, 10, 10);
+    auto* memo = new TMemo(w.form.get());
+    memo->SetName("memo");
+    memo->SetParent(w.form.get());
+    w.Label("b", 0, 0, 10, 10);
+    std::vector<const TControl*> last;
+    std::string raised;
+    const auto restack = [&] {
+        raised.clear();
+        return Restack(*w.form, last, [&](const TControl& c) { raised += c.Name() + " "; });
+    };
+    EXPECT_TRUE(restack());
+    EXPECT_EQ(raised, "a b memo ");
+    EXPECT_FALSE(restack());
+    EXPECT_EQ(raised, "");
+    a->BringToFront();
+    EXPECT_TRUE(restack());
+    EXPECT_EQ(raised, "b a memo ");
 }
 
 }  // namespace

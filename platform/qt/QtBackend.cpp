@@ -523,12 +523,10 @@ GraphicPeer* GraphicPeerOf(const TControl& control) {
 // Children of windowed controls: graphic ones (drawn on the parent) below, windowed ones above,
 // each group in the model's back-to-front order.
 void Restack(const TWinControl& parent, std::vector<const TControl*>& lastOrder) {
-    std::vector<const TControl*> order = StackingOrder(parent);
-    if (order == lastOrder) return;
-    for (const TControl* c : order)
-        if (QWidget* w = PeerWidget(*c)) w->raise();
-    lastOrder = std::move(order);
-    // The windowless children are painted in the new order.
+    const bool restacked = platform::Restack(parent, lastOrder, [](const TControl& c) {
+        if (QWidget* w = PeerWidget(c)) w->raise();
+    });
+    if (!restacked) return;
     if (QWidget* surface = PeerWidget(parent)) surface->update();
 }
 

@@ -213,12 +213,10 @@ RECT PlaceOf(const TControl& control) {
 // Children of windowed controls: graphic ones (drawn on the parent) below, windowed ones above,
 // each group in the model's back-to-front order.
 void Restack(const TWinControl& parent, std::vector<const TControl*>& lastOrder) {
-    std::vector<const TControl*> order = StackingOrder(parent);
-    if (order == lastOrder) return;
-    for (const TControl* c : order)
-        if (HWND w = PeerWindow(*c)) SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    lastOrder = std::move(order);
-    // The windowless children are painted in the new order.
+    const bool restacked = platform::Restack(parent, lastOrder, [](const TControl& c) {
+        if (HWND w = PeerWindow(c)) SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    });
+    if (!restacked) return;
     if (HWND surface = PeerWindow(parent)) InvalidateRect(surface, nullptr, TRUE);
 }
 
