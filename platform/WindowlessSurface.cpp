@@ -1,6 +1,5 @@
 #include "platform/WindowlessSurface.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/Peers.h"
@@ -53,8 +52,8 @@ void WindowlessSurface::ButtonUp(int x, int y) {
     if (child && child->Area().Contains(x, y) && child->Control().OnClick) SafeCall(child->Control().OnClick);
 }
 
-void WindowlessSurface::Forget(const WindowlessChild* child) {
-    std::erase(children_, child);
+void WindowlessSurface::Forget(WindowlessChild* child) {
+    children_.erase(child);
     if (hovered_ == child) hovered_ = nullptr;
     if (pressed_ == child) pressed_ = nullptr;
 }

@@ -3,7 +3,7 @@
 // window; the windowed control's window, their surface, draws them in their areas, back to front,
 // and serves their pointer events by hit test. A window per label would cost far more to make and
 // to map than the label's drawing. The backends draw and translate their events only.
-#include <vector>
+#include <unordered_set>
 
 #include "platform/Controls.h"
 
@@ -91,13 +91,14 @@ protected:
 
 private:
     friend class WindowlessChild;
-    void Add(WindowlessChild* child) { children_.push_back(child); }
+    void Add(WindowlessChild* child) { children_.insert(child); }
     // A child goes away: it is under the pointer or pressed no longer.
-    void Forget(const WindowlessChild* child);
+    void Forget(WindowlessChild* child);
     void Hover(WindowlessChild* child);
 
     const TWinControl& owner_;
-    std::vector<WindowlessChild*> children_;  // in the order they were made
+    // Every child, so that it hears when the surface goes; a set, as labels go one by one.
+    std::unordered_set<WindowlessChild*> children_;
     WindowlessChild* hovered_ = nullptr;      // the child the pointer is over
     WindowlessChild* pressed_ = nullptr;      // the child the left button went down on
 };
