@@ -1,6 +1,7 @@
 #include "lsp/Server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "lsp/Features.h"
 #include "lsp/Fragment.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 
 namespace qvlc::lsp {
 
@@ -21,6 +23,8 @@ constexpr int kMethodNotFound = -32601;
 constexpr int kServerNotInitialized = -32002;
 // Full-text synchronisation: every change sends the whole text.
 constexpr int kSyncFull = 1;
+// How often the files the open scripts read are compared with their versions on disk.
+constexpr auto kDiskPollInterval = std::chrono::seconds(1);
 
 struct ProtocolError {
     int code;
@@ -255,6 +259,15 @@ bool Server::IsIncluded(const std::string& uri) const {
                        [&](const auto& entry) { return entry.second.file != file && entry.second.uses.contains(file); });
 }
 
+void Server::ScheduleChangedOnDisk() {
+    for (const auto& [uri, doc] : documents_) {
+        const bool changed = std::any_of(doc.stamps.begin(), doc.stamps.end(), [&](const auto& entry) {
+            return platform::FileStamp(entry.first) != entry.second;
+        });
+        if (changed) Schedule(uri);
+    }
+}
+
 void Server::FilesChanged(const Json& params) {
     for (const Json& change : params.value("changes", Json::array())) {
         const std::string path = PathFromUri(change.value("uri", std::string()));
@@ -284,7 +297,9 @@ void Server::AnalysisLoop() {
         std::string uri;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return ended_ || !pending_.empty(); });
+            while (!ended_ && pending_.empty())
+                if (!wake_.wait_for(lock, kDiskPollInterval, [this] { return ended_ || !pending_.empty(); }))
+                    ScheduleChangedOnDisk();
             if (ended_) return;
             uri = pending_.front();
             pending_.pop_front();
@@ -297,6 +312,7 @@ void Server::AnalyseDocument(const std::string& uri) {
     AnalysisInput input;
     long long version = 0;
     std::shared_ptr<const Outline> outline;
+    std::set<std::string> previousUses;
     {
         const std::lock_guard lock(mutex_);
         const auto found = documents_.find(uri);
@@ -306,10 +322,17 @@ void Server::AnalyseDocument(const std::string& uri) {
         input.pins = pins_;
         version = found->second.version;
         outline = found->second.outline;
+        previousUses = found->second.uses;
         // Every open document's text stands in for its file: the main script and its includes.
         for (const auto& [otherUri, doc] : documents_) input.openTexts[doc.file] = doc.text;
     }
     std::shared_ptr<const Analysis> analysis;
+    // The files on disk are stamped before they are read: a change while the analysis runs counts.
+    std::map<std::string, std::string> stamps;
+    const auto stamp = [&stamps, &input](const std::string& file) {
+        if (!input.openTexts.contains(file) && !stamps.contains(file)) stamps[file] = platform::FileStamp(file);
+    };
+    for (const std::string& file : previousUses) stamp(file);
     try {
         // Alone, an include file is run as a fragment: its own script line is no file name.
         const bool fragment = IsFragment(*outline);
@@ -320,6 +343,7 @@ void Server::AnalyseDocument(const std::string& uri) {
         failed.findings.push_back({input.path, 0, Severity::Error, std::string("the analysis failed: ") + e.what()});
         analysis = std::make_shared<const Analysis>(std::move(failed));
     }
+    for (const std::string& file : analysis->uses) stamp(file);
 
     // Group the findings by file; files that held findings before and hold none now are cleared,
     // and so are open include files of the script (a list published while one stood alone).
@@ -335,6 +359,7 @@ void Server::AnalyseDocument(const std::string& uri) {
         const std::set<std::string> usedBefore = std::move(doc.uses);
         doc.analysis = analysis;
         doc.uses = analysis->uses;
+        doc.stamps = std::move(stamps);
         previous = doc.published;
         doc.published.clear();
         for (const Finding& f : analysis->findings) doc.published.insert(f.file);

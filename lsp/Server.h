@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <istream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -34,6 +35,7 @@ private:
         std::shared_ptr<const Outline> outline;       // of the text
         std::shared_ptr<const Analysis> analysis;     // the last finished analysis that ran it, or null
         std::set<std::string> uses;                   // the files its own last analysis read
+        std::map<std::string, std::string> stamps;    // their versions on disk then (platform::FileStamp)
         std::set<std::string> published;              // files that hold diagnostics of it
     };
 
@@ -53,6 +55,9 @@ private:
     // through that script.
     bool IsIncluded(const std::string& uri) const;
     void FilesChanged(const Json& params);
+    // Queues every open script whose files on disk changed since its analysis: for editors that
+    // do not report file changes. Called by the analysis thread while it waits.
+    void ScheduleChangedOnDisk();
     void Send(const Json& message);
     void Notify(const std::string& method, Json params);
 

@@ -410,6 +410,9 @@ class ServerTest(unittest.TestCase):
             # (how the editor tells, the include file's new text on disk, its findings, the hover)
             ("didChangeWatchedFiles", PARTS_IGNORED, [line_of(PARTS_IGNORED, "colour.i")], None),
             ("didChangeWatchedFiles", PARTS, [], None),
+            # An editor that reports no file changes: the server sees the file change on disk.
+            ("nothing", "script hello;\nfromfile='changed' as String;\n", [], "`'changed'`"),
+            ("nothing", PARTS_IGNORED, [line_of(PARTS_IGNORED, "colour.i")], None),
             ("didSave", "script hello;\nfromfile='after' as String;\n", [], "`'after'`"),
         ]
         for how, new_text, lines, hover in cases:
@@ -417,15 +420,19 @@ class ServerTest(unittest.TestCase):
                 changed = self.parts if new_text.startswith("script hello;\nPart") else vars_path
                 self.write(changed, new_text)
                 self.client.forget()
-                if how == "didSave":
+                if how == "nothing":
+                    pass
+                elif how == "didSave":
                     # Saved in the editor, which holds it open.
                     self.open_document(changed, new_text)
                     self.client.notify("textDocument/didSave", {"textDocument": {"uri": uri_of(changed)}})
                 else:
                     self.client.notify("workspace/didChangeWatchedFiles",
                                        {"changes": [{"uri": uri_of(changed), "type": 2}]})
-                found = self.client.diagnostics(uri_of(changed))
-                self.assertEqual([d["range"]["start"]["line"] for d in found], lines)
+                # A file that held no findings and is not open gets none published.
+                if lines or how != "nothing":
+                    found = self.client.diagnostics(uri_of(changed))
+                    self.assertEqual([d["range"]["start"]["line"] for d in found], lines)
                 if hover:
                     self.main_diagnostics()
                     self.assertIn(hover, self.at("hover", where)["contents"]["value"])
