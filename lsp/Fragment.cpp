@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kShowForm = "$SHOWFORM";
 
-std::string Trimmed(std::string_view line) {
+std::string WithoutIndentation(std::string_view line) {
     const size_t first = line.find_first_not_of(" \t");
     return first == std::string_view::npos ? std::string() : std::string(line.substr(first));
 }
@@ -52,7 +52,7 @@ std::string LastScriptLine(const Outline& outline) {
 // text, else a label.
 std::string KindOf(const Outline& outline, const ObjectBlock& object) {
     for (uint32_t line = object.name.line + 1; line <= object.endLine && line < outline.lines.size(); ++line) {
-        const std::string text = Trimmed(outline.lines[line]);
+        const std::string text = WithoutIndentation(outline.lines[line]);
         for (const std::string_view word : {"file", "load", "clear"})
             if (StartsWithWord(text, word)) return "sysmemo";
     }

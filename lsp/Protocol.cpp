@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/Text.h"
+
 namespace qvlc::lsp {
 
 namespace {
@@ -39,12 +41,6 @@ std::pair<size_t, size_t> CharacterAt(std::string_view text, size_t at) {
     const size_t n = Utf8SequenceLength(text, at);
     if (n == 0) return {1, 1};
     return {n == 4 ? 2 : 1, n};
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower;
-    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -97,7 +93,7 @@ std::optional<std::string> MessageReader::Next() {
         }
         first = false;
         if (header.empty()) break;
-        if (Lower(header).starts_with(kLengthHeader)) lengthText = Trimmed(header.substr(kLengthHeader.size()));
+        if (platform::LowerCase(header).starts_with(kLengthHeader)) lengthText = Trimmed(header.substr(kLengthHeader.size()));
     }
     if (!in_) {
         if (!any) return std::nullopt;  // the input ended between messages
