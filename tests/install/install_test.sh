@@ -176,6 +176,17 @@ step "editor support"
 # Kate and the other KSyntaxHighlighting editors read the installed definition (XDG_DATA_DIRS
 # names the prefix).
 kate-syntax-highlighter --list | grep -qx "Quorvel" || fail "KSyntaxHighlighting does not list the installed Quorvel"
+# Neovim finds its files through XDG_DATA_DIRS (the prefix here, /usr/share for the package);
+# Vim reads them from PREFIX/share/vim/vimfiles, on its runtime path for the package's /usr, set
+# here for the temporary prefix. Both with the guide's set-up: file type and syntax on.
+cp "$prefix/share/qvlc/samples/colors.qvs" "$tmp/probe.qvs"
+ft=$(timeout 60 nvim --headless --clean "$tmp/probe.qvs" \
+    '+lua io.stdout:write(vim.bo.filetype .. " " .. (vim.b.current_syntax or ""))' '+qa!' 2>/dev/null)
+[ "$ft" = "qvs qvs" ] || fail "Neovim gives a .qvs file the file type and syntax \"$ft\""
+printf 'filetype on\nsyntax on\n' >"$tmp/vimrc"
+timeout 60 vim -N -es -i NONE --cmd "set runtimepath^=$prefix/share/vim/vimfiles" -u "$tmp/vimrc" "$tmp/probe.qvs" \
+    "+call writefile([&filetype . ' ' . get(b:, 'current_syntax', '')], '$tmp/vim-ft')" '+qa!' </dev/null || true
+[ "$(cat "$tmp/vim-ft" 2>/dev/null)" = "qvs qvs" ] || fail "Vim gives a .qvs file \"$(cat "$tmp/vim-ft" 2>/dev/null)\""
 vsix=$(ls "$prefix"/share/qvlc/editors/*.vsix)
 vsix_check() {
     python3 - "$1" <<'PY'
