@@ -12,6 +12,7 @@ namespace qvlc::lsp {
 namespace {
 
 constexpr std::string_view kShowForm = "$SHOWFORM";
+constexpr std::string_view kStandInForm = "StandInForm";
 
 std::string WithoutIndentation(std::string_view line) {
     const size_t first = line.find_first_not_of(" \t");
@@ -63,8 +64,18 @@ std::string StandInScript(const Outline& fragment, const std::string& scriptLine
                           const std::string& fileName) {
     const std::string include = "$INCLUDE {\n(in \"" + fileName + "\");\n}\n";
     std::string text = scriptLine + "\n";
-    if (block == "OBJECTS") {
+    if (block == "ITEMS") {
+        // Objects are made inside the form: a fragment that creates none gets one before its lines.
+        const bool makesForm = std::any_of(fragment.lines.begin(), fragment.lines.end(), [](const std::string& line) {
+            const std::string text = platform::LowerCase(WithoutIndentation(line));
+            return text.starts_with("create form ") || text.starts_with("new form ");
+        });
         text += "$ITEMS {\n";
+        if (!makesForm) text += "create form [" + std::string(kStandInForm) + "];\n";
+        return text + include + "}\n" + std::string(kShowForm) + ";\n";
+    }
+    if (block == "OBJECTS") {
+        text += "$ITEMS {\ncreate form [" + std::string(kStandInForm) + "];\n";
         for (const ObjectBlock& object : ReadOutline(Joined(fragment.lines), "OBJECTS").objects)
             text += "create " + KindOf(fragment, object) + " [" + object.name.name + "];\n";
         text += "}\n";

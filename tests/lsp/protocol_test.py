@@ -374,6 +374,9 @@ class ServerTest(unittest.TestCase):
             ("parts.qvs", PARTS, []),
             ("parts.qvs", PARTS_IGNORED, [(3, "colour.i")]),
             ("vars.qvs", declarations, [(3, "EConvertError")]),
+            ("items.qvs", "script hello;\ncreate label [Extra];\ncreate button [Other];\n", [(2, "the kind word \"button\"")]),
+            ("memo.qvs", "script hello;\ninfomemo {\n    file missing.txt;\n    property hint=x;\n}\n",
+             [(2, "Cannot open file")]),
         ]
         self.capabilities = self.client.result("initialize", {"capabilities": {}})["capabilities"]
         for version, (name, text, expected) in enumerate(cases, 1):
