@@ -7,11 +7,17 @@
 #include <functional>
 #include <string>
 
+#include "design/DesignController.h"
 #include "design/DesignDocument.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;
+using qvlc::design::DesignController;
 using qvlc::design::DesignDocument;
+using qvlc::design::DesignKey;
+using qvlc::design::KeyEvent;
+using qvlc::design::PointerAction;
+using qvlc::design::PointerEvent;
 
 namespace {
 
@@ -225,6 +231,110 @@ TEST(DesignDocument, InsertAddsALabelLineAndItsBlock) {
                         "    Label1 {\n        property title=Label1;\n    }\n"
                         "    Label2 {\n        property title=Label2;\n    }\n}");
     EXPECT_EQ(ReadTextFile(f.script), expected);
+}
+
+// ---- the design layer's pointer and keys ----
+
+KeyEvent Press(DesignKey key, bool shift = false) { return {key, shift, {}}; }
+PointerEvent At(PointerAction action, int x, int y) { return {action, x, y}; }
+
+TEST(DesignLayer, ADragMovesTheLabelUnderThePointer) {
+    DesignFolder f;
+    DesignDocument document(f.script);
+    DesignController layer(document);
+    layer.Pointer(At(PointerAction::Press, 20, 10));
+    EXPECT_EQ(layer.Selected(), "Greeting");
+    layer.Pointer(At(PointerAction::Move, 35, 20));
+    // While dragging, the outline follows the pointer; the script is not touched yet.
+    EXPECT_EQ(layer.View().outline, (qvlc::design::Rect{31, 18, 120, 20}));
+    EXPECT_FALSE(document.Modified());
+    EXPECT_TRUE(layer.Pointer(At(PointerAction::Release, 50, 30)));
+    EXPECT_EQ(layer.View().status, "Greeting  " + f.script + ":17  46, 28  120 x 20  (modified)");
+    layer.Key(Press(DesignKey::Save));
+    EXPECT_EQ(ReadTextFile(f.script),
+              WithLine(WithLine(kScript, 19, "        property left=46;"), 20, "        property top=28;"));
+}
+
+TEST(DesignLayer, TheBottomRightHandleResizes) {
+    DesignFolder f;
+    DesignDocument document(f.script);
+    DesignController layer(document);
+    layer.Pointer(At(PointerAction::Press, 20, 10));
+    layer.Pointer(At(PointerAction::Release, 20, 10));
+    const auto handles = layer.View().handles;
+    ASSERT_EQ(handles.size(), 8u);
+    const auto& corner = handles[4].second;  // bottom-right, centred on (136, 28)
+    EXPECT_EQ(corner, (qvlc::design::Rect{133, 25, 7, 7}));
+    layer.Pointer(At(PointerAction::Press, 136, 28));
+    EXPECT_TRUE(layer.Pointer(At(PointerAction::Release, 146, 33)));
+    EXPECT_EQ(layer.Selected(), "Greeting");
+    const auto place = document.Place("Greeting");
+    EXPECT_EQ(place.width, 130);
+    EXPECT_EQ(place.height, 25);
+}
+
+// Keyboard alone: Tab selects, arrows nudge (Shift: eight pixels), Ctrl+S saves.
+TEST(DesignLayer, KeyboardSelectsNudgesAndSaves) {
+    DesignFolder f;
+    DesignDocument document(f.script);
+    DesignController layer(document);
+    EXPECT_EQ(layer.View().status, "Nothing selected: click an object or press Tab");
+    layer.Key(Press(DesignKey::Tab));
+    EXPECT_EQ(layer.Selected(), "Main");
+    layer.Key(Press(DesignKey::Tab));
+    EXPECT_EQ(layer.Selected(), "Greeting");
+    layer.Key(Press(DesignKey::Tab, true));
+    EXPECT_EQ(layer.Selected(), "Main");
+    layer.Key(Press(DesignKey::Tab));
+    layer.Key(Press(DesignKey::Right));
+    layer.Key(Press(DesignKey::Down, true));
+    layer.Key(Press(DesignKey::Left));
+    layer.Key(Press(DesignKey::Undo));
+    layer.Key(Press(DesignKey::Redo));
+    layer.Key(Press(DesignKey::Save));
+    EXPECT_FALSE(document.Modified());
+    EXPECT_EQ(ReadTextFile(f.script),
+              WithLine(WithLine(kScript, 19, "        property left=16;"), 20, "        property top=16;"));
+}
+
+TEST(DesignLayer, F2EditsACaptionInPlace) {
+    DesignFolder f;
+    DesignDocument document(f.script);
+    DesignController layer(document);
+    layer.Pointer(At(PointerAction::DoubleClick, 20, 10));
+    ASSERT_EQ(layer.View().editing, std::optional<std::string>("Hello"));
+    for (int i = 0; i < 5; ++i) layer.Key(Press(DesignKey::Backspace));
+    layer.Key({DesignKey::Text, false, "Grüß dich"});
+    layer.Key(Press(DesignKey::Backspace));
+    EXPECT_TRUE(layer.Key(Press(DesignKey::Enter)));
+    EXPECT_FALSE(layer.View().editing);
+    layer.Key(Press(DesignKey::Save));
+    EXPECT_EQ(ReadTextFile(f.script), WithLine(kScript, 4, "    greeting=\"Grüß dic\" as String;"));
+}
+
+TEST(DesignLayer, ARefusalIsShownInTheStatusStrip) {
+    DesignFolder f;
+    f.dir.Write("demo.qvs", WithLine(kScript, 18, "        property title=$system.datetime.date;"));
+    DesignDocument document(f.script);
+    DesignController layer(document);
+    layer.Key(Press(DesignKey::Tab));
+    layer.Key(Press(DesignKey::Tab));
+    layer.Key(Press(DesignKey::F2));
+    layer.Key({DesignKey::Text, false, "x"});
+    EXPECT_FALSE(layer.Key(Press(DesignKey::Enter)));
+    EXPECT_EQ(layer.View().status, "the title comes from the reference \"$system.datetime.date\" (" + f.script +
+                                       ":18); it cannot be changed here");
+    EXPECT_FALSE(document.Modified());
+}
+
+TEST(DesignLayer, InsertAddsALabelAndSelectsIt) {
+    DesignFolder f;
+    DesignDocument document(f.script);
+    DesignController layer(document);
+    EXPECT_TRUE(layer.Key(Press(DesignKey::Insert)));
+    EXPECT_EQ(layer.Selected(), "Label1");
+    EXPECT_TRUE(layer.Key(Press(DesignKey::Right, true)));
+    EXPECT_EQ(document.Place("Label1").left, 8);
 }
 
 }  // namespace
