@@ -11,37 +11,16 @@
 #include <vector>
 
 #include "design/DesignDocument.h"
+#include "platform/DesignLayer.h"
 
 namespace qvlc::design {
 
-struct Rect {
-    int left = 0, top = 0, width = 0, height = 0;
-    bool Contains(int x, int y) const { return x >= left && y >= top && x < left + width && y < top + height; }
-    bool operator==(const Rect&) const = default;
-};
-
-enum class PointerAction { Press, Move, Release, DoubleClick };
-struct PointerEvent {
-    PointerAction action = PointerAction::Press;
-    int x = 0, y = 0;  // client coordinates of the form
-};
-
-enum class DesignKey { Left, Right, Up, Down, Tab, F2, Insert, Enter, Escape, Backspace, Undo, Redo, Save, Text };
-struct KeyEvent {
-    DesignKey key = DesignKey::Text;
-    bool shift = false;
-    std::string text;  // the typed text, for DesignKey::Text
-};
-
-// What the backend draws over the window.
-struct DesignView {
-    std::optional<Rect> outline;                  // the selection's bounds (moved along while dragging)
-    std::vector<std::pair<int, Rect>> handles;    // by handle number: 0 top-left, 1 top, 2 top-right, 3 right,
-                                                  // 4 bottom-right, 5 bottom, 6 bottom-left, 7 left; the form
-                                                  // has 3, 4 and 5 only
-    std::string status;            // the status strip: selection, FILE:LINE, bounds; or the last refusal
-    std::optional<std::string> editing;  // the caption being typed (F2), shown in place over the outline
-};
+using Rect = platform::DesignRect;
+using PointerAction = platform::DesignPointer;
+using PointerEvent = platform::DesignPointerEvent;
+using platform::DesignKey;
+using KeyEvent = platform::DesignKeyEvent;
+using DesignView = platform::DesignPicture;
 
 class DesignController {
 public:

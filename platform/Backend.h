@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Controls.h"
+#include "platform/DesignLayer.h"
 
 namespace qvlc::platform {
 
@@ -41,6 +42,10 @@ public:
     // A strip across the top of the form's client area with a message and a close button, above
     // every control; an empty text removes it.
     virtual void ShowBanner(TForm& form, const std::string& text) = 0;
+    // The design layer over the form's client area, above every control but the icon panel: it
+    // hands the pointer and the keys to the client and draws the client's picture. Called again
+    // it repaints; nullptr takes it away.
+    virtual void ShowDesignLayer(TForm& form, DesignLayerClient* client) = 0;
 };
 
 // The backend in use; the model works without one (texts measured by a fixed-width rule).

@@ -1,4 +1,5 @@
 #include "platform/qt/QtBackend.h"
+#include "platform/qt/QtDesignOverlay.h"
 
 #include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
@@ -491,6 +492,7 @@ public:
     void WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) override;
     void CallFilesChanged();
     void ShowBanner(TForm& form, const std::string& text) override;
+    void ShowDesignLayer(TForm& form, DesignLayerClient* client) override { ShowDesignOverlay(form, client); }
 
     // Makes the widgets of a form and its controls, without showing them.
     void RealizeForm(TForm& form);

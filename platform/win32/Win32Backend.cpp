@@ -27,6 +27,7 @@
 #include "platform/NativeBackend.h"
 #include "platform/WideText.h"
 #include "platform/WindowLayout.h"
+#include "platform/win32/Win32DesignLayer.h"
 
 namespace qvlc::platform::win32 {
 
@@ -386,6 +387,7 @@ public:
     }
     void WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) override;
     void ShowBanner(TForm& form, const std::string& text) override;
+    void ShowDesignLayer(TForm& form, DesignLayerClient* client) override { win32::ShowDesignLayer(PeerWindow(form), client); }
     // The watch timer's tick: the watcher compares the files' stamps itself.
     void CallFilesChanged();
 
