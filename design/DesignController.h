@@ -31,6 +31,8 @@ public:
     bool Key(const KeyEvent& event);
 
     const std::string& Selected() const { return selected_; }
+    // Why the last step was refused; "" after a step that was done.
+    const std::string& Message() const { return message_; }
     DesignView View() const;
 
     static constexpr int kHandleSize = 7;

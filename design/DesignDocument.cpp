@@ -5,6 +5,7 @@
 
 #include "app/Driver.h"
 #include "load/ScriptFiles.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -43,7 +44,12 @@ DesignDocument::DesignDocument(std::string scriptName, core::Pins pins)
     Rerun();
 }
 
-DesignDocument::~DesignDocument() = default;
+DesignDocument::~DesignDocument() {
+    // The application must not keep a form of a run that goes now.
+    auto& app = platform::Application();
+    for (const Run* run : {run_.get(), previous_.get()})
+        if (run && app.MainForm() == run->form.get()) app.ReplaceMainForm(nullptr);
+}
 
 const core::Session& DesignDocument::Session() const { return *run_->session; }
 const std::string& DesignDocument::Failure() const { return run_->failure; }
@@ -55,15 +61,31 @@ void DesignDocument::Rerun() {
     for (const auto& [file, bytes] : texts_) session.openTexts[file] = bytes;
     run->form = app::MakeHostForm();
     session.objects.hostForm = run->form.get();
+    // The run's system variables act on the application and its main form: the new form is
+    // that while the script runs. A failed run leaves the application as it was.
+    auto& app = platform::Application();
+    const platform::TApplication::Settings settings = app.CurrentSettings();
+    app.Restore({app::kApplicationTitle});
+    platform::TForm* shown = app.ReplaceMainForm(run->form.get());
     platform::SetMessageRecorder([](const std::string&, const std::string&) {});
     try {
+        app.LoadIcon(platform::FindProgramFile(app::kIconFile));
         app::RunScript(session, scriptName_);
     } catch (const platform::Exception& e) {
         run->failure = app::StartupFailureLine(session, e, scriptName_);
     }
     platform::SetMessageRecorder(nullptr);
+    if (!run->failure.empty()) {
+        app.ReplaceMainForm(shown);
+        app.Restore(settings);
+    }
+    previous_ = std::move(run_);
     run_ = std::move(run);
 }
+
+platform::TForm* DesignDocument::Form() { return run_->form.get(); }
+
+void DesignDocument::DropPreviousRun() { previous_.reset(); }
 
 const platform::TControl* DesignDocument::Find(const std::string& object) const {
     const platform::TForm* form = Session().objects.hostForm;

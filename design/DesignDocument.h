@@ -38,6 +38,10 @@ public:
     const core::Session& Session() const;
     // Why the last run failed (its error line); "" when it succeeded.
     const std::string& Failure() const;
+    // The host form of the current run (the window to show), and the end of the run before it,
+    // which lives on until the new window has taken the place of its own.
+    platform::TForm* Form();
+    void DropPreviousRun();
     // The objects that have a block to edit (the form, labels, the memo), in creation order.
     std::vector<std::string> EditableObjects() const;
     ObjectPlace Place(const std::string& object) const;
@@ -73,7 +77,8 @@ private:
     Texts disk_;                 // the same files as last read from or written to disk
     std::vector<Texts> undo_;    // the texts before each step
     std::vector<Texts> redo_;    // the texts of each undone step
-    std::unique_ptr<Run> run_;   // the run of texts_
+    std::unique_ptr<Run> run_;       // the run of texts_
+    std::unique_ptr<Run> previous_;  // the run before it, until DropPreviousRun
 };
 
 }  // namespace qvlc::design

@@ -5,6 +5,7 @@
 #include "platform/qt/QtDesignOverlay.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -137,16 +138,16 @@ private:
         const QPoint at = e->position().toPoint();
         SendPointer(DesignPointerEvent{action, at.x(), at.y()});
     }
-    // The client may rebuild the window, and this layer with it: nothing of it is used after.
+    // The client may rebuild the window, and this layer with it: it is called from the event
+    // loop after this handler has returned, in the order of the events, and repaints the layer
+    // of the window it then shows.
     void SendKey(const DesignKeyEvent& event) {
-        QPointer<DesignOverlay> self(this);
-        if (client_) client_->Key(event);
-        if (self) self->Fit();
+        if (DesignLayerClient* client = client_)
+            QMetaObject::invokeMethod(qApp, [client, event] { client->Key(event); }, Qt::QueuedConnection);
     }
     void SendPointer(const DesignPointerEvent& event) {
-        QPointer<DesignOverlay> self(this);
-        if (client_) client_->Pointer(event);
-        if (self) self->Fit();
+        if (DesignLayerClient* client = client_)
+            QMetaObject::invokeMethod(qApp, [client, event] { client->Pointer(event); }, Qt::QueuedConnection);
     }
 
     TForm& model_;
