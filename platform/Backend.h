@@ -7,6 +7,7 @@
 
 #include "platform/Controls.h"
 #include "platform/DesignLayer.h"
+#include "platform/Dialogs.h"
 
 namespace qvlc::platform {
 
@@ -17,6 +18,8 @@ public:
     virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
     // The start-up failure box with an error icon.
     virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
+    // A modal question with the buttons Save, Don't Save and Cancel; returns when it is closed.
+    virtual SaveAnswer AskToSave(const std::string& caption, const std::string& text) = 0;
     // Size in pixels of a caption drawn in a font (for label AutoSize); "&" marks the next
     // character as an accelerator and "&&" shows one "&", as the label draws them.
     virtual void MeasureText(const TFont& font, const std::string& text, int& width, int& height) = 0;

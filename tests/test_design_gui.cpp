@@ -203,4 +203,29 @@ TEST_F(DesignWindow, TheKeyboardAloneSelectsMovesRetitlesAndSaves) {
     EXPECT_EQ(values.at("exit"), "0");
 }
 
+// Closing with unsaved edits asks: Cancel keeps the window, Save writes the script and closes.
+TEST_F(DesignWindow, ClosingWithUnsavedEditsAsks) {
+    if (!Have("openbox") || !Have("xprop")) GTEST_SKIP() << "needs openbox, xprop";
+    std::string log;
+    const auto values = DriveDesign(dir,
+        "xdotool key Tab Tab Right\nsettle\n"
+        "w=$(xdotool search --onlyvisible --name '^Design me$' | head -1)\n" +
+            ShellQuote(BinDir() + "/qvlc-xwin") + " close \"$w\"\n"
+        "q=$(timeout 10 xdotool search --sync --onlyvisible --name '^QVLC$' 2>/dev/null | head -1); echo \"asked=$q\"\n"
+        "xdotool key Escape\nsettle\n"
+        "echo \"kept=$(xdotool search --onlyvisible --name '^Design me$' | head -1)\"\n"
+        "echo \"unsaved=$(grep -c 'left=21;' demo.qvs)\"\n"
+        "w=$(xdotool search --onlyvisible --name '^Design me$' | head -1)\n" +
+            ShellQuote(BinDir() + "/qvlc-xwin") + " close \"$w\"\n"
+        "timeout 10 xdotool search --sync --onlyvisible --name '^QVLC$' >/dev/null 2>&1\nsettle\n"
+        "xdotool key Return\nsettle\n",
+        log, true);
+    ASSERT_NE(values.count("window") ? values.at("window") : "", "") << log;
+    EXPECT_NE(values.at("asked"), "") << "closing with unsaved edits must ask\n" << log;
+    EXPECT_NE(values.at("kept"), "") << "Cancel must keep the window\n" << log;
+    EXPECT_EQ(values.at("unsaved"), "0");
+    EXPECT_EQ(ReadTextFile(dir.Path() + "/demo.qvs"), WithLine(kScript, 24, "        property left=21;")) << log;
+    EXPECT_EQ(values.at("exit"), "0") << log;
+}
+
 }  // namespace
