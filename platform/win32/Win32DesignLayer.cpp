@@ -101,9 +101,9 @@ bool SendKey(HWND hwnd, DesignLayerClient* client, WPARAM key) {
 void SendPointer(HWND hwnd, DesignLayerClient* client, DesignPointer action, LPARAM lp) {
     if (action == DesignPointer::Press || action == DesignPointer::DoubleClick) {
         SetFocus(hwnd);
-        SetCapture(hwnd);
+        SetCapture(hwnd);  // a drag that leaves the window still ends in it
     }
-    if (action == DesignPointer::Release) ReleaseCapture();
+    if (action == DesignPointer::Release && GetCapture() == hwnd) ReleaseCapture();
     client->Pointer({action, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
     if (IsWindow(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -181,6 +181,7 @@ void ShowDesignLayer(HWND form, DesignLayerClient* client) {
         state->client = client;
     }
     InvalidateRect(form, nullptr, TRUE);
+    UpdateWindow(form);
 }
 
 }  // namespace qvlc::platform::win32
