@@ -273,8 +273,12 @@ void ApplyProperty(Session& session, const PropertyRule<T> (&table)[N], T& targe
     for (const auto& rule : table) {
         if (name != rule.name) continue;
         const Converted c = Convert(rule.conversion, value);
-        if (rule.apply) rule.apply(target, c);
-        else ReportPropertyWithoutEffect(session, name);
+        if (rule.apply) {
+            rule.apply(target, c);
+            session.origins.Record(&target, name, session.lint.current);
+        } else {
+            ReportPropertyWithoutEffect(session, name);
+        }
         return;
     }
     if (!core::LintEnabled(session)) return;

@@ -1,4 +1,5 @@
 #include "platform/qt/QtBackend.h"
+#include "platform/qt/QtDesignOverlay.h"
 
 #include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
@@ -20,6 +21,8 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -417,6 +420,7 @@ public:
         AwaitFontConfig();
         ShowBox(title, text, /*errorIcon=*/true);
     }
+    SaveAnswer AskToSave(const std::string& caption, const std::string& text) override;
     void MeasureText(const TFont& font, const std::string& text, int& width, int& height) override;
     TMenuItem* PopupMenu(TPopupMenu& menu, int x, int y) override;
     int RunMessageLoop(TForm& form) override;
@@ -430,6 +434,7 @@ public:
     void WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) override;
     void CallFilesChanged();
     void ShowBanner(TForm& form, const std::string& text) override;
+    void ShowDesignLayer(TForm& form, DesignLayerClient* client) override { ShowDesignOverlay(form, client); }
 
     // Makes the widgets of a form and its controls, without showing them.
     void RealizeForm(TForm& form);
@@ -807,6 +812,9 @@ protected:
         ScheduleColorKey();
     }
     void closeEvent(QCloseEvent* e) override {
+        bool allowed = true;
+        if (!form_.Closed()) SafeCall([&] { allowed = form_.CloseQuery(); });
+        if (!allowed) return e->ignore();
         SafeCall([this] { form_.Close(); });
         QWidget::closeEvent(e);
         if (backend_.RunningForm() == &form_) QCoreApplication::exit(0);
@@ -995,6 +1003,23 @@ private:
     bool colorKeyed_ = false;
     QPoint placed_{INT_MIN, INT_MIN};
 };
+
+// ---- questions ----
+
+// Save is the default button (Enter), Cancel the escape button.
+SaveAnswer QtBackend::AskToSave(const std::string& caption, const std::string& text) {
+    AwaitFontConfig();
+    QMessageBox box(QMessageBox::Question, ToQString(caption), ToDisplayText(text),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("Don't Save"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save: return SaveAnswer::Save;
+        case QMessageBox::Discard: return SaveAnswer::DontSave;
+        default: return SaveAnswer::Cancel;
+    }
+}
 
 // ---- the backend's work ----
 

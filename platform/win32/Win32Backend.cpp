@@ -30,6 +30,7 @@
 #include "platform/WideText.h"
 #include "platform/WindowLayout.h"
 #include "platform/WindowlessSurface.h"
+#include "platform/win32/Win32DesignLayer.h"
 
 namespace qvlc::platform::win32 {
 
@@ -330,6 +331,11 @@ public:
     void ShowErrorBox(const std::string& title, const std::string& text) override {
         ShowBox(title, text, MB_OK | MB_ICONERROR);
     }
+    // Yes saves, No does not, Cancel (or closing the box) keeps the window.
+    SaveAnswer AskToSave(const std::string& caption, const std::string& text) override {
+        const int answer = ShowBox(caption, text, MB_YESNOCANCEL | MB_ICONQUESTION);
+        return answer == IDYES ? SaveAnswer::Save : answer == IDNO ? SaveAnswer::DontSave : SaveAnswer::Cancel;
+    }
     void MeasureText(const TFont& font, const std::string& text, int& width, int& height) override;
     TMenuItem* PopupMenu(TPopupMenu& menu, int x, int y) override;
     int RunMessageLoop(TForm& form) override;
@@ -342,6 +348,7 @@ public:
     }
     void WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) override;
     void ShowBanner(TForm& form, const std::string& text) override;
+    void ShowDesignLayer(TForm& form, DesignLayerClient* client) override { win32::ShowDesignLayer(PeerWindow(form), client); }
     // The watch timer's tick: the watcher compares the files' stamps itself.
     void CallFilesChanged();
 
@@ -381,7 +388,7 @@ private:
     void MakePeers(TControl& control, Win32Peer* parent);
     void RealizeForm(TForm& form);
     void ApplyHintSettings(HWND tooltip) const;
-    void ShowBox(const std::string& caption, const std::string& text, UINT type);
+    int ShowBox(const std::string& caption, const std::string& text, UINT type);
 
     HINSTANCE instance_;
     bool hidden_;
@@ -1131,10 +1138,14 @@ bool FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         case WM_MOVE:
             if (ready_) ReportPosition();
             return false;
-        case WM_CLOSE:
+        case WM_CLOSE: {
+            bool allowed = true;
+            if (!form_.Closed()) SafeCall([&] { allowed = form_.CloseQuery(); });
+            if (!allowed) return true;
             SafeCall([this] { form_.Close(); });
             WindowClosed();
             return true;
+        }
         case WM_HSCROLL:
         case WM_VSCROLL:
             if (reinterpret_cast<HWND>(lp) == hbar_ || reinterpret_cast<HWND>(lp) == vbar_) {
@@ -1269,13 +1280,15 @@ HWND Win32Backend::OwnerWindow() {
 }
 
 // A modal box with the system's OK button; the running form waits for it.
-void Win32Backend::ShowBox(const std::string& caption, const std::string& text, UINT type) {
+int Win32Backend::ShowBox(const std::string& caption, const std::string& text, UINT type) {
     HWND owner = nullptr;
     if (runningForm_)
         if (HWND w = PeerWindow(*runningForm_); w && IsWindowVisible(w)) owner = w;
     ++boxesOpen_;
-    MessageBoxW(owner, ToDisplayText(text).c_str(), ToWide(caption).c_str(), type | (owner ? 0 : MB_TASKMODAL));
+    const int answer =
+        MessageBoxW(owner, ToDisplayText(text).c_str(), ToWide(caption).c_str(), type | (owner ? 0 : MB_TASKMODAL));
     --boxesOpen_;
+    return answer;
 }
 
 void Win32Backend::MeasureText(const TFont& font, const std::string& text, int& width, int& height) {
