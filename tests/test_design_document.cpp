@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "design/DesignController.h"
@@ -74,6 +75,9 @@ struct Step {
     const char* object;  // an object whose place the new run must show
     int left, top, width, height;  // -1: measured by the fonts, not compared
 };
+
+// Test names say what the case is.
+void PrintTo(const Step& c, std::ostream* out) { *out << c.what; }
 
 class DesignSteps : public testing::TestWithParam<Step> {};
 

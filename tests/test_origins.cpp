@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "tests/InspectSupport.h"
@@ -22,6 +23,9 @@ struct OriginCase {
     std::string object;   // the object's name; "" for the window
     std::map<std::string, std::string> origins;
 };
+
+// Test names say what the case is.
+void PrintTo(const OriginCase& c, std::ostream* out) { *out << c.what; }
 
 // The origins of the window or of its control of that name, with the file names alone.
 std::map<std::string, std::string> OriginsOf(const QJsonObject& report, const std::string& name) {

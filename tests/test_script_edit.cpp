@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "app/Driver.h"
@@ -65,6 +66,9 @@ struct EditCase {
     std::string edited;  // the edited file's whole bytes
     const char* file;    // the file that changes
 };
+
+// Test names say what the case is.
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.what; }
 
 class DesignEdits : public testing::TestWithParam<EditCase> {};
 
@@ -135,6 +139,9 @@ struct RefusalCase {
     std::string object, property;
     std::string message;  // the whole refusal, with the line that prevents the edit
 };
+
+// Test names say what the case is.
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.what; }
 
 class DesignRefusals : public testing::TestWithParam<RefusalCase> {};
 
