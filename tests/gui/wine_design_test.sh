@@ -11,10 +11,10 @@ rm -rf "$out" && mkdir -p "$out/res"
 out=$(cd "$out" && pwd)
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+own_prefix=
 if [ -z "${WINEPREFIX:-}" ]; then
-    export WINEPREFIX=$out/wineprefix
+    export WINEPREFIX=$out/wineprefix own_prefix=yes
     wineserver -p
-    trap 'wineserver -k 2>/dev/null || true' EXIT
 fi
 fail() { echo "FAILED: $*"; exit 1; }
 
@@ -51,6 +51,8 @@ cd "$out"
 idfile=$out/window.id
 "$hostbin/qvlc-xwin" launch --timeout 240000 --idfile "$idfile" -- wine "$winbin/cmpqvl12.exe" --design demo.qvs 2>"$out/stderr.txt" &
 launcher=$!
+# A failed check leaves no program behind (ctest would wait for its output until the time-out).
+trap 'kill "$launcher" 2>/dev/null || true; [ -z "$own_prefix" ] || wineserver -k 2>/dev/null || true' EXIT
 for _ in $(seq 1 4800); do [ -s "$idfile" ] && break; sleep 0.05; done
 [ -s "$idfile" ] || { wait "$launcher" || true; fail "no window appeared"; }
 read -r window ms < "$idfile"
