@@ -68,7 +68,12 @@ std::string CanonicalPath(const std::string& path) {
     return canonical.empty() ? ExpandFileName(path) : canonical;
 }
 
-std::string ExecutablePath() { return os::ExecutablePath(); }
+// The executable does not move while it runs: the system is asked once (an include search
+// asks for every entry).
+std::string ExecutablePath() {
+    static const std::string path = os::ExecutablePath();
+    return path;
+}
 
 std::string ExecutableFolder() { return ExtractFilePath(ExecutablePath()); }
 

@@ -349,6 +349,10 @@ TEST(Includes, SameFileInSeveralPlacesIsNoCycle) {
     p.Add("mid.qvs", {"script main;", "$INCLUDE {", "(in \"leaf.qvs\");", "(in \"leaf.qvs\");", "}"});
     EXPECT_EQ(p.Resolve({"$INCLUDE {", "(in \"mid.qvs\");", "(in \"leaf.qvs\");", "}", "$INCLUDE {", "(in \"mid.qvs\");", "}"}),
               (Texts{"leaf;", "leaf;", "leaf;", "leaf;", "leaf;"}));
+    // A file met deep in one branch, then again in another: only the files a line came through count.
+    p.Add("top.qvs", {"script main;", "$INCLUDE {", "(in \"mid.qvs\");", "}"});
+    EXPECT_EQ(p.Resolve({"$INCLUDE {", "(in \"top.qvs\");", "(in \"mid.qvs\");", "(in \"top.qvs\");", "}"}),
+              Texts(6, "leaf;"));
 }
 
 TEST(Includes, CyclesEndTheLoadNamingTheFile) {
@@ -363,6 +367,13 @@ TEST(Includes, CyclesEndTheLoadNamingTheFile) {
           {"b.qvs", {"script main;", "$INCLUDE {", "(in \"a.qvs\");", "}"}}},
          "a.qvs"},
         {{{"back.qvs", {"script main;", "$INCLUDE {", "(in \"main.qvs\");", "}"}}}, "main.qvs"},
+        // The cycle lies in the second branch, after the first was walked down and up again.
+        {{{"p.qvs", {"script main;", "$INCLUDE {", "(in \"r.qvs\");", "(in \"q.qvs\");", "}"}},
+          {"r.qvs", {"script main;", "$INCLUDE {", "(in \"leaf.qvs\");", "}"}},
+          {"leaf.qvs", {"script main;", "leaf;"}},
+          {"q.qvs", {"script main;", "$INCLUDE {", "(in \"s.qvs\");", "}"}},
+          {"s.qvs", {"script main;", "$INCLUDE {", "(in \"leaf.qvs\");", "(in \"q.qvs\");", "}"}}},
+         "q.qvs"},
     };
     for (const auto& c : cases) {
         Project p;
