@@ -154,6 +154,8 @@ bool LocateInclude(Session& session, const std::string& name) {
             session.includePath = path;
             return true;
         }
+        // Looked for in vain: a file that appears there later changes what the load finds.
+        session.filesRead.insert(platform::NativePath(path));
     }
     return false;
 }

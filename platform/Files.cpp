@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 
 #include "platform/Errors.h"
 #include "platform/Os.h"
@@ -91,6 +93,24 @@ std::string FindProgramFile(const std::string& name) {
     for (const auto& path : candidates)
         if (FileExists(path)) return path;
     return name;
+}
+
+WatchPlaces WatchPlacesOf(const std::vector<std::string>& paths) {
+    namespace fs = std::filesystem;
+    WatchPlaces places;
+    std::set<std::string> seen;
+    const auto add = [&seen](std::vector<std::string>& list, const std::string& place) {
+        if (!place.empty() && seen.insert(place).second) list.push_back(place);
+    };
+    for (const std::string& path : paths) {
+        const std::string file = ExpandFileName(path);
+        if (FileExists(file)) add(places.files, file);
+        std::error_code error;
+        fs::path folder = fs::path(file).lexically_normal().parent_path();
+        while (!fs::is_directory(folder, error) && folder.has_relative_path()) folder = folder.parent_path();
+        if (fs::is_directory(folder, error)) add(places.folders, folder.string());
+    }
+    return places;
 }
 
 std::string ReadWholeFile(const std::string& path) {
