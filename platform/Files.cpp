@@ -91,8 +91,8 @@ std::string InstalledDataFolder() {
 std::string FindProgramFile(const std::string& name) {
     const std::string candidates[] = {name, ExecutableFolder() + name, InstalledDataFolder() + name};
     for (const auto& path : candidates)
-        if (FileExists(path)) return path;
-    return name;
+        if (FileExists(path)) return NativePath(path);
+    return NativePath(name);
 }
 
 WatchPlaces WatchPlacesOf(const std::vector<std::string>& paths) {

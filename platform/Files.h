@@ -22,6 +22,8 @@ struct WatchPlaces {
 };
 WatchPlaces WatchPlacesOf(const std::vector<std::string>& paths);
 // The path as the operating system wants it ("\" turned into "/" on Linux, "/" into "\" on Windows).
+// Every path the program builds, keeps or shows goes through it: scripts write "\", the system's
+// own separator is what a user sees (and an editor's jump to FILE:LINE opens).
 std::string NativePath(const std::string& path);
 // Folder part up to and including the last "\", "/" or ":"; "" when there is none.
 std::string ExtractFilePath(const std::string& path);

@@ -204,7 +204,12 @@ TEST(ScriptFiles, LocateScriptLooksNextToTheExecutableFirst) {
     std::ofstream(inSamples) << "script x;\n";
     qvlc::load::LocateScript(TestSession(), "samples\\" + name);
     std::filesystem::remove(inSamples);
+    // Found through the name as the script writes it, kept with the system's own separator.
+#ifdef _WIN32
     EXPECT_EQ(TestSession().scriptPath, qvlc::platform::ExecutableFolder() + "samples\\" + name);
+#else
+    EXPECT_EQ(TestSession().scriptPath, qvlc::platform::ExecutableFolder() + "samples/" + name);
+#endif
     EXPECT_TRUE(testing_support::RecordedMessages().empty());
 }
 
