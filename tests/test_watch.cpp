@@ -37,7 +37,10 @@ std::map<std::string, std::string> DriveOnXvfb(const TempDir& dir, const std::st
     prelude +=
         // Qt warns on standard error without a runtime folder of the user's own.
         "export XDG_RUNTIME_DIR=$PWD/runtime\nmkdir -p -m 700 \"$XDG_RUNTIME_DIR\"\n"
-        "window() { timeout 20 xdotool search --sync --onlyvisible --name \"$1\" 2>/dev/null | head -1; }\n"
+        // A search ends with an X error when a window goes while it runs (the window a reload replaces):
+        // it is asked again until a window has the name, for up to 20 seconds.
+        "window() { local i w; for i in $(seq 80); do w=$(xdotool search --onlyvisible --name \"$1\" 2>/dev/null | head -1); "
+        "[ -n \"$w\" ] && { echo \"$w\"; return; }; sleep 0.25; done; }\n"
         "place() { [ -n \"$1\" ] || return 0; xwininfo -id \"$1\" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} "
         "END{print x, y}'; }\n"
         "ms() { echo $(( $(date +%s%N) / 1000000 )); }\n";
@@ -211,7 +214,7 @@ TEST(Watch, APlaceTheScriptChangesMovesTheRebuiltWindow) {
     dir.Write("centered.qvs", script("centered", "        property center=yes;\n"));
     // The client area's centre.
     const std::string centre =
-        "centre() { xwininfo -id \"$1\" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} "
+        "centre() { [ -n \"$1\" ] || return 0; xwininfo -id \"$1\" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} "
         "/Width:/{w=$2} /Height:/{h=$2} END{print x + int(w / 2), y + int(h / 2)}'; }\n";
     std::string log;
     const auto values = DriveOnXvfb(dir, centre +
