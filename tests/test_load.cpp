@@ -234,12 +234,13 @@ TEST(ScriptFiles, LocateIncludePrefersTheMainScriptsFolder) {
     const auto sub = dir.Write("sub/lib.qvs", "");
     EXPECT_TRUE(qvlc::load::LocateInclude(TestSession(), "lib.qvs"));
     EXPECT_EQ(TestSession().includePath, lib);
-    EXPECT_TRUE(qvlc::load::LocateInclude(TestSession(), sub));  // as written
-    EXPECT_EQ(TestSession().includePath, sub);
+    // As written, kept with the system's own separators.
+    EXPECT_TRUE(qvlc::load::LocateInclude(TestSession(), sub));
+    EXPECT_EQ(TestSession().includePath, qvlc::platform::NativePath(sub));
     EXPECT_FALSE(qvlc::load::LocateInclude(TestSession(), "missing.qvs"));
     EXPECT_FALSE(qvlc::load::LocateInclude(TestSession(), ""));
     EXPECT_FALSE(qvlc::load::LocateInclude(TestSession(), "sub"));
-    EXPECT_EQ(TestSession().includePath, sub);
+    EXPECT_EQ(TestSession().includePath, qvlc::platform::NativePath(sub));
 }
 
 // ---- cleaning steps ----
