@@ -122,6 +122,9 @@ std::string ReadWholeFile(const std::string& path) {
     std::unique_ptr<FILE, FileCloser> file(os::OpenPlainFile(NativePath(path), size, error));
     if (!file) throw EInOutError(InOutMessage(error));
     if (size > kMaxFileSize) throw EInOutError(InOutMessage(EFBIG));
+    // The chunks go straight into the text: a stream buffer would cost an allocation, a copy and
+    // one more system call (to size it) per file, and a load may read a hundred thousand files.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     std::string text;
     text.reserve(static_cast<size_t>(size));
     char chunk[1 << 16];
@@ -129,6 +132,7 @@ std::string ReadWholeFile(const std::string& path) {
     while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
         if (text.size() + n > kMaxFileSize) throw EInOutError(InOutMessage(EFBIG));
         text.append(chunk, n);
+        if (std::feof(file.get())) break;  // the read met the end; another would only say so again
     }
     if (std::ferror(file.get())) throw EInOutError(InOutMessage(errno ? errno : EIO));
     return text;
