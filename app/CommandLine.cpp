@@ -5,6 +5,7 @@
 
 #include "app/Driver.h"
 #include "libs/Libraries.h"
+#include "platform/Files.h"
 
 namespace qvlc::app {
 
@@ -147,7 +148,7 @@ std::string UsageText(Program program) {
         return "Usage: cmpqvl12 [-run SCRIPT]\n"
                "       cmpqvl12 OPTION... [-run|--run] SCRIPT\n"
                "Runs a Quorvel script (.qvs) and shows the window it describes; without a\n"
-               "script, the tour samples\\dev.qvs.\n"
+               "script, the tour " + platform::NativePath(kDefaultScript) + ".\n"
                "\n"
                "Options:\n"
                "  -run SCRIPT            the script to run (after an option also --run SCRIPT,\n"
@@ -168,7 +169,7 @@ std::string UsageText(Program program) {
     return "Usage: qvlc-inspect [OPTION...] [-run|--run] [SCRIPT]\n"
            "Runs a Quorvel script as cmpqvl12 does, without a window, and prints a JSON\n"
            "report of what it did and the window it built; without a script, the tour\n"
-           "samples\\dev.qvs.\n"
+           + platform::NativePath(kDefaultScript) + ".\n"
            "\n"
            "Options:\n"
            "  --lint                 list the script lines the program ignored instead,\n"

@@ -73,7 +73,7 @@ std::string StartupFailureLine(const core::Session& session, const platform::Exc
                                const std::string& scriptName) {
     const std::string text = "error: " + e.Message() + " (" + e.Kind() + ")";
     std::string where = e.SourcePlace();
-    if (where.empty()) where = session.scriptPath.empty() ? scriptName : session.scriptPath;
+    if (where.empty()) where = session.scriptPath.empty() ? platform::NativePath(scriptName) : session.scriptPath;
     return platform::TerminalLine(where, text);
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +37,15 @@ struct Attempt {
     std::string failure;           // why the load failed; "" when it succeeded
 };
 
+// Where a script put its window: what tells a place the script changed from one the user chose.
+struct ScriptPlace {
+    int left, top;
+    platform::TPosition position;
+    bool operator==(const ScriptPlace&) const = default;
+};
+
+ScriptPlace PlaceOf(const platform::TForm& form) { return {form.Left(), form.Top(), form.Position()}; }
+
 class Watcher {
 public:
     explicit Watcher(const CommandLine& commandLine) : commandLine_(commandLine) {}
@@ -51,6 +61,7 @@ private:
     std::unique_ptr<core::Session> session_;  // the session of the shown window
     std::set<std::string> files_;             // the files the last load read or looked for
     Stamps stamps_;                           // their versions as that load saw them
+    std::optional<ScriptPlace> place_;        // where the shown window's script put it; none for the empty window
 };
 
 // Loads the script into a new host form made the main form (where the run's system variables
@@ -110,13 +121,17 @@ void Watcher::Reload() {
         if (shown) platform::CurrentBackend()->ShowBanner(*shown, attempt.failure);
         return;
     }
-    // The new window takes the place of the shown one, where the user left it.
+    // The new window takes the place of the shown one, where the user left it, unless the script
+    // now puts it elsewhere. It takes the keyboard only from the window it replaces.
     TForm1* form = attempt.form.release();
-    if (shown) {
+    const ScriptPlace asked = PlaceOf(*form);
+    if (shown && asked == place_) {
         form->SetPosition(platform::TPosition::poDesigned);
         form->SetBounds(shown->Left(), shown->Top(), form->Width(), form->Height());
     }
-    form->Show();
+    place_ = asked;
+    if (shown && !platform::CurrentBackend()->FormActive(*shown)) form->ShowWithoutActivation();
+    else form->Show();
     delete shown;
     session_ = std::move(attempt.session);
 }
@@ -125,7 +140,7 @@ int Watcher::Run() {
     Attempt attempt = Load();
     Follow(*attempt.session, {});
     if (attempt.failure.empty()) {
-        attempt.form.release();  // the application's main form now
+        place_ = PlaceOf(*attempt.form.release());  // the application's main form now
         session_ = std::move(attempt.session);
         return platform::Application().Run();
     }

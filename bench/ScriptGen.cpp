@@ -42,7 +42,8 @@ void AddVarSection(const ScriptShape& shape, std::vector<SourceLine>& out) {
     for (int i = 1; i <= shape.labels || nextBlock < blocks; ++i) {
         while (nextBlock < blocks && nextBlock * shape.labels <= static_cast<long long>(i - 1) * blocks) {
             AddCode(out, 1, "$INCLUDE {");
-            AddCode(out, 2, "[in \"" + IncludeFileName(shape, static_cast<int>(nextBlock % shape.includeFiles)) +
+            const long long file = shape.chain ? 0 : nextBlock % shape.includeFiles;
+            AddCode(out, 2, "[in \"" + IncludeFileName(shape, static_cast<int>(file)) +
                                 "\"];");
             AddCode(out, 1, "}");
             ++nextBlock;
@@ -153,7 +154,15 @@ std::string MainScriptText(const ScriptShape& shape) {
     return text;
 }
 
+// A link of a chain: one declaration, then the block that brings in the next link.
+std::string ChainFileText(const ScriptShape& shape, int file) {
+    std::string text = "script " + shape.name + ";\n    chain" + std::to_string(file + 1) + "=1 as Integer;\n";
+    if (file + 1 < shape.includeFiles) text += "    $INCLUDE {\n        [in \"" + IncludeFileName(shape, file + 1) + "\"];\n    }\n";
+    return text;
+}
+
 std::string IncludeFileText(const ScriptShape& shape, int file) {
+    if (shape.chain) return ChainFileText(shape, file);
     const std::string prefix = "inc" + std::to_string(file + 1) + "_";
     return "script " + shape.name + ";\n"
            "# shared declarations " + std::to_string(file + 1) + "\n"
@@ -194,7 +203,9 @@ GeneratedScript WriteScript(const ScriptShape& shape, const std::string& folder)
         WriteFile(path, IncludeFileText(shape, f));
         result.includePaths.push_back(path.string());
     }
-    result.includedLines = static_cast<long long>(shape.includeBlocks) * 3;
+    // Three declarations per file; a chain's links splice one declaration and a block of three lines each.
+    result.includedLines = shape.chain ? static_cast<long long>(shape.includeBlocks) * (4LL * shape.includeFiles - 3)
+                                       : static_cast<long long>(shape.includeBlocks) * 3;
     return result;
 }
 

@@ -11,6 +11,7 @@ struct ScriptShape {
     int labels = 1000;          // labels, and as many variables
     int includeBlocks = 0;      // include blocks spread over the VAR section
     int includeFiles = 3;       // distinct include files the blocks cycle through
+    bool chain = false;         // the blocks name the first file only, and each file includes the next
     bool memo = true;           // a memo whose block loads the linked code
     std::string name = "bench"; // namespace; the main file is name + ".qvs"
 };

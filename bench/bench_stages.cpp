@@ -156,6 +156,28 @@ void BM_LoadPipeline(benchmark::State& state) {
     SetLabelCounters(state, path);
 }
 
+// The load stage on a chain of include files, each including the next: one block in the main
+// script brings in all of them.
+void BM_IncludeChain(benchmark::State& state) {
+    const int files = static_cast<int>(state.range(0));
+    static std::map<int, std::string> chains;  // chain length -> main script
+    if (!chains.count(files)) {
+        ScriptGen::ScriptShape shape;
+        shape.labels = 10;
+        shape.includeBlocks = 1;
+        shape.includeFiles = files;
+        shape.chain = true;
+        chains[files] = ScriptGen::WriteScript(shape, (bench.workDir / ("chain" + std::to_string(files))).string()).mainPath;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session& session = FreshSession();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(qvlc::load::LoadLinkedCode(session, chains[files]));
+    }
+    state.SetComplexityN(files);
+}
+
 void BM_Compile(benchmark::State& state) {
     const std::string& path = ScriptPath(static_cast<int>(state.range(0)), 0);
     const LineList linked = LinkedCodeOf(path);
@@ -272,6 +294,7 @@ BENCHMARK(BM_ReadScriptFile)->Apply(LabelArgs);
 BENCHMARK(BM_Clean)->Apply(LabelArgs);
 BENCHMARK(BM_Include)->Apply(IncludeArgs);
 BENCHMARK(BM_LoadPipeline)->Apply(IncludeArgs);
+BENCHMARK(BM_IncludeChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_Compile)->Apply(LabelArgs);
 BENCHMARK(BM_Run)->Apply(LabelArgs);
 BENCHMARK(BM_Inspect)->Args({1000, 0})->Args({10000, 0})->Apply(IncludeArgs);

@@ -1,6 +1,7 @@
 // qvlc-genscript: writes a synthetic script (and optionally its Tk and QML equivalents).
-//   qvlc-genscript [--labels N | --lines L] [--includes K] [--include-files F] [--no-memo]
+//   qvlc-genscript [--labels N | --lines L] [--includes K] [--include-files F] [--chain] [--no-memo]
 //                  [--name NAME] [--tk FILE] [--qml FILE] [--text FILE] --out DIR
+// --chain makes the include files a chain: the blocks name the first, each file includes the next.
 // --text writes the memo's text of the Tk and QML equivalents, which qvlc-plainqt shows.
 // Prints the main script's path, its line count and size.
 #include <cstdio>
@@ -14,7 +15,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: qvlc-genscript [--labels N | --lines L] [--includes K] [--include-files F]\n"
+                 "usage: qvlc-genscript [--labels N | --lines L] [--includes K] [--include-files F] [--chain]\n"
                  "                      [--no-memo] [--name NAME] [--tk FILE] [--qml FILE] [--text FILE] --out DIR\n");
     return 2;
 }
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--no-memo") shape.memo = false;
+        else if (arg == "--chain") shape.chain = true;
         else if (!hasValue) return Usage();
         else if (arg == "--labels") shape.labels = std::atoi(argv[++i]);
         else if (arg == "--lines") lines = std::atoll(argv[++i]);

@@ -233,8 +233,14 @@ constexpr ConstantRow constantRows[] = {
 
 long double HyperbolicSine(long double x) { return x == 0 ? 0 : (std::exp(x) - std::exp(-x)) / 2; }
 long double HyperbolicCosine(long double x) { return x == 0 ? 1 : (std::exp(x) + std::exp(-x)) / 2; }
-// The library's own tanh stays at ±1 where sinh and cosh would both overflow.
-long double HyperbolicTangent(long double x) { return x == 0 ? 0 : std::tanh(x); }
+// The sine divided by the cosine, both in extended precision: where they overflow (|x| above
+// about 11356) so does the tangent, instead of settling at ±1.
+long double HyperbolicTangent(long double x) {
+    if (x == 0) return 0;
+    const long double sine = HyperbolicSine(x), cosine = HyperbolicCosine(x);
+    if (std::isinf(sine) || std::isinf(cosine)) throw platform::EOverflow(OverflowText);
+    return sine / cosine;
+}
 
 // Every trigonometric function takes one whole number of radians: "(X)".
 struct TrigonometricRow {

@@ -40,6 +40,16 @@ constexpr int32_t kMainNode = 0;
 struct Expansion {
     uint32_t file;   // key of the file's canonical path
     int32_t parent;  // the expansion the entry line belonged to; kNoNode for the main script
+    int32_t depth;   // expansions above it; 0 for the main script
+};
+
+// The files of one chain of expansions, from an expansion up to the main script. Entries are
+// mostly resolved one expansion below or beside the last, so the chain is moved from the last
+// expansion asked about to the next instead of being walked afresh: a chain of files that
+// each include the next is checked in linear time.
+struct ChainFiles {
+    int32_t node = kNoNode;     // the lowest expansion of the chain; kNoNode: no chain yet
+    std::vector<bool> present;  // by file key: whether the file is on the chain
 };
 
 // A line during include resolution, with the expansion it belongs to.
@@ -65,7 +75,8 @@ struct Resolution {
     std::vector<Expansion> expansions;                       // every expansion of this load; 0 is the main script
     std::unordered_map<std::string, uint32_t> pathKeys;      // path as found -> file key
     std::unordered_map<std::string, uint32_t> canonicalKeys; // canonical path -> file key
-    size_t includedLines = 0;                                // lines brought in by include blocks so far
+    ChainFiles chain;                                        // the files of the last expansion's chain
+    size_t includedLines = 0;                                // lines include blocks spliced in so far
     std::unordered_map<std::string, std::string> located;    // include name -> path found ("" when none)
     std::unordered_map<std::string, CachedInclude> read;     // path -> its lines, for files that gave any
 };
@@ -260,10 +271,38 @@ uint32_t FileKey(Resolution& state, const std::string& path) {
     return at->second;
 }
 
-bool IsInChain(const Resolution& state, uint32_t file, int32_t node) {
-    for (; node != kNoNode; node = state.expansions[static_cast<size_t>(node)].parent)
-        if (state.expansions[static_cast<size_t>(node)].file == file) return true;
-    return false;
+const Expansion& ExpansionAt(const Resolution& state, int32_t node) { return state.expansions[static_cast<size_t>(node)]; }
+int32_t DepthOf(const Resolution& state, int32_t node) { return node == kNoNode ? -1 : ExpansionAt(state, node).depth; }
+
+void MarkOnChain(ChainFiles& chain, uint32_t file, bool present) {
+    if (file >= chain.present.size()) chain.present.resize(file + 1u, false);
+    chain.present[file] = present;
+}
+
+// Moves the chain to `node`: up from the old lowest expansion to the one both chains share,
+// then down to `node`.
+void MoveChainTo(Resolution& state, int32_t node) {
+    ChainFiles& chain = state.chain;
+    std::vector<int32_t> down;
+    for (int32_t up = chain.node, target = node; up != target;) {
+        const int32_t upDepth = DepthOf(state, up), targetDepth = DepthOf(state, target);
+        if (upDepth >= targetDepth) {
+            MarkOnChain(chain, ExpansionAt(state, up).file, false);
+            up = ExpansionAt(state, up).parent;
+        }
+        if (targetDepth >= upDepth) {
+            down.push_back(target);
+            target = ExpansionAt(state, target).parent;
+        }
+    }
+    for (auto it = down.rbegin(); it != down.rend(); ++it) MarkOnChain(chain, ExpansionAt(state, *it).file, true);
+    chain.node = node;
+}
+
+// Whether the file is one of those the expansion was included through (or its own).
+bool IsInChain(Resolution& state, uint32_t file, int32_t node) {
+    MoveChainTo(state, node);
+    return file < state.chain.present.size() && state.chain.present[file];
 }
 
 bool LocateIncludeOnce(Resolution& state, const std::string& name) {
@@ -327,9 +366,11 @@ void LoadEntry(Resolution& state, const std::string& entryText, size_t k, int32_
         const uint32_t file = FileKey(state, path);
         if (IsInChain(state, file, entryNode)) throw LoadError(session, kCycleMessage, path, where);
         state.includedNodes[k] = static_cast<int32_t>(state.expansions.size());
-        state.expansions.push_back({file, entryNode});
+        state.expansions.push_back({file, entryNode, ExpansionAt(state, entryNode).depth + 1});
     }
-    state.includedLines += lines.size();
+    // The included files' script lines are left out of the splice, and out of the count.
+    state.includedLines += static_cast<size_t>(
+        std::count_if(lines.begin(), lines.end(), [](const Line& l) { return !IsScriptLineOfInclude(l.text); }));
     if (state.includedLines > kMaxIncludedLines) throw LimitError(session, std::to_string(kMaxIncludedLines) + " lines", path, where);
     state.includedFiles[k] = std::move(lines);
 }
@@ -443,7 +484,7 @@ void WalkIncludeBlocks(Resolution& state, IncludeWalk& walk) {
 template <bool Owned>
 LineList ResolveListIncludes(Session& session, std::conditional_t<Owned, LineList&, const LineList&> list) {
     Resolution state(session);
-    state.expansions.assign(1, {FileKey(state, session.scriptPath), kNoNode});
+    state.expansions.assign(1, {FileKey(state, session.scriptPath), kNoNode, 0});
     IncludeWalk walk;
     if constexpr (Owned) walk.source = std::move(list);
     else walk.source = list;

@@ -122,13 +122,13 @@ void LocateScript(Session& session, const std::string& name) {
                                       data + name, data + std::string(kSamplesFolder) + name};
     for (const auto& path : candidates) {
         if (ScriptFileExists(session, path)) {
-            session.scriptPath = path;
+            session.scriptPath = platform::NativePath(path);
             return;
         }
     }
     // Watched too: the script may appear there later.
     session.filesRead.insert(platform::NativePath(name));
-    platform::ShowMessage("File " + name + " was no found!");
+    platform::ShowMessage("File " + platform::NativePath(name) + " was no found!");
 }
 
 LineList LoadScript(Session& session, const std::string& name) {
@@ -151,9 +151,11 @@ bool LocateInclude(Session& session, const std::string& name) {
                                       folder + std::string(kSamplesFolder) + name, name};
     for (const auto& path : candidates) {
         if (ScriptFileExists(session, path)) {
-            session.includePath = path;
+            session.includePath = platform::NativePath(path);
             return true;
         }
+        // Looked for in vain: a file that appears there later changes what the load finds.
+        session.filesRead.insert(platform::NativePath(path));
     }
     return false;
 }

@@ -27,7 +27,8 @@ std::string ScriptText(const core::Session& session, const std::string& path);
 std::string OpenTextKey(const std::string& path);
 // Whether the script's file name is its namespace plus ".qvs", in any letter case.
 bool CheckNamespace(const core::Session& session);
-// Finds an include file and stores its path in the session; false when there is none.
+// Finds an include file and stores its path in the session; false when there is none. The places
+// looked at before it are recorded as files read: the file may appear there later.
 bool LocateInclude(core::Session& session, const std::string& name);
 
 }  // namespace qvlc::load

@@ -36,11 +36,14 @@ public:
     virtual void DesktopSize(int& width, int& height) = 0;
     // Whether the mouse pointer is inside the control's area on screen.
     virtual bool PointerOver(const TControl& control) = 0;
+    // Whether the form's window is the active one, the window with the keyboard.
+    virtual bool FormActive(const TForm& form) = 0;
     // The application's main form is now this one: its closing ends the message loop.
     virtual void MainFormReplaced(TForm& form) = 0;
     // Calls `changed` from the message loop soon after one of the files changes, is replaced or
     // appears (a burst of changes gives one call), and now and then besides: the caller tells
-    // a change by the files' stamps. Replaces the files watched before.
+    // a change by the files' stamps. What is watched for that is WatchPlacesOf(paths), folders of
+    // files that do not exist yet among them. Replaces the files watched before.
     virtual void WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) = 0;
     // A strip across the top of the form's client area with a message and a close button, above
     // every control; an empty text removes it.

@@ -435,6 +435,12 @@ void TForm::Show() {
     if (Backend* b = CurrentBackend()) b->ShowForm(*this);
 }
 
+void TForm::ShowWithoutActivation() {
+    activatesOnShow_ = false;
+    Show();
+    activatesOnShow_ = true;
+}
+
 void TForm::SetBorderStyle(TFormBorderStyle s) {
     if (s == borderStyle_) return;
     SettleSize();

@@ -270,6 +270,9 @@ public:
 
     // Shows the form; a desktop-centred form is placed before it is first shown.
     void Show();
+    // The same, leaving the keyboard with the window that has it (a window rebuilt in the background).
+    void ShowWithoutActivation();
+    bool ActivatesOnShow() const { return activatesOnShow_; }
     bool Shown() const { return shown_; }
     void Close();
     bool Closed() const { return closed_; }
@@ -295,6 +298,7 @@ private:
     int alphaBlendValue_ = 255;
     bool shown_ = false;
     bool closed_ = false;
+    bool activatesOnShow_ = true;  // whether showing the window gives it the keyboard
 };
 
 class TLabel : public TControl {

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 
 #include "platform/Errors.h"
 #include "platform/Os.h"
@@ -68,7 +70,12 @@ std::string CanonicalPath(const std::string& path) {
     return canonical.empty() ? ExpandFileName(path) : canonical;
 }
 
-std::string ExecutablePath() { return os::ExecutablePath(); }
+// The executable does not move while it runs: the system is asked once (an include search
+// asks for every entry).
+std::string ExecutablePath() {
+    static const std::string path = os::ExecutablePath();
+    return path;
+}
 
 std::string ExecutableFolder() { return ExtractFilePath(ExecutablePath()); }
 
@@ -84,8 +91,26 @@ std::string InstalledDataFolder() {
 std::string FindProgramFile(const std::string& name) {
     const std::string candidates[] = {name, ExecutableFolder() + name, InstalledDataFolder() + name};
     for (const auto& path : candidates)
-        if (FileExists(path)) return path;
-    return name;
+        if (FileExists(path)) return NativePath(path);
+    return NativePath(name);
+}
+
+WatchPlaces WatchPlacesOf(const std::vector<std::string>& paths) {
+    namespace fs = std::filesystem;
+    WatchPlaces places;
+    std::set<std::string> seen;
+    const auto add = [&seen](std::vector<std::string>& list, const std::string& place) {
+        if (!place.empty() && seen.insert(place).second) list.push_back(place);
+    };
+    for (const std::string& path : paths) {
+        const std::string file = ExpandFileName(path);
+        if (FileExists(file)) add(places.files, file);
+        std::error_code error;
+        fs::path folder = fs::path(file).lexically_normal().parent_path();
+        while (!fs::is_directory(folder, error) && folder.has_relative_path()) folder = folder.parent_path();
+        if (fs::is_directory(folder, error)) add(places.folders, folder.string());
+    }
+    return places;
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -97,6 +122,9 @@ std::string ReadWholeFile(const std::string& path) {
     std::unique_ptr<FILE, FileCloser> file(os::OpenPlainFile(NativePath(path), size, error));
     if (!file) throw EInOutError(InOutMessage(error));
     if (size > kMaxFileSize) throw EInOutError(InOutMessage(EFBIG));
+    // The chunks go straight into the text: a stream buffer would cost an allocation, a copy and
+    // one more system call (to size it) per file, and a load may read a hundred thousand files.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     std::string text;
     text.reserve(static_cast<size_t>(size));
     char chunk[1 << 16];
@@ -104,6 +132,7 @@ std::string ReadWholeFile(const std::string& path) {
     while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
         if (text.size() + n > kMaxFileSize) throw EInOutError(InOutMessage(EFBIG));
         text.append(chunk, n);
+        if (std::feof(file.get())) break;  // the read met the end; another would only say so again
     }
     if (std::ferror(file.get())) throw EInOutError(InOutMessage(errno ? errno : EIO));
     return text;

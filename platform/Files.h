@@ -13,7 +13,17 @@ bool FileExists(const std::string& path);
 // What tells one version of a file from the next: its modification time, size and inode
 // (a file renamed over it is another inode); "" when it does not exist.
 std::string FileStamp(const std::string& path);
+// What a watch on files looks at: each file that exists, and the folder of every file, where an
+// editor's new file renamed over it, or a file that does not exist yet, appears (the nearest
+// folder above it that exists when its own does not). Each place once, in the order given.
+struct WatchPlaces {
+    std::vector<std::string> files;    // absolute paths
+    std::vector<std::string> folders;  // absolute paths
+};
+WatchPlaces WatchPlacesOf(const std::vector<std::string>& paths);
 // The path as the operating system wants it ("\" turned into "/" on Linux, "/" into "\" on Windows).
+// Every path the program builds, keeps or shows goes through it: scripts write "\", the system's
+// own separator is what a user sees (and an editor's jump to FILE:LINE opens).
 std::string NativePath(const std::string& path);
 // Folder part up to and including the last "\", "/" or ":"; "" when there is none.
 std::string ExtractFilePath(const std::string& path);

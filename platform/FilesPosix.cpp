@@ -50,7 +50,7 @@ bool IsExistingFile(const std::string& nativePath) {
 
 std::string FileStamp(const std::string& nativePath) {
     struct stat st {};
-    if (::stat(nativePath.c_str(), &st) != 0) return {};
+    if (::stat(nativePath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
     return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
            std::to_string(st.st_size) + " " + std::to_string(st.st_ino);
 }

@@ -90,6 +90,7 @@ bool IsExistingFile(const std::string& nativePath) {
 std::string FileStamp(const std::string& nativePath) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(ToWide(nativePath).c_str(), GetFileExInfoStandard, &data)) return {};
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {};
     const auto join = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
     return std::to_string(join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)) + " " +
            std::to_string(join(data.nFileSizeHigh, data.nFileSizeLow));

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Scaling of the whole headless path (qvlc-inspect): 1,000 against 10,000 labels, and
-# 20,000 lines with 100 include blocks against 200,000 lines with 1,000 blocks.
-# Prints each median time and the two ratios (target: at most 13 for 10 times the input).
+# 20,000 lines with 100 include blocks against 200,000 lines with 1,000 blocks, and a chain of
+# 10,000 include files (each including the next) against one of 100,000.
+# Prints each median time and the three ratios (target: at most 13 for 10 times the input; the
+# 100,000-file chain within 5 s).
 # Usage: scripts/scaling.sh [BUILD_DIR]   (default: build; RUNS=N sets the runs per case)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +23,8 @@ cases=(
     "labels_10000|--labels 10000"
     "lines_20000_inc_100|--lines 20000 --includes 100"
     "lines_200000_inc_1000|--lines 200000 --includes 1000"
+    "chain_10000|--labels 10 --includes 1 --include-files 10000 --chain"
+    "chain_100000|--labels 10 --includes 1 --include-files 100000 --chain"
 )
 declare -A median lines
 cd "$root"   # qvlc-inspect reads res/icon.ico from the working folder
@@ -55,4 +59,8 @@ ratio() {  # label, small case, large case
 }
 ratio "ratio 10x labels" labels_1000 labels_10000
 ratio "ratio 10x lines and include blocks" lines_20000_inc_100 lines_200000_inc_1000
+ratio "ratio 10x chained include files" chain_10000 chain_100000
+python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < 5 else 1)' "${median[chain_100000]}" \
+    && echo "chain of 100,000 files: ${median[chain_100000]} s (target < 5 s: met)" \
+    || { echo "chain of 100,000 files: ${median[chain_100000]} s (target < 5 s: MISSED)"; status=1; }
 exit $status

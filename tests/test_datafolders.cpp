@@ -87,12 +87,12 @@ TEST(DataFolders, InstalledSamplesAreFoundFromAnyFolder) {
     // No arguments: the default script, the tour with its include file.
     CommandResult r = layout.Inspect("");
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(Str(Report(r)["script"].toObject()["path"]), layout.DataFolder() + "/samples\\dev.qvs");
+    EXPECT_EQ(Str(Report(r)["script"].toObject()["path"]), layout.DataFolder() + "/samples/dev.qvs");
 
     // A sample named bare, as in the build folder.
     r = layout.Inspect("-run gallery.qvs");
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(Str(Report(r)["script"].toObject()["path"]), layout.DataFolder() + "/samples\\gallery.qvs");
+    EXPECT_EQ(Str(Report(r)["script"].toObject()["path"]), layout.DataFolder() + "/samples/gallery.qvs");
 
     // A script of the working folder comes before an installed one of the same name.
     const std::string own = layout.work + "/gallery.qvs";

@@ -213,8 +213,46 @@ std::vector<Row> IncludeRows() {
              }
              f.Add("f30.qvs", "script hostile;\nleaf;\n");
          },
-         LoadFails("Include limit reached: more than 1000000 lines included, the last from file \"{dir}/f27.qvs\""),
+         LoadFails("Include limit reached: more than 1000000 lines included, the last from file \"{dir}/f26.qvs\""),
          nullptr},
+        // The bound counts the lines spliced in: an included file's script line is not one of them.
+        {"HalfAMillionEntriesOfATwoLineFile",
+         [](const Files& f) {
+             f.Main("script hostile;\n" + IncludeBlock(std::vector<std::string>(500001, "a.qvs")));
+             f.Add("a.qvs", "script hostile;\nfrom_a;\n");
+         },
+         Runs(), [](const QJsonObject& r) { EXPECT_EQ(r["linked_code"].toArray().size(), 500002); }},
+        {"AMillionAndOneEntriesOfATwoLineFile",
+         [](const Files& f) {
+             f.Main("script hostile;\n" + IncludeBlock(std::vector<std::string>(1000001, "a.qvs")));
+             f.Add("a.qvs", "script hostile;\nfrom_a;\n");
+         },
+         LoadFails("Include limit reached: more than 1000000 lines included, the last from file \"{dir}/a.qvs\""),
+         nullptr},
+        // A chain of files, each including the next, is no cycle however long; a file of the chain
+        // that names one it was included through is.
+        {"ChainOfTwentyThousandFiles",
+         [](const Files& f) {
+             f.Main("script hostile;\n" + IncludeBlock({"c0.qvs"}));
+             for (int i = 0; i < 20000; ++i)
+                 f.Add("c" + std::to_string(i) + ".qvs",
+                       "script hostile;\nline" + std::to_string(i) + ";\n" +
+                           (i < 19999 ? IncludeBlock({"c" + std::to_string(i + 1) + ".qvs"}) : ""));
+         },
+         Runs(),
+         [](const QJsonObject& r) {
+             const QJsonArray linked = r["linked_code"].toArray();
+             ASSERT_EQ(linked.size(), 20001);
+             EXPECT_EQ(linked[20000].toString(), "line19999;");
+         }},
+        {"ChainOfTwentyThousandFilesBackToItsMiddle",
+         [](const Files& f) {
+             f.Main("script hostile;\n" + IncludeBlock({"c0.qvs"}));
+             for (int i = 0; i < 20000; ++i)
+                 f.Add("c" + std::to_string(i) + ".qvs",
+                       "script hostile;\n" + IncludeBlock({"c" + std::to_string(i < 19999 ? i + 1 : 10000) + ".qvs"}));
+         },
+         LoadFails("Include cycle: file \"{dir}/c10000.qvs\" is included again from its own lines"), nullptr},
         {"SameFileIncludedTwiceIsNoCycle",
          [=](const Files& f) {
              f.Main(mainIncluding({"a.qvs", "a.qvs"}) + IncludeBlock({"a.qvs"}));

@@ -204,7 +204,12 @@ TEST(ScriptFiles, LocateScriptLooksNextToTheExecutableFirst) {
     std::ofstream(inSamples) << "script x;\n";
     qvlc::load::LocateScript(TestSession(), "samples\\" + name);
     std::filesystem::remove(inSamples);
+    // Found through the name as the script writes it, kept with the system's own separator.
+#ifdef _WIN32
     EXPECT_EQ(TestSession().scriptPath, qvlc::platform::ExecutableFolder() + "samples\\" + name);
+#else
+    EXPECT_EQ(TestSession().scriptPath, qvlc::platform::ExecutableFolder() + "samples/" + name);
+#endif
     EXPECT_TRUE(testing_support::RecordedMessages().empty());
 }
 
@@ -229,12 +234,13 @@ TEST(ScriptFiles, LocateIncludePrefersTheMainScriptsFolder) {
     const auto sub = dir.Write("sub/lib.qvs", "");
     EXPECT_TRUE(qvlc::load::LocateInclude(TestSession(), "lib.qvs"));
     EXPECT_EQ(TestSession().includePath, lib);
-    EXPECT_TRUE(qvlc::load::LocateInclude(TestSession(), sub));  // as written
-    EXPECT_EQ(TestSession().includePath, sub);
+    // As written, kept with the system's own separators.
+    EXPECT_TRUE(qvlc::load::LocateInclude(TestSession(), sub));
+    EXPECT_EQ(TestSession().includePath, qvlc::platform::NativePath(sub));
     EXPECT_FALSE(qvlc::load::LocateInclude(TestSession(), "missing.qvs"));
     EXPECT_FALSE(qvlc::load::LocateInclude(TestSession(), ""));
     EXPECT_FALSE(qvlc::load::LocateInclude(TestSession(), "sub"));
-    EXPECT_EQ(TestSession().includePath, sub);
+    EXPECT_EQ(TestSession().includePath, qvlc::platform::NativePath(sub));
 }
 
 // ---- cleaning steps ----
@@ -349,6 +355,10 @@ TEST(Includes, SameFileInSeveralPlacesIsNoCycle) {
     p.Add("mid.qvs", {"script main;", "$INCLUDE {", "(in \"leaf.qvs\");", "(in \"leaf.qvs\");", "}"});
     EXPECT_EQ(p.Resolve({"$INCLUDE {", "(in \"mid.qvs\");", "(in \"leaf.qvs\");", "}", "$INCLUDE {", "(in \"mid.qvs\");", "}"}),
               (Texts{"leaf;", "leaf;", "leaf;", "leaf;", "leaf;"}));
+    // A file met deep in one branch, then again in another: only the files a line came through count.
+    p.Add("top.qvs", {"script main;", "$INCLUDE {", "(in \"mid.qvs\");", "}"});
+    EXPECT_EQ(p.Resolve({"$INCLUDE {", "(in \"top.qvs\");", "(in \"mid.qvs\");", "(in \"top.qvs\");", "}"}),
+              Texts(6, "leaf;"));
 }
 
 TEST(Includes, CyclesEndTheLoadNamingTheFile) {
@@ -363,6 +373,13 @@ TEST(Includes, CyclesEndTheLoadNamingTheFile) {
           {"b.qvs", {"script main;", "$INCLUDE {", "(in \"a.qvs\");", "}"}}},
          "a.qvs"},
         {{{"back.qvs", {"script main;", "$INCLUDE {", "(in \"main.qvs\");", "}"}}}, "main.qvs"},
+        // The cycle lies in the second branch, after the first was walked down and up again.
+        {{{"p.qvs", {"script main;", "$INCLUDE {", "(in \"r.qvs\");", "(in \"q.qvs\");", "}"}},
+          {"r.qvs", {"script main;", "$INCLUDE {", "(in \"leaf.qvs\");", "}"}},
+          {"leaf.qvs", {"script main;", "leaf;"}},
+          {"q.qvs", {"script main;", "$INCLUDE {", "(in \"s.qvs\");", "}"}},
+          {"s.qvs", {"script main;", "$INCLUDE {", "(in \"leaf.qvs\");", "(in \"q.qvs\");", "}"}}},
+         "q.qvs"},
     };
     for (const auto& c : cases) {
         Project p;

@@ -106,7 +106,9 @@ TEST_F(MathLibrary, TrigonometricFunctions) {
         {"$math.trigonometric.cosh(1)", "1.54308063481524"},
         {"$math.trigonometric.tanh(0)", "0"},
         {"$math.trigonometric.tanh(1)", "0.761594155955765"},
-        {"$math.trigonometric.tanh(20000)", "1"},
+        {"$math.trigonometric.tanh(11000)", "1"},
+        {"$math.trigonometric.tanh(-800)", "-1"},
+        {"$math.trigonometric.cotgh(11000)", "1"},
         {"$math.trigonometric.cotgh(1)", "1.31303528549933"},
         {"$math.trigonometric.sin(1)", "0.841470984807897"},
         {"$math.trigonometric.cos(1)", "0.54030230586814"},
@@ -222,6 +224,12 @@ TEST_F(MathLibrary, FloatingPointErrors) {
             {"$math.sqr(10,400.5)", overflow},
             {"$math.trigonometric.cosh(800)", overflow},
             {"$math.trigonometric.sinh(-800)", overflow},
+            // The tangents are the sine over the cosine in extended precision, which overflow there.
+            {"$math.trigonometric.sinh(11400)", overflow},
+            {"$math.trigonometric.tanh(11400)", overflow},
+            {"$math.trigonometric.tanh(-11400)", overflow},
+            {"$math.trigonometric.cotgh(11400)", overflow},
+            {"$math.trigonometric.cotgh(-20000)", overflow},
         },
         [](const std::string& r) { EvaluateValue(TestSession(), r); });
 }

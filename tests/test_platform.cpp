@@ -143,6 +143,23 @@ TEST(PlatformFiles, NonAsciiNamesAreReached) {
     EXPECT_NE(qvlc::platform::CanonicalPath(full), qvlc::platform::CanonicalPath(dir.Path() + "/other.qvs"));
 }
 
+// A watch looks at the files that exist and at the folders where the others would appear: the
+// nearest folder that exists, each place once. Names written with "\\" count as folders too.
+TEST(PlatformFiles, AWatchLooksWhereItsFilesAreOrWouldAppear) {
+    namespace fs = std::filesystem;
+    testing_support::TempDir dir;
+    const std::string file = dir.Write("a.qvs", "script a;");
+    fs::create_directories(fs::path(dir.Path()) / "sub");
+    const qvlc::platform::WatchPlaces places = qvlc::platform::WatchPlacesOf(
+        {file, dir.Path() + "/sub\\b.qvs", dir.Path() + "/deep/er/c.qvs", file});
+    const auto normal = [](const fs::path& p) { return p.lexically_normal().string(); };
+    ASSERT_EQ(places.files.size(), 1u);
+    EXPECT_EQ(normal(places.files[0]), normal(file));
+    ASSERT_EQ(places.folders.size(), 2u);
+    EXPECT_EQ(normal(places.folders[0]), normal(dir.Path()));
+    EXPECT_EQ(normal(places.folders[1]), normal(fs::path(dir.Path()) / "sub"));
+}
+
 TEST(PlatformFiles, TheExecutableKnowsItsPath) {
     const std::string path = qvlc::platform::ExecutablePath();
 #ifdef _WIN32

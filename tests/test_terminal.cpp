@@ -36,6 +36,9 @@ TEST(Terminal, TheStartupFailureLineNamesTheBestPlaceKnown) {
               "qvlc_tests: error: 'abc' is not a valid integer value (EConvertError)");
     EXPECT_EQ(qvlc::app::StartupFailureLine(session, e, "x.qvs"),
               "x.qvs: error: 'abc' is not a valid integer value (EConvertError)");
+    // A name written with "\" is shown with the system's separator.
+    EXPECT_EQ(qvlc::app::StartupFailureLine(session, e, "sub\\x.qvs"),
+              "sub/x.qvs: error: 'abc' is not a valid integer value (EConvertError)");
     session.scriptPath = "/s/x.qvs";
     EXPECT_EQ(qvlc::app::StartupFailureLine(session, e, "x.qvs"),
               "/s/x.qvs: error: 'abc' is not a valid integer value (EConvertError)");

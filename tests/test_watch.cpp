@@ -37,7 +37,10 @@ std::map<std::string, std::string> DriveOnXvfb(const TempDir& dir, const std::st
     prelude +=
         // Qt warns on standard error without a runtime folder of the user's own.
         "export XDG_RUNTIME_DIR=$PWD/runtime\nmkdir -p -m 700 \"$XDG_RUNTIME_DIR\"\n"
-        "window() { timeout 20 xdotool search --sync --onlyvisible --name \"$1\" 2>/dev/null | head -1; }\n"
+        // A search ends with an X error when a window goes while it runs (the window a reload replaces):
+        // it is asked again until a window has the name, for up to 20 seconds.
+        "window() { local i w; for i in $(seq 80); do w=$(xdotool search --onlyvisible --name \"$1\" 2>/dev/null | head -1); "
+        "[ -n \"$w\" ] && { echo \"$w\"; return; }; sleep 0.25; done; }\n"
         "place() { [ -n \"$1\" ] || return 0; xwininfo -id \"$1\" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} "
         "END{print x, y}'; }\n"
         "ms() { echo $(( $(date +%s%N) / 1000000 )); }\n";
@@ -157,6 +160,127 @@ TEST(Watch, TheRebuiltWindowKeepsItsPlaceUnderAWindowManager) {
     EXPECT_EQ(value("exit"), "0") << log;
 }
 
+// The value of a driver's "KEY=value" line; "" when the driver printed none.
+std::string ValueOf(const std::map<std::string, std::string>& values, const std::string& key) {
+    const auto it = values.find(key);
+    return it == values.end() ? std::string() : it->second;
+}
+
+// The shell lines that end the driver: close the window, wait for the program, print its exit code.
+std::string CloseAndWait(const std::string& window) {
+    return "\"$BIN/qvlc-xwin\" close \"" + window + "\"\n"
+           "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+           "kill -0 $pid 2>/dev/null && { kill -9 $pid; echo exit=hung; } || { wait $pid; echo \"exit=$?\"; }\n";
+}
+
+// An include file that does not exist when the script loads, created later: the load looked for
+// it, so its appearance rebuilds the window. So does one in a folder that does not exist yet.
+TEST(Watch, AnIncludeFileCreatedLaterRebuildsTheWindow) {
+    if (!Have("xvfb-run") || !Have("xdotool")) GTEST_SKIP() << "needs xvfb-run, xdotool";
+    TempDir dir;
+    dir.WriteIcon();
+    dir.Write("w.qvs", "script w;\n$VAR {\n    wintitle=\"before\";\n    $INCLUDE {\n        (in \"later.qvs\");\n"
+                       "        (in \"sub\\deeper.qvs\");\n    }\n}\n$ITEMS {\n    create form [Main];\n}\n"
+                       "$OBJECTS {\n    Main {\n        property title=$wintitle;\n    }\n}\n");
+    std::string log;
+    const auto values = DriveOnXvfb(dir,
+        "\"$BIN/cmpqvl12\" --watch w.qvs 2>err.txt &\npid=$!\n"
+        "w=$(window '^before$'); echo \"before=$w\"\nsleep 0.5\n"
+        "printf 'script w;\\nwintitle=\"after\";\\n' > later.qvs\n"
+        "w=$(window '^after$'); echo \"after=$w\"\nsleep 0.5\n"
+        "mkdir sub\nsleep 0.5\nprintf 'script w;\\nwintitle=\"deeper\";\\n' > sub/deeper.qvs\n"
+        "w=$(window '^deeper$'); echo \"deeper=$w\"\n" + CloseAndWait("$w"),
+        log);
+    ASSERT_NE(ValueOf(values, "before"), "") << log;
+    EXPECT_NE(ValueOf(values, "after"), "") << "the include file that appeared rebuilt nothing\n" << log;
+    EXPECT_NE(ValueOf(values, "deeper"), "") << "the include file in a new folder rebuilt nothing\n" << log;
+    EXPECT_EQ(ValueOf(values, "exit"), "0") << log;
+}
+
+// Under openbox: a place the script changes (left and top, then center) moves the rebuilt window;
+// a place the user moved the window to stays while the script's place stays as it was.
+TEST(Watch, APlaceTheScriptChangesMovesTheRebuiltWindow) {
+    if (!Have("xvfb-run") || !Have("xdotool") || !Have("xwininfo") || !Have("openbox"))
+        GTEST_SKIP() << "needs xvfb-run, xdotool, xwininfo, openbox";
+    TempDir dir;
+    const auto script = [](const std::string& title, const std::string& placeLines) {
+        return "script w;\n$ITEMS {\n    create form [Main];\n}\n$OBJECTS {\n    Main {\n        property title=" +
+               title + ";\n" + placeLines + "        property width=300;\n        property height=200;\n    }\n}\n";
+    };
+    dir.WriteIcon();
+    dir.Write("w.qvs", script("first", "        property left=100;\n        property top=80;\n"));
+    dir.Write("moved.qvs", script("moved", "        property left=300;\n        property top=200;\n"));
+    dir.Write("retitled.qvs", script("retitled", "        property left=300;\n        property top=200;\n"));
+    dir.Write("centered.qvs", script("centered", "        property center=yes;\n"));
+    // The client area's centre.
+    const std::string centre =
+        "centre() { [ -n \"$1\" ] || return 0; xwininfo -id \"$1\" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} "
+        "/Width:/{w=$2} /Height:/{h=$2} END{print x + int(w / 2), y + int(h / 2)}'; }\n";
+    std::string log;
+    const auto values = DriveOnXvfb(dir, centre +
+        "\"$BIN/cmpqvl12\" --watch w.qvs 2>err.txt &\npid=$!\n"
+        "w=$(window '^first$'); sleep 0.7; echo \"first=$(place \"$w\")\"\n"
+        "cp moved.qvs w.qvs\nw=$(window '^moved$'); sleep 0.7; echo \"moved=$(place \"$w\")\"\n"
+        "xdotool windowmove \"$w\" 150 120\nsleep 0.7\necho \"user=$(place \"$w\")\"\n"
+        "cp retitled.qvs w.qvs\nw=$(window '^retitled$'); sleep 0.7; echo \"retitled=$(place \"$w\")\"\n"
+        "cp centered.qvs w.qvs\nw=$(window '^centered$'); sleep 0.7; echo \"centred=$(centre \"$w\")\"\n" +
+        CloseAndWait("$w"),
+        log, /*windowManager=*/true);
+    const auto point = [&](const std::string& key) {
+        int x = -1, y = -1;
+        std::istringstream(ValueOf(values, key)) >> x >> y;
+        return std::make_pair(x, y);
+    };
+    const auto [firstX, firstY] = point("first");
+    ASSERT_GE(firstX, 0) << log;
+    const auto [movedX, movedY] = point("moved");
+    EXPECT_EQ(movedX - firstX, 200) << "the script's new left did not move the window\n" << log;
+    EXPECT_EQ(movedY - firstY, 120) << "the script's new top did not move the window\n" << log;
+    ASSERT_NE(ValueOf(values, "user"), "") << log;
+    EXPECT_EQ(ValueOf(values, "retitled"), ValueOf(values, "user")) << "the rebuilt window left the user's place\n" << log;
+    const auto [centreX, centreY] = point("centred");
+    EXPECT_NEAR(centreX, 512, 16) << "center=yes did not centre the rebuilt window\n" << log;
+    EXPECT_NEAR(centreY, 384, 16) << log;
+    EXPECT_EQ(ValueOf(values, "exit"), "0") << log;
+}
+
+// Under openbox: a reload never takes the focus from another program's window (three reloads),
+// and the rebuilt window keeps it when the shown one had it.
+TEST(Watch, AReloadLeavesTheFocusWhereItWas) {
+    if (!Have("xvfb-run") || !Have("xdotool") || !Have("openbox") || !Have("xmessage"))
+        GTEST_SKIP() << "needs xvfb-run, xdotool, openbox, xmessage";
+    TempDir dir;
+    dir.WriteIcon();
+    dir.Write("w.qvs", MainScript("        property title=$wintitle;\n"));
+    dir.Write("wpart.qvs", "script w;\nwintitle=\"r0\";\n");
+    std::string body =
+        "\"$BIN/cmpqvl12\" --watch w.qvs 2>err.txt &\npid=$!\n"
+        "w=$(window '^r0$'); echo \"r0=$w\"\nsleep 0.7\n"
+        // Another program's window, which the window manager focuses as it maps it.
+        "xmessage -title editor -geometry 300x100+600+500 'an editor' &\nxm=$!\n"
+        "e=$(window '^editor$'); echo \"editor=$e\"\nsleep 0.7\necho \"active0=$(xdotool getactivewindow)\"\n";
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        body += "printf 'script w;\\nwintitle=\"r" + n + "\";\\n' > wpart.new && mv wpart.new wpart.qvs\n"
+                "w=$(window '^r" + n + "$')\nsleep 0.7\necho \"active" + n + "=$(xdotool getactivewindow)\"\n";
+    }
+    body += "xdotool windowactivate --sync \"$w\"\nsleep 0.5\n"
+            "printf 'script w;\\nwintitle=\"r4\";\\n' > wpart.new && mv wpart.new wpart.qvs\n"
+            "w=$(window '^r4$'); echo \"r4=$w\"\nsleep 0.7\necho \"active4=$(xdotool getactivewindow)\"\n"
+            "kill $xm\n" + CloseAndWait("$w");
+    std::string log;
+    const auto values = DriveOnXvfb(dir, body, log, /*windowManager=*/true);
+    const std::string editor = ValueOf(values, "editor");
+    ASSERT_NE(ValueOf(values, "r0"), "") << log;
+    ASSERT_NE(editor, "") << log;
+    ASSERT_EQ(ValueOf(values, "active0"), editor) << "the window manager did not focus the editor\n" << log;
+    for (const char* key : {"active1", "active2", "active3"})
+        EXPECT_EQ(ValueOf(values, key), editor) << key << ": the reload took the focus\n" << log;
+    ASSERT_NE(ValueOf(values, "r4"), "") << log;
+    EXPECT_EQ(ValueOf(values, "active4"), ValueOf(values, "r4")) << "the focused window lost it to its rebuild\n" << log;
+    EXPECT_EQ(ValueOf(values, "exit"), "0") << log;
+}
+
 // A script broken from the start: the empty window "Form1" carries the banner until the script loads.
 TEST(Watch, AScriptBrokenFromTheStartGetsItsWindowOnceFixed) {
     if (!Have("xvfb-run") || !Have("xdotool") || !Have("import")) GTEST_SKIP() << "needs xvfb-run, xdotool, import";
@@ -169,7 +293,7 @@ TEST(Watch, AScriptBrokenFromTheStartGetsItsWindowOnceFixed) {
     const auto values = DriveOnXvfb(dir,
         "\"$BIN/cmpqvl12\" --watch w.qvs 2>err.txt &\npid=$!\n"
         "w=$(window '^Form1$'); echo \"form1=$w\"\nsleep 0.5\nimport -window ${w:-root} form1.png\n"
-        "cp good.qvs w.qvs\nw=$(window '^fixed$'); echo \"fixed=$w\"\n"
+        "cp good.qvs w.qvs\nw=$(window '^fixed$'); echo \"fixed=$w\"\nsleep 0.5\necho \"fixed_place=$(place \"$w\")\"\n"
         "\"$BIN/qvlc-xwin\" close \"$w\"\n"
         "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
         "kill -0 $pid 2>/dev/null && { kill -9 $pid; echo exit=hung; } || { wait $pid; echo \"exit=$?\"; }\n",
@@ -179,6 +303,8 @@ TEST(Watch, AScriptBrokenFromTheStartGetsItsWindowOnceFixed) {
     ASSERT_FALSE(form1.isNull()) << log;
     EXPECT_EQ(form1.pixel(3, 3), kBanner);
     EXPECT_NE(values.count("fixed") ? values.at("fixed") : "", "") << log << ReadTextFile(dir.Path() + "/err.txt");
+    // The script's first good load puts its window where the script says, not at the empty window's place.
+    EXPECT_EQ(ValueOf(values, "fixed_place"), "100 80") << log;
     EXPECT_EQ(values.count("exit") ? values.at("exit") : "", "0") << log;
 }
 

@@ -11,8 +11,6 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFontMetrics>
 #include <QFrame>
@@ -50,6 +48,7 @@
 #include "platform/Application.h"
 #include "platform/Caption.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Errors.h"
 #include "platform/MemoHold.h"
 #include "platform/WindowLayout.h"
@@ -428,6 +427,7 @@ public:
     void ShowForm(TForm& form) override;
     void DesktopSize(int& width, int& height) override;
     bool PointerOver(const TControl& control) override;
+    bool FormActive(const TForm& form) override;
     void MainFormReplaced(TForm& form) override {
         if (runningForm_) runningForm_ = &form;
     }
@@ -1143,7 +1143,11 @@ void QtBackend::ShowForm(TForm& form) {
     memoTexts_.WhileShowing([&] {
         RealizeForm(form);
         ApplyHintSettings();
-        if (QWidget* w = PeerWidget(form)) w->show();
+        if (QWidget* w = PeerWidget(form)) {
+            // Mapped with a user time of 0, which window managers take as "do not focus".
+            w->setAttribute(Qt::WA_ShowWithoutActivating, !form.ActivatesOnShow());
+            w->show();
+        }
     });
 }
 
@@ -1158,6 +1162,11 @@ bool QtBackend::PointerOver(const TControl& control) {
     if (const GraphicPeer* graphic = GraphicPeerOf(control)) return graphic->PointerInside();
     QWidget* w = PeerWidget(control);
     return w && w->isVisible() && w->rect().contains(w->mapFromGlobal(QCursor::pos()));
+}
+
+bool QtBackend::FormActive(const TForm& form) {
+    QWidget* w = PeerWidget(form);
+    return w && w->isActiveWindow();
 }
 
 void QtBackend::WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) {
@@ -1178,13 +1187,10 @@ void QtBackend::WatchFiles(const std::vector<std::string>& paths, std::function<
     }
     // Editors save by writing a new file and renaming it over the old one, which ends a watch
     // on the file itself; the folder sees the rename, and a file that does not exist yet appear.
+    const WatchPlaces places = WatchPlacesOf(paths);
     QStringList watched;
-    for (const std::string& path : paths) {
-        const QFileInfo file(QString::fromStdString(path));
-        if (file.exists()) watched << file.absoluteFilePath();
-        if (file.absoluteDir().exists()) watched << file.absolutePath();
-    }
-    watched.removeDuplicates();
+    for (const auto* list : {&places.files, &places.folders})
+        for (const std::string& place : *list) watched << QString::fromStdString(place);
     const QStringList old = watcher_->files() + watcher_->directories();
     if (!old.isEmpty()) watcher_->removePaths(old);
     if (!watched.isEmpty()) watcher_->addPaths(watched);

@@ -343,6 +343,7 @@ public:
     void ShowForm(TForm& form) override;
     void DesktopSize(int& width, int& height) override;
     bool PointerOver(const TControl& control) override;
+    bool FormActive(const TForm& form) override;
     void MainFormReplaced(TForm& form) override {
         if (runningForm_) runningForm_ = &form;
     }
@@ -1373,13 +1374,19 @@ void Win32Backend::ShowForm(TForm& form) {
     memoTexts_.WhileShowing([&] {
         RealizeForm(form);
         for (HWND tooltip : tooltips_) ApplyHintSettings(tooltip);
-        if (HWND w = PeerWindow(form); w && !hidden_ && !form.Closed()) ShowWindow(w, SW_SHOW);
+        if (HWND w = PeerWindow(form); w && !hidden_ && !form.Closed())
+            ShowWindow(w, form.ActivatesOnShow() ? SW_SHOW : SW_SHOWNOACTIVATE);
     });
 }
 
 void Win32Backend::DesktopSize(int& width, int& height) {
     width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
     height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+}
+
+bool Win32Backend::FormActive(const TForm& form) {
+    HWND w = PeerWindow(form);
+    return w && GetForegroundWindow() == w;
 }
 
 bool Win32Backend::PointerOver(const TControl& control) {

@@ -73,7 +73,7 @@ grep -qx "caption=colors" <<<"$report" || fail "report caption"
 step "installed qvlc-inspect with no arguments runs the installed tour"
 out=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/qvlc-inspect")
 report=$(summary <<<"$out")
-grep -qxF "path=$prefix/share/qvlc/samples\\dev.qvs" <<<"$report" || fail "default script: $report"
+grep -qxF "path=$prefix/share/qvlc/samples/dev.qvs" <<<"$report" || fail "default script: $report"
 
 step "every installed sample runs from a temporary folder, and lint has nothing to say"
 # A memo's "file" line counts from the working folder, then from beside the script: notes.qvs
