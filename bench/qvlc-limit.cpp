@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::string> messages;
-    qvlc::platform::SetMessageRecorder([&messages](const std::string&, const std::string& text) { messages.push_back(text); });
+    const qvlc::platform::MessageRecording recording(
+        [&messages](const std::string&, const std::string& text) { messages.push_back(text); });
     try {
         std::vector<double> reads;
         size_t lines = 0;

@@ -2,6 +2,8 @@
 // the published variable table.
 #include "core/Session.h"
 
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/Text.h"
 
 namespace qvlc::core {
@@ -33,6 +35,15 @@ std::vector<uint32_t> AllPositions(const LineList& lines) {
 }
 
 }  // namespace
+
+// ---- the session ----
+
+Session::Session(const Libraries* libraries, Pins pins) : libraries(libraries), pins(std::move(pins)) {}
+Session::~Session() = default;
+
+void ShowScriptMessage(const Session& session, const std::string& text, const std::string& where) {
+    platform::ShowCaptionedMessage(session.settings.title, text, where);
+}
 
 // ---- source files ----
 

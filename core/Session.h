@@ -13,7 +13,16 @@
 #include "core/Lines.h"
 #include "core/Pins.h"
 #include "core/Variant.h"
-#include "platform/Controls.h"
+#include "platform/Application.h"
+#include "platform/Graphics.h"
+
+namespace qvlc::platform {
+class TControl;
+class TForm;
+class TImage;
+class TPanel;
+class TPopupMenu;
+}  // namespace qvlc::platform
 
 namespace qvlc::core {
 
@@ -110,7 +119,6 @@ struct LintCollector {
 // The script's window objects and the host menu's controls, all owned by the toolkit's
 // ownership tree except the objects made before any form object.
 struct WindowObjects {
-    platform::TForm* hostForm = nullptr;      // the program's host form (Form1); null before start-up made it
     platform::TForm* formWindow = nullptr;    // the window the form's block works on; set first by the form object
     platform::TForm* objectParent = nullptr;  // owner and parent of labels and memos; set last by the form object
     std::vector<std::unique_ptr<platform::TControl>> unparentedOwned;  // objects made before any form object
@@ -123,8 +131,8 @@ struct WindowObjects {
 };
 
 struct Session {
-    explicit Session(const Libraries* libraries = nullptr, Pins pins = {})
-        : libraries(libraries), pins(std::move(pins)) {}
+    explicit Session(const Libraries* libraries = nullptr, Pins pins = {});
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -144,7 +152,13 @@ struct Session {
     int referenceDepth = 0;         // references being evaluated one inside another
     std::set<std::string> filesRead;  // every file the load and run read or looked for (--watch)
     LintCollector lint;             // the lines the program ignored (qvlc-inspect --lint)
-    WindowObjects objects;          // the window objects the run made
+    platform::ApplicationSettings settings;    // title, hints and icon as start-up and the script set them
+    std::unique_ptr<platform::TForm> hostForm;  // the program's host form (Form1); null before start-up made it
+    WindowObjects objects;          // the window objects the run made (on the host form, gone before it)
 };
+
+// A message box of the script's load or run, captioned with the session's title; `where` as
+// platform::ShowMessage takes it.
+void ShowScriptMessage(const Session& session, const std::string& text, const std::string& where = {});
 
 }  // namespace qvlc::core

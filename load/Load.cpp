@@ -493,7 +493,7 @@ std::optional<LineList> LoadLinkedCode(Session& session, const std::string& name
 std::optional<LineList> ReadCleanScript(Session& session, const std::string& name) {
     LineList list = LoadScript(session, name);
     if (!CheckNamespace(session)) {
-        platform::ShowMessage(std::string(kNamespaceMessage), session.scriptPath);
+        core::ShowScriptMessage(session, std::string(kNamespaceMessage), session.scriptPath);
         return std::nullopt;
     }
     DropCommentLinesInPlace(list);

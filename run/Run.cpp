@@ -7,7 +7,7 @@
 
 #include "core/Evaluate.h"
 #include "core/Lint.h"
-#include "platform/Application.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
@@ -78,28 +78,28 @@ struct SystemVariable {
 };
 
 void ShowSystemMessage(Session& session, const std::string& value) {
-    platform::ShowMessage(core::StripEnds(value), core::CurrentPlace(session));
+    core::ShowScriptMessage(session, core::StripEnds(value), core::CurrentPlace(session));
 }
 
-void SetHintColor(Session&, const std::string& value) {
-    platform::Application().SetHintColor(core::TextToInteger(value));
+void SetHintColor(Session& session, const std::string& value) {
+    session.settings.hintColor = core::TextToInteger(value);
 }
 
-void SetHintTime(Session&, const std::string& value) {
-    platform::Application().SetHintHidePause(core::TextToInteger(value));
+void SetHintTime(Session& session, const std::string& value) {
+    session.settings.hintHidePause = core::TextToInteger(value);
 }
 
-void SetForm3DStyle(Session&, const std::string& value) {
+void SetForm3DStyle(Session& session, const std::string& value) {
     const bool on = core::ValueToBoolean(core::TextValue(value));
-    if (auto* form = platform::Application().MainForm()) form->SetCtl3D(on);
+    if (session.hostForm) session.hostForm->SetCtl3D(on);
 }
 
-void SetFormColor(Session&, const std::string& value) {
+void SetFormColor(Session& session, const std::string& value) {
     const platform::TColor color = core::TextToInteger(value);
-    if (auto* form = platform::Application().MainForm()) form->SetColor(color);
+    if (session.hostForm) session.hostForm->SetColor(color);
 }
 
-void SetApplicationTitle(Session&, const std::string& value) { platform::Application().SetTitle(core::StripEnds(value)); }
+void SetApplicationTitle(Session& session, const std::string& value) { session.settings.title = core::StripEnds(value); }
 
 constexpr SystemVariable kSystemVariables[] = {
     {"__SYSMSG__", ShowSystemMessage},
@@ -199,7 +199,7 @@ void CreateObject(Session& session, const NativeCode& nativeCode, const BlockInd
                   const std::string& name) {
     if (ui::KindOfWord(kind) != ui::ObjectKind::Form) {
         ui::CreateScriptObject(session, nativeCode, kind, name);
-    } else if (platform::TForm* form = session.objects.hostForm) {
+    } else if (platform::TForm* form = session.hostForm.get()) {
         ui::SetupScriptForm(session, *form, name, nativeCode.lines, formSection);
     }
 }

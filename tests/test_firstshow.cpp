@@ -38,8 +38,7 @@ class FirstShowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::StartTest();
-        form = qvlc::app::CreateHostForm(testing_support::SourceDir() + "/res/icon.ico");
-        testing_support::TestSession().objects.hostForm = form;
+        form = &qvlc::app::CreateHostForm(testing_support::TestSession(), testing_support::SourceDir() + "/res/icon.ico");
         memo = new TMemo(form);
         memo->SetParent(form);
         memo->SetBounds(0, 0, 300, 200);

@@ -102,8 +102,7 @@ class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::StartTest();
-        form = qvlc::app::CreateHostForm(testing_support::SourceDir() + "/res/icon.ico");
-        TestSession().objects.hostForm = form;
+        form = &qvlc::app::CreateHostForm(testing_support::TestSession(), testing_support::SourceDir() + "/res/icon.ico");
     }
     void TearDown() override { testing_support::StartTest(); }
 
@@ -120,6 +119,7 @@ protected:
             if (kind == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, native.lines, formSection);
             else qvlc::ui::CreateScriptObject(TestSession(), native, kind, name);
         }
+        qvlc::app::HandOverWindow(TestSession());
         form->Show();
         Settle();
         window = qt::WidgetFor(*form);
@@ -443,7 +443,7 @@ TEST_F(GuiTest, PanelIsRestoredBeforeTheChosenEntrysBoxOpens) {
     ASSERT_EQ(TestSession().objects.menuPanel->Color(), clYellow);
     QColor faceWhenBoxOpened;
     TColor colorWhenBoxOpened = clYellow;
-    SetMessageRecorder([&](const std::string&, const std::string&) {
+    const MessageRecording recording([&](const std::string&, const std::string&) {
         colorWhenBoxOpened = TestSession().objects.menuPanel->Color();
         faceWhenBoxOpened = PixelOf(window, {442, 230});
     });

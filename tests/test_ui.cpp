@@ -31,8 +31,7 @@ class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::StartTest();
-        form = qvlc::app::CreateHostForm(testing_support::SourceDir() + "/res/icon.ico");
-        TestSession().objects.hostForm = form;
+        form = &qvlc::app::CreateHostForm(testing_support::TestSession(), testing_support::SourceDir() + "/res/icon.ico");
     }
 
     // Native code with an object section holding the given lines.
@@ -332,7 +331,6 @@ TEST_F(UiTest, MemoFileThatCannotBeOpened) {
 TEST_F(UiTest, MemoBeforeTheFormNeedsAWindowForItsLines) {
     for (const char* command : {"clear;", "load __NATIVECODE__;"}) {
         TestSession().objects = qvlc::core::WindowObjects();
-        TestSession().objects.hostForm = form;
         SetObjects({"OBJINFOMEMO START", "property hint=x;", command, "OBJINFOMEMO END"});
         try {
             Create("sysmemo", "infomemo");
@@ -508,7 +506,7 @@ TEST_F(UiTest, HostMenuPanelAndEntries) {
     EXPECT_EQ(image->Top(), 4);
     EXPECT_EQ(image->Width(), 32);
     EXPECT_TRUE(image->Stretch());
-    EXPECT_EQ(image->Picture().Data(), Application().Icon().Data());
+    EXPECT_EQ(image->Picture().Data(), TestSession().settings.icon.Data());
 
     const TPopupMenu* menu = TestSession().objects.hostMenu;
     ASSERT_NE(menu, nullptr);

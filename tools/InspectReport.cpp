@@ -4,7 +4,7 @@
 #include "core/Lint.h"
 #include "core/Evaluate.h"
 #include "load/ScriptFiles.h"
-#include "platform/Application.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -114,7 +114,7 @@ void WriteMenuItems(JsonWriter& w, const std::vector<platform::TMenuItem*>& item
 
 RunOutcome InspectRun(core::Session& session, const std::string& scriptName) {
     RunOutcome outcome;
-    platform::SetMessageRecorder(
+    const platform::MessageRecording recording(
         [&outcome](const std::string&, const std::string& text) { outcome.messages.push_back(text); });
     try {
         app::StartProgram(session, scriptName);
@@ -122,7 +122,6 @@ RunOutcome InspectRun(core::Session& session, const std::string& scriptName) {
         outcome.error = e;
         outcome.exitCode = 1;
     }
-    platform::SetMessageRecorder(nullptr);
     return outcome;
 }
 
@@ -141,9 +140,9 @@ std::string BuildReport(const core::Session& session, const RunOutcome& outcome)
     }
     w.Key("messages").StringArray(outcome.messages);
 
-    const auto& app = platform::Application();
-    w.Key("application").BeginObject().Key("title").String(app.Title());
-    w.Key("hint_color").Int(app.HintColor()).Key("hint_hide_pause").Int(app.HintHidePause()).EndObject();
+    const platform::ApplicationSettings& app = session.settings;
+    w.Key("application").BeginObject().Key("title").String(app.title);
+    w.Key("hint_color").Int(app.hintColor).Key("hint_hide_pause").Int(app.hintHidePause).EndObject();
 
     w.Key("script").BeginObject();
     w.Key("path").String(session.scriptPath).Key("namespace").String(session.scriptNamespace);
@@ -168,7 +167,7 @@ std::string BuildReport(const core::Session& session, const RunOutcome& outcome)
     w.EndArray();
 
     w.Key("window");
-    WriteWindow(w, session.objects.hostForm);
+    WriteWindow(w, session.hostForm.get());
     w.Key("unparented");
     WriteChildren(w, session.objects.unparented);
     w.Key("host_menu");

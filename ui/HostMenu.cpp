@@ -6,7 +6,6 @@
 
 #include "core/Lint.h"
 #include "libs/WindowsVersion.h"
-#include "platform/Application.h"
 #include "platform/Dialogs.h"
 
 namespace qvlc::ui {
@@ -83,7 +82,7 @@ void BuildHostMenu(Session& session, TForm& window) {
     panel->OnMouseLeave = [&session] { MenuPanelLeave(session); };
 
     picture->OnMouseEnter = [&session] { MenuPanelEnter(session); };
-    picture->SetPicture(platform::Application().Icon());
+    picture->SetPicture(session.settings.icon);
     picture->SetParent(panel);
     picture->SetBounds(kIconMargin, kIconMargin, kIconSize, kIconSize);
 

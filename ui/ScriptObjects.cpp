@@ -563,7 +563,7 @@ void ApplyFormBlock(Session& session, const std::string& name, const LineList& l
         if (platform::StartsWith(line, "property")) {
             CheckTerminator(session, line);
             SetFormProperty(session, platform::CopyFrom(line, 10));
-        } else if (platform::StartsWith(line, "event")) platform::ShowMessage("This future is under development", core::CurrentPlace(session));
+        } else if (platform::StartsWith(line, "event")) core::ShowScriptMessage(session, "This future is under development", core::CurrentPlace(session));
         else ReportSkippedLine(session, "form", line);
     });
 }
