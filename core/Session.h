@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Lines.h"
+#include "core/NativeCode.h"
 #include "core/Pins.h"
 #include "core/Variant.h"
 #include "platform/Application.h"
@@ -42,43 +43,6 @@ private:
     std::vector<std::string> names_{""};               // by index; entry 0 is "no file"
     std::unordered_map<std::string, uint32_t> index_;  // name -> index
 };
-
-// The object blocks of a line list: which lines of the list they are read from, and the
-// first entry of every object marker line ("OBJNAME START", "OBJNAME END") among them, so
-// that an object finds its block without walking the list. It keeps positions, not copies
-// of the lines: it is read together with the list it was built on.
-class BlockIndex {
-public:
-    static constexpr uint32_t kNoLine = UINT32_MAX;  // an entry past the end of the list: an empty line
-
-    BlockIndex() = default;
-    // Entries: the lines of the list at the positions, in order.
-    BlockIndex(const LineList& lines, std::vector<uint32_t> positions);
-    // Every line of the list.
-    explicit BlockIndex(const LineList& lines);
-    // Entries first to last of the list, as SliceLines cuts them.
-    static BlockIndex Slice(const LineList& lines, long long first, long long last);
-
-    size_t Size() const { return positions_.size(); }
-    // The line of entry i, in the list the index was built on.
-    const Line& At(const LineList& lines, size_t i) const;
-    // The first entry holding the marker line, or Size() when there is none.
-    size_t FirstPosition(std::string_view marker) const;
-
-private:
-    std::vector<uint32_t> positions_;                     // per entry, its line in the list
-    std::unordered_map<std::string_view, size_t> first_;  // marker line (a view into the list's texts) -> first entry
-};
-
-// The compiler's output: what the run takes.
-struct NativeCode {
-    LineList lines;           // the native code
-    LineList creationTable;   // "Name::Tkind" per create or new line of the items block
-    BlockIndex objectBlocks;  // the lines of every OBJECTS section of `lines`, in order, with their markers
-};
-
-// The native code for a list of lines, with its object blocks indexed.
-NativeCode MakeNativeCode(LineList lines, LineList creationTable = {});
 
 // The variable table the run published, with the index evaluation looks names up in.
 class PublishedVariables {

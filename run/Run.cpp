@@ -15,7 +15,7 @@
 
 namespace qvlc::run {
 
-using core::BlockIndex;
+using core::BlockView;
 using core::Line;
 using core::NativeCode;
 using core::Session;
@@ -42,14 +42,14 @@ struct Marker {
 };
 
 constexpr Marker kMarkers[] = {
-    {"BEGIN VAR", &Section::start, &Sections::var, 0},
-    {"END VAR", &Section::end, &Sections::var, 1},
-    {"BEGIN ITEMS", &Section::start, &Sections::items, 0},
-    {"END ITEMS", &Section::end, &Sections::items, 1},
-    {"BEGIN OBJECTS", &Section::start, &Sections::objects, 0},
-    {"BEGIN OBJECT", &Section::start, &Sections::objects, 0},
-    {"END OBJECTS", &Section::end, &Sections::objects, 1},
-    {"END OBJECT", &Section::end, &Sections::objects, 1},
+    {core::kBeginVar, &Section::start, &Sections::var, 0},
+    {core::kEndVar, &Section::end, &Sections::var, 1},
+    {core::kBeginItems, &Section::start, &Sections::items, 0},
+    {core::kEndItems, &Section::end, &Sections::items, 1},
+    {core::kBeginObjects, &Section::start, &Sections::objects, 0},
+    {core::kBeginObject, &Section::start, &Sections::objects, 0},
+    {core::kEndObjects, &Section::end, &Sections::objects, 1},
+    {core::kEndObject, &Section::end, &Sections::objects, 1},
 };
 
 Sections ScanSections(const LineList& nativeCode) {
@@ -169,12 +169,12 @@ void RunNativeCode(Session& session, const NativeCode& nativeCode) {
     const Section items = sections.items.Present() ? sections.items : Section{};
     const Section objects = sections.objects.Present() ? sections.objects : Section{};
     // The form reads its block from the object section the scan found, indexed once.
-    const BlockIndex formSection =
-        objects.start == kAbsent ? BlockIndex() : BlockIndex::Slice(nativeCode.lines, objects.start, objects.end);
+    const BlockView formSection =
+        objects.start == kAbsent ? BlockView() : BlockView::Slice(nativeCode.lines, objects.start, objects.end);
     CreateObjects(session, nativeCode, formSection, items.start, items.end);
 }
 
-void CreateObjects(Session& session, const NativeCode& nativeCode, const BlockIndex& formSection, long long itemsStart,
+void CreateObjects(Session& session, const NativeCode& nativeCode, const BlockView& formSection, long long itemsStart,
                    long long itemsEnd) {
     const LineList& lines = nativeCode.lines;
     const auto [first, last] = InnerLines(lines, itemsStart, itemsEnd);
@@ -195,12 +195,12 @@ void CreateObjects(Session& session, const NativeCode& nativeCode, const BlockIn
     }
 }
 
-void CreateObject(Session& session, const NativeCode& nativeCode, const BlockIndex& formSection, const std::string& kind,
+void CreateObject(Session& session, const NativeCode& nativeCode, const BlockView& formSection, const std::string& kind,
                   const std::string& name) {
     if (ui::KindOfWord(kind) != ui::ObjectKind::Form) {
         ui::CreateScriptObject(session, nativeCode, kind, name);
     } else if (platform::TForm* form = session.hostForm.get()) {
-        ui::SetupScriptForm(session, *form, name, nativeCode.lines, formSection);
+        ui::SetupScriptForm(session, *form, name, formSection);
     }
 }
 

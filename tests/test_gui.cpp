@@ -114,9 +114,9 @@ protected:
         TestSession().nativeCode = qvlc::core::MakeNativeCode(qvlc::core::MakeLines(code));
         TestSession().linkedCode = qvlc::core::MakeLines({"script t;", "$OBJECTS {", "}"});
         const qvlc::core::NativeCode& native = TestSession().nativeCode;
-        const auto formSection = qvlc::core::BlockIndex::Slice(native.lines, 1, static_cast<long long>(code.size()));
+        const auto formSection = qvlc::core::BlockView::Slice(native.lines, 1, static_cast<long long>(code.size()));
         for (const auto& [kind, name] : objects) {
-            if (kind == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, native.lines, formSection);
+            if (kind == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, formSection);
             else qvlc::ui::CreateScriptObject(TestSession(), native, kind, name);
         }
         qvlc::app::HandOverWindow(TestSession());

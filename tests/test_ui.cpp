@@ -46,8 +46,8 @@ protected:
     void Create(const std::string& kind, const std::string& name) {
         const auto& code = TestSession().nativeCode;
         const auto formSection =
-            qvlc::core::BlockIndex::Slice(code.lines, 1, static_cast<long long>(code.lines.size()));
-        if (LowerCase(kind) == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, code.lines, formSection);
+            qvlc::core::BlockView::Slice(code.lines, 1, static_cast<long long>(code.lines.size()));
+        if (LowerCase(kind) == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, formSection);
         else qvlc::ui::CreateScriptObject(TestSession(), code, kind, name);
     }
 
@@ -202,7 +202,7 @@ TEST_P(UiBlockWalk, FirstEndMarkerEndsTheWalk) {
     TLabel probe(nullptr);
     probe.SetName("L");
     const qvlc::core::LineList plain = qvlc::core::MakeLines(GetParam().objectLines);
-    qvlc::ui::ApplyLabelBlock(TestSession(), probe, plain, qvlc::core::BlockIndex(plain));
+    qvlc::ui::ApplyLabelBlock(TestSession(), probe, qvlc::core::BlockView(plain));
     EXPECT_EQ(probe.Caption(), GetParam().caption) << GetParam().what << " (plain list)";
 }
 
@@ -474,7 +474,7 @@ TEST_F(UiTest, FormTitleThroughAReferenceKeepsItsCase) {
 
 TEST_F(UiTest, FormSectionAbsentGivesNoBlock) {
     SetObjects({"OBJMAIN START", "property title=x;", "OBJMAIN END"});
-    qvlc::ui::SetupScriptForm(TestSession(), *form, "Main", {}, qvlc::core::BlockIndex());
+    qvlc::ui::SetupScriptForm(TestSession(), *form, "Main", qvlc::core::BlockView());
     EXPECT_EQ(form->Caption(), "Main");
 }
 

@@ -203,14 +203,14 @@ long long LastIndexOf(const core::LineList& lines, std::initializer_list<std::st
 // Property lines the run never reads: outside the ITEMS section (whose stray lines the run
 // reports itself) and outside every object frame of the object section.
 void ReportStrayPropertyLines(core::Session& session, const core::LineList& native) {
-    const long long itemsFirst = LastIndexOf(native, {"BEGIN ITEMS"});
-    const long long itemsLast = LastIndexOf(native, {"END ITEMS"});
+    const long long itemsFirst = LastIndexOf(native, {core::kBeginItems});
+    const long long itemsLast = LastIndexOf(native, {core::kEndItems});
     bool inFrame = false;
     for (size_t i = 0; i < native.size(); ++i) {
         const std::string_view text = native[i].text;
         const long long at = static_cast<long long>(i);
-        if (platform::StartsWith(text, "OBJ") && platform::EndsWith(text, " START")) inFrame = true;
-        else if (platform::StartsWith(text, "OBJ") && platform::EndsWith(text, " END")) inFrame = false;
+        if (core::IsObjectFrameStart(text)) inFrame = true;
+        else if (core::IsObjectFrameEnd(text)) inFrame = false;
         else if (IsPropertyWord(text) && !inFrame && !(at > itemsFirst && at < itemsLast))
             core::ReportIgnored(session, native[i].origin, "property line outside any object block; it sets nothing");
     }
