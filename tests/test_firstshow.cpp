@@ -49,7 +49,7 @@ protected:
     QPlainTextEdit* MemoWidget() const { return qobject_cast<QPlainTextEdit*>(qt::WidgetFor(*memo)); }
 
     const std::vector<std::string> lines = NumberedLines(2000);
-    TForm1* form = nullptr;
+    qvlc::app::TForm1* form = nullptr;
     TMemo* memo = nullptr;
 };
 

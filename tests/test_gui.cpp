@@ -129,7 +129,7 @@ protected:
     QWidget* PanelWidget() { return qt::WidgetFor(*TestSession().objects.menuPanel); }
     QWidget* IconWidget() { return qt::WidgetFor(*TestSession().objects.menuPanel->Controls().at(0)); }
 
-    TForm1* form = nullptr;
+    qvlc::app::TForm1* form = nullptr;
     QWidget* window = nullptr;
 };
 

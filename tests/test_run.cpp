@@ -23,7 +23,7 @@ protected:
         testing_support::StartTest();
         qvlc::platform::OverrideLocale(qvlc::platform::LocaleSettings{});
         TestSession().settings.title = "QVLC";
-        TestSession().hostForm = std::make_unique<TForm1>(nullptr);
+        TestSession().hostForm = std::make_unique<qvlc::app::TForm1>(nullptr);
         form_ = TestSession().hostForm.get();
         TestSession().scriptNamespace = "demo";
     }

@@ -54,7 +54,7 @@ protected:
     TLabel* Label(const std::string& name) { return dynamic_cast<TLabel*>(form->FindComponent(name)); }
     TMemo* Memo() { return dynamic_cast<TMemo*>(form->FindComponent("infomemo")); }
 
-    TForm1* form = nullptr;
+    qvlc::app::TForm1* form = nullptr;
 };
 
 // ---- the worked example and the property grammar ----

@@ -59,6 +59,16 @@ void RestorePanel(WindowObjects& state) {
     state.menuPanel->SetBorderStyle(platform::TBorderStyle::bsNone);
 }
 
+// Shows the lines in one modal message box, joined by carriage returns.
+void ShowLines(const core::LineList& lines) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += '\r';
+        text += lines[i].text;
+    }
+    platform::ShowMessage(text);
+}
+
 }  // namespace
 
 void BuildHostMenu(Session& session, TForm& window) {
@@ -139,9 +149,9 @@ void StopScriptClick(Session& session) {
     if (session.objects.menuWindow) session.objects.menuWindow->Close();
 }
 
-void ShowLinkedCodeClick(const Session& session) { core::ShowLines(session.linkedCode); }
+void ShowLinkedCodeClick(const Session& session) { ShowLines(session.linkedCode); }
 
-void ShowNativeCodeClick(const Session& session) { core::ShowLines(session.nativeCode.lines); }
+void ShowNativeCodeClick(const Session& session) { ShowLines(session.nativeCode.lines); }
 
 std::string AboutText() {
     return "This is sample of Quorvel program." + CR +
