@@ -110,6 +110,15 @@ constexpr SystemVariable kSystemVariables[] = {
     {"__APPLICATIONTITLE__", SetApplicationTitle},
 };
 
+// The system variable a VAR line sets: the one named by the text before its first "=" (the whole
+// line without one); none for a declaration.
+const SystemVariable* SystemVariableOf(std::string_view line) {
+    const std::string_view name = line.substr(0, line.find('='));
+    for (const auto& variable : kSystemVariables)
+        if (name == variable.name) return &variable;
+    return nullptr;
+}
+
 // Lint: a declaration whose name is a system variable's in another spelling.
 void ReportMisspeltSystemVariable(Session& session, const Line& line) {
     if (!core::LintEnabled(session)) return;
@@ -226,19 +235,17 @@ TUserVars DeclareVariable(Session& session, const std::string& line) {
 }
 
 bool ApplySystemVariable(Session& session, const std::string& line) {
-    const auto at = line.find('=');
+    const SystemVariable* variable = SystemVariableOf(line);
+    if (!variable) return false;
     const long long n = static_cast<long long>(line.size());
-    const long long p = at == std::string::npos ? n + 1 : static_cast<long long>(at) + 1;
-    const std::string name = platform::Copy(line, 1, p - 1);
-    for (const auto& variable : kSystemVariables) {
-        if (name != variable.name) continue;
-        const std::string value = platform::Copy(line, p + 1, n - 1 - p);
-        core::ReportMissingTerminator(session, line, "the value reads \"" + value + "\"");
-        variable.apply(session, value);
-        return true;
-    }
-    return false;
+    const long long p = static_cast<long long>(variable->name.size()) + 1;  // the "=" or one past the end
+    const std::string value = platform::Copy(line, p + 1, n - 1 - p);
+    core::ReportMissingTerminator(session, line, "the value reads \"" + value + "\"");
+    variable->apply(session, value);
+    return true;
 }
+
+bool IsSystemVariableLine(std::string_view line) { return SystemVariableOf(line) != nullptr; }
 
 std::string DeclaredVariableName(const std::string& line) { return CutDeclaration(line).name; }
 

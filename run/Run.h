@@ -1,6 +1,7 @@
 #pragma once
 // The run stage: sections, variables, system variables, object creation.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Session.h"
@@ -27,5 +28,7 @@ std::string DeclaredVariableName(const std::string& line);
 TUserVars DeclareVariable(core::Session& session, const std::string& line);
 // Applies a system variable line; false when the line names none.
 bool ApplySystemVariable(core::Session& session, const std::string& line);
+// Whether the run applies a VAR line as a system variable instead of declaring a variable.
+bool IsSystemVariableLine(std::string_view line);
 
 }  // namespace qvlc::run
