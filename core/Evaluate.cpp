@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Evaluate.h"
-#include "core/Libraries.h"
+#include "core/LibraryInterface.h"
 #include "core/Lint.h"
 #include "core/NumberReader.h"
 #include "platform/Application.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Evaluate.h"
-#include "core/Libraries.h"
+#include "core/LibraryInterface.h"
 #include "core/NumberReader.h"
 #include "core/Session.h"
 #include "libs/Hardware.h"
@@ -394,22 +394,15 @@ long double TextToNumber(std::string_view text) {
 
 namespace {
 
-// Every member path, from the same tables the dispatch walks.
+// Every member path with its library head, from the editors' lists: a constant's function form
+// ("const.random" taking "(N)") is left out, as its value twin ("const.random") names it.
 std::vector<std::string> LibraryMemberPaths() {
-    std::vector<std::string> system;
-    for (const DateTimeRow& row : dateTimeRows) system.push_back(std::string("datetime.") + row.name);
-    for (const WinVerRow& row : winVerRows) system.push_back(std::string("winver.") + row.name);
-    for (const std::string& path : HardwareMemberPaths()) system.push_back("hardware." + path);
-    for (const TextRow& row : productTexts) system.push_back(std::string("qvlc.") + row.name);
+    const std::vector<MemberPath> system = SystemMemberPaths();
     std::vector<std::string> paths;
     for (const char* head : {"system.", "libs."})
-        for (const std::string& path : system) paths.push_back(head + path);
-    for (const ConstantRow& row : constantRows)
-        if (std::string_view(row.name).find('(') == std::string_view::npos) paths.push_back(std::string("math.const.") + row.name);
-    for (const TrigonometricRow& row : trigonometricRows) paths.push_back(std::string("math.trigonometric.") + row.name);
-    for (const MathRow& row : mathRows)
-        if (std::string_view(row.name) != "const" && std::string_view(row.name) != "trigonometric")
-            paths.push_back(std::string("math.") + row.name);
+        for (const MemberPath& member : system) paths.push_back(head + member.path);
+    for (const MemberPath& member : MathMemberPaths())
+        if (!member.path.starts_with("const.") || member.shape.empty()) paths.push_back("math." + member.path);
     return paths;
 }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Libraries.h"
+#include "core/LibraryInterface.h"
 #include "core/Session.h"
 #include "core/Variant.h"
 
