@@ -153,6 +153,9 @@ std::string ProgramName(Program program) {
     return {};
 }
 
+namespace {
+
+// --help
 std::string UsageText(Program program) {
     if (program == Program::kViewer)
         return "Usage: cmpqvl12 [-run SCRIPT]\n"
@@ -208,7 +211,10 @@ std::string UsageText(Program program) {
            "2 --lint listed lines, 64 wrong command line.\n";
 }
 
+// --version
 std::string VersionText(Program program) { return ProgramName(program) + " (QVLC) " + QVLC_VERSION + "\n"; }
+
+}  // namespace
 
 std::optional<int> AnswerCommandLine(Program program, const CommandLine& line) {
     const std::string name = ProgramName(program);

@@ -33,8 +33,6 @@ struct CommandLine {
 CommandLine ReadCommandLine(Program program, const std::vector<std::string>& args);
 
 std::string ProgramName(Program program);
-std::string UsageText(Program program);    // --help
-std::string VersionText(Program program);  // --version
 
 // Answers --help, --version and usage errors (printing as they ask) and names the ignored
 // arguments on standard error; gives the exit code when the program ends here.

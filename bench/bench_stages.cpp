@@ -22,7 +22,7 @@
 #include "libs/Libraries.h"
 #include "load/ScriptFiles.h"
 #include "platform/Application.h"
-#include "load/Load.h"
+#include "load/LoadSteps.h"
 #include "lsp/Analysis.h"
 #include "lsp/Features.h"
 #include "lsp/Outline.h"

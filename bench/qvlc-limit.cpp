@@ -15,7 +15,7 @@
 #include "compile/Compile.h"
 #include "core/Session.h"
 #include "libs/Libraries.h"
-#include "load/Load.h"
+#include "load/LoadSteps.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"

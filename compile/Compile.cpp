@@ -3,6 +3,7 @@
 // keeps the frames of created objects only, and puts the results back in place
 // of the marked lines, one entry per marked line, in order.
 #include "compile/Compile.h"
+#include "compile/CompileSteps.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -386,13 +387,6 @@ NativeCode BuildNativeCode(Session& session, const LineList& linkedCode) {
 NativeCode CompileLinkedCode(Session& session, const LineList& linkedCode) {
     if (IsCompact(linkedCode)) return BuildNativeCode(session, linkedCode);
     return BuildNativeCode(session, core::CompactLines(linkedCode));
-}
-
-bool HasBlockLines(const std::string& blockName, const LineList& marked) {
-    const std::string mark = platform::UpperCase(blockName) + "%";
-    for (const Line& line : marked)
-        if (platform::StartsWith(line.text, mark)) return true;
-    return false;
 }
 
 LineList FrameBlock(const LineList& block, const std::string& prefix) { return FrameLines<false>(block, prefix); }

@@ -26,6 +26,19 @@ namespace {
 
 using core::Session;
 
+// The members the dispatch tables below name; each reads the path below its library word.
+void DateTimeMember(const std::string& name, Variant& result);
+void WinVerMember(const std::string& name, Variant& result);
+void HardwareMember(const std::string& path, Variant& result);
+void ProductInfoMember(const std::string& name, Variant& result);
+// The random members draw from the session's generator. Paths are read in place; the root
+// function evaluates its arguments, which may nest references.
+void MathConstant(Session& session, std::string_view name, Variant& result);
+void TrigonometricFunction(std::string_view path, Variant& result);
+void SquareOrPower(std::string_view argument, Variant& result);
+void RootFunction(Session& session, std::string_view argument, Variant& result);
+void LogarithmFunction(std::string_view argument, Variant& result);
+
 constexpr const char* InvalidOpText = "Invalid floating point operation";
 constexpr const char* ZeroDivideText = "Floating point division by zero";
 constexpr const char* OverflowText = "Floating point overflow";
@@ -280,6 +293,8 @@ void EvaluateSystemLibrary(const std::string& path, Variant& result) {
     DispatchPrefix(systemLibraries, std::size(systemLibraries), platform::LowerCase(path), result);
 }
 
+namespace {
+
 void DateTimeMember(const std::string& name, Variant& result) {
     const std::tm now = platform::LocalNow();
     for (const DateTimeRow& row : dateTimeRows) {
@@ -309,6 +324,8 @@ void ProductInfoMember(const std::string& name, Variant& result) {
     }
 }
 
+}  // namespace
+
 // ---- Math library ----
 
 void EvaluateMathLibrary(Session& session, std::string_view path, Variant& result) {
@@ -320,6 +337,8 @@ void EvaluateMathLibrary(Session& session, std::string_view path, Variant& resul
         return;
     }
 }
+
+namespace {
 
 void MathConstant(Session& session, std::string_view name, Variant& result) {
     for (const ConstantRow& row : constantRows) {
@@ -371,6 +390,8 @@ void LogarithmFunction(std::string_view argument, Variant& result) {
     const long double numerator = Log2(x);
     StoreFloat(Divide(numerator, Log2(base)), result);
 }
+
+}  // namespace
 
 long double RaiseToPower(long double base, long double exponent) {
     if (exponent == 0) return 1;

@@ -1,6 +1,7 @@
 // The load stage: read the main script, clean it and splice in the included files,
 // giving the linked code.
 #include "load/Load.h"
+#include "load/LoadSteps.h"
 
 #include <algorithm>
 #include <cstdlib>

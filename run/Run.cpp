@@ -1,6 +1,7 @@
 // The run: finds the sections of the native code, applies the system variables, declares the
 // variables and creates the objects of the ITEMS section in order.
 #include "run/Run.h"
+#include "run/RunSteps.h"
 
 #include <algorithm>
 #include <string_view>
@@ -169,20 +170,20 @@ std::string DeclaredValue(Session& session, const std::string& valueText) {
     return core::ToText(result);
 }
 
-}  // namespace
+// ---- objects ----
 
-void RunNativeCode(Session& session, const NativeCode& nativeCode) {
-    const Sections sections = ScanSections(nativeCode.lines);
-    DeclareVariables(session, nativeCode.lines, sections.var.start, sections.var.end);
-    // A section that lacks its BEGIN or its END line is empty.
-    const Section items = sections.items.Present() ? sections.items : Section{};
-    const Section objects = sections.objects.Present() ? sections.objects : Section{};
-    // The form reads its block from the object section the scan found, indexed once.
-    const BlockView formSection =
-        objects.start == kAbsent ? BlockView() : BlockView::Slice(nativeCode.lines, objects.start, objects.end);
-    CreateObjects(session, nativeCode, formSection, items.start, items.end);
+// The object of one create or new line: the form object sets up the host form, the window
+// objects make the others.
+void CreateObject(Session& session, const NativeCode& nativeCode, const BlockView& formSection, const std::string& kind,
+                  const std::string& name) {
+    if (ui::KindOfWord(kind) != ui::ObjectKind::Form) {
+        ui::CreateScriptObject(session, nativeCode, kind, name);
+    } else if (platform::TForm* form = session.hostForm.get()) {
+        ui::SetupScriptForm(session, *form, name, formSection);
+    }
 }
 
+// The objects of the ITEMS section's create and new lines, in order.
 void CreateObjects(Session& session, const NativeCode& nativeCode, const BlockView& formSection, long long itemsStart,
                    long long itemsEnd) {
     const LineList& lines = nativeCode.lines;
@@ -204,13 +205,18 @@ void CreateObjects(Session& session, const NativeCode& nativeCode, const BlockVi
     }
 }
 
-void CreateObject(Session& session, const NativeCode& nativeCode, const BlockView& formSection, const std::string& kind,
-                  const std::string& name) {
-    if (ui::KindOfWord(kind) != ui::ObjectKind::Form) {
-        ui::CreateScriptObject(session, nativeCode, kind, name);
-    } else if (platform::TForm* form = session.hostForm.get()) {
-        ui::SetupScriptForm(session, *form, name, formSection);
-    }
+}  // namespace
+
+void RunNativeCode(Session& session, const NativeCode& nativeCode) {
+    const Sections sections = ScanSections(nativeCode.lines);
+    DeclareVariables(session, nativeCode.lines, sections.var.start, sections.var.end);
+    // A section that lacks its BEGIN or its END line is empty.
+    const Section items = sections.items.Present() ? sections.items : Section{};
+    const Section objects = sections.objects.Present() ? sections.objects : Section{};
+    // The form reads its block from the object section the scan found, indexed once.
+    const BlockView formSection =
+        objects.start == kAbsent ? BlockView() : BlockView::Slice(nativeCode.lines, objects.start, objects.end);
+    CreateObjects(session, nativeCode, formSection, items.start, items.end);
 }
 
 void DeclareVariables(Session& session, const LineList& nativeCode, long long varStart, long long varEnd) {

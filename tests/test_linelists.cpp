@@ -9,7 +9,7 @@
 #include "core/Lint.h"
 #include "core/NativeCode.h"
 #include "core/Session.h"
-#include "load/Load.h"
+#include "load/LoadSteps.h"
 #include "tests/TestSupport.h"
 
 using namespace qvlc::core;

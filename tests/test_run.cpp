@@ -8,7 +8,7 @@
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
-#include "run/Run.h"
+#include "run/RunSteps.h"
 #include "tests/TestSupport.h"
 
 using namespace qvlc::core;
