@@ -117,7 +117,7 @@ struct Session {
     std::set<std::string> filesRead;  // every file the load and run read or looked for (--watch)
     LintCollector lint;             // the lines the program ignored (qvlc-inspect --lint)
     platform::ApplicationSettings settings;    // title, hints and icon as start-up and the script set them
-    std::unique_ptr<platform::TForm> hostForm;  // the program's host form (Form1); null before start-up made it
+    std::unique_ptr<platform::TForm> hostForm;  // the program's host form (Form1), coloured by the script too; null before start-up
     WindowObjects objects;          // the window objects the run made (on the host form, gone before it)
 };
 
