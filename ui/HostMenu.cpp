@@ -33,6 +33,13 @@ TMenuItem* MakeMenuItem(platform::TComponent* owner, const char* caption, platfo
 }
 
 void RestorePanel(WindowObjects& state);
+// The handlers of the icon, the window and the menu's entries.
+void MenuIconClick(Session& session);
+void ScriptWindowResize(Session& session);
+void StopScriptClick(Session& session);
+void ShowLinkedCodeClick(const Session& session);
+void ShowNativeCodeClick(const Session& session);
+void AboutClick();
 
 platform::TPopupMenu* MakeHostMenu(Session& session, TForm& window) {
     auto* menu = new platform::TPopupMenu(&window);
@@ -129,6 +136,8 @@ void MenuPanelLeave(Session& session) {
     RestorePanel(state);
 }
 
+namespace {
+
 // The window's Left and Top are its outer position, the panel's count from the
 // client area, so the menu opens above and left of the panel by the frame.
 void MenuIconClick(Session& session) {
@@ -153,6 +162,10 @@ void ShowLinkedCodeClick(const Session& session) { ShowLines(session.linkedCode)
 
 void ShowNativeCodeClick(const Session& session) { ShowLines(session.nativeCode.lines); }
 
+void AboutClick() { platform::ShowMessage(AboutText()); }
+
+}  // namespace
+
 std::string AboutText() {
     return "This is sample of Quorvel program." + CR +
            "Project is in beta state. Please dont real use!" + CR +
@@ -166,7 +179,5 @@ std::string AboutText() {
            kRuleLine + CR +
            "Found an error? Please report it to the QVLC authors.";
 }
-
-void AboutClick() { platform::ShowMessage(AboutText()); }
 
 }  // namespace qvlc::ui
