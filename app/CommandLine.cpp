@@ -75,6 +75,11 @@ bool IsRunSwitch(std::string_view arg) { return arg == kRunSwitch || arg == "--r
 
 // The script part after the options: [-run|--run] NAME, -run=NAME, --run=NAME, or nothing.
 void ReadScript(Program program, const std::vector<std::string>& rest, bool afterEndOfOptions, CommandLine& line) {
+    if (program == Program::kServer) {
+        // The server's scripts come from the editor.
+        if (!rest.empty()) line = UsageError("unknown argument \"" + rest[0] + "\"");
+        return;
+    }
     line.scriptName = kDefaultScript;
     if (rest.empty()) return;
     size_t next = 1;
@@ -141,8 +146,18 @@ CommandLine ReadCommandLine(Program program, const std::vector<std::string>& arg
     return script;
 }
 
-std::string ProgramName(Program program) { return program == Program::kViewer ? "cmpqvl12" : "qvlc-inspect"; }
+std::string ProgramName(Program program) {
+    switch (program) {
+        case Program::kViewer: return "cmpqvl12";
+        case Program::kInspect: return "qvlc-inspect";
+        case Program::kServer: return "qvlc-lsp";
+    }
+    return {};
+}
 
+namespace {
+
+// --help
 std::string UsageText(Program program) {
     if (program == Program::kViewer)
         return "Usage: cmpqvl12 [-run SCRIPT]\n"
@@ -166,6 +181,20 @@ std::string UsageText(Program program) {
                "arguments are ignored (each is named on standard error). Every message box\n"
                "is also written to standard error as one line: FILE:LINE: text.\n"
                "Exit status: 0 window closed, 1 start-up failed, 64 wrong command line.\n";
+    if (program == Program::kServer)
+        return "Usage: qvlc-lsp [OPTION...]\n"
+               "The language server for Quorvel scripts (.qvs), on standard input and output:\n"
+               "an editor starts it and sends the scripts. Each script is loaded, compiled and\n"
+               "run as cmpqvl12 runs it, without a window.\n"
+               "\n"
+               "Options:\n"
+               "  --pin REFERENCE=VALUE  make a library reference give VALUE in every analysis\n"
+               "                         (repeatable), e.g. --pin system.datetime.date=2026-01-01\n"
+               "  --help                 show this help and exit\n"
+               "  --version              show the version and exit\n"
+               "\n"
+               "Exit status: 0 after the editor asked to shut down, 1 when the input ended\n"
+               "without it, 64 wrong command line.\n";
     return "Usage: qvlc-inspect [OPTION...] [-run|--run] [SCRIPT]\n"
            "Runs a Quorvel script as cmpqvl12 does, without a window, and prints a JSON\n"
            "report of what it did and the window it built; without a script, the tour\n"
@@ -186,7 +215,10 @@ std::string UsageText(Program program) {
            "2 --lint listed lines, 64 wrong command line.\n";
 }
 
+// --version
 std::string VersionText(Program program) { return ProgramName(program) + " (QVLC) " + QVLC_VERSION + "\n"; }
+
+}  // namespace
 
 std::optional<int> AnswerCommandLine(Program program, const CommandLine& line) {
     const std::string name = ProgramName(program);

@@ -1,6 +1,6 @@
 #pragma once
-// The command lines of cmpqvl12 and qvlc-inspect: one reader for both, their help and
-// version texts, and what a program prints before it runs (or instead of running).
+// The command lines of cmpqvl12, qvlc-inspect and qvlc-lsp: one reader for all three, their
+// help and version texts, and what a program prints before it runs (or instead of running).
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 
 namespace qvlc::app {
 
-enum class Program { kViewer, kInspect };  // cmpqvl12, qvlc-inspect
+enum class Program { kViewer, kInspect, kServer };  // cmpqvl12, qvlc-inspect, qvlc-lsp
 
 inline constexpr int kUsageExitCode = 64;  // a command line the program cannot take (sysexits' EX_USAGE)
 
@@ -29,12 +29,11 @@ struct CommandLine {
 // Reads a program's arguments (without the program name). Options come first; the script
 // follows, after -run or --run or bare (-run=NAME and --run=NAME too). A command line of
 // cmpqvl12 that does not start with one of its options keeps the program's own rules: only
-// "-run NAME" as the first two arguments names a script, everything else is ignored.
+// "-run NAME" as the first two arguments names a script, everything else is ignored. The
+// language server takes options only.
 CommandLine ReadCommandLine(Program program, const std::vector<std::string>& args);
 
 std::string ProgramName(Program program);
-std::string UsageText(Program program);    // --help
-std::string VersionText(Program program);  // --version
 
 // Answers --help, --version and usage errors (printing as they ask) and names the ignored
 // arguments on standard error; gives the exit code when the program ends here.

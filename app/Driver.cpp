@@ -35,13 +35,13 @@ std::string ScriptNameFromArguments(const std::vector<std::string>& args) {
 
 core::Session NewSession(const core::Pins& pins) { return core::Session(&libs::StandardLibraries(), pins); }
 
-TForm1* CreateHostForm(const std::string& iconFile) {
-    auto& app = platform::Application();
-    app.SetTitle(kApplicationTitle);
-    app.LoadIcon(platform::FindProgramFile(iconFile));
-    TForm1* form = app.CreateForm<TForm1>();
-    ApplyDesignTimeValues(*form);
-    return form;
+TForm1& CreateHostForm(core::Session& session, const std::string& iconFile) {
+    session.settings.title = kApplicationTitle;
+    session.settings.icon = platform::LoadIconFile(platform::FindProgramFile(iconFile));
+    std::unique_ptr<TForm1> form = MakeHostForm();
+    TForm1& made = *form;
+    session.hostForm = std::move(form);
+    return made;
 }
 
 std::unique_ptr<TForm1> MakeHostForm() {
@@ -59,8 +59,12 @@ void RunScript(core::Session& session, const std::string& scriptName) {
 }
 
 void StartProgram(core::Session& session, const std::string& scriptName) {
-    session.objects.hostForm = CreateHostForm();
+    CreateHostForm(session);
     RunScript(session, scriptName);
+}
+
+void HandOverWindow(const core::Session& session) {
+    if (session.hostForm) platform::Application().ShowWindowOf(session.settings, *session.hostForm);
 }
 
 std::string StartupFailureText(const platform::Exception& e) {

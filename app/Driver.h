@@ -21,8 +21,9 @@ std::string ScriptNameFromArguments(const std::vector<std::string>& args);
 // A fresh session whose references reach the standard libraries, with the pins in force.
 core::Session NewSession(const core::Pins& pins = {});
 
-// Steps 3 to 5 of start-up: the title, the icon and Form1 with its design-time values.
-TForm1* CreateHostForm(const std::string& iconFile = kIconFile);
+// Steps 3 to 5 of start-up: the session's title, its icon and its Form1 with the design-time
+// values (the form is also returned).
+TForm1& CreateHostForm(core::Session& session, const std::string& iconFile = kIconFile);
 // Another host form with the design-time values, owned by the caller (a rebuilt window).
 std::unique_ptr<TForm1> MakeHostForm();
 
@@ -34,6 +35,10 @@ void RunScript(core::Session& session, const std::string& scriptName);
 // Steps 2 to 7 of start-up: application, title, icon, Form1 (the session's host form),
 // then RunScript. Errors raised here are start-up failures and travel to the caller.
 void StartProgram(core::Session& session, const std::string& scriptName);
+
+// The session's window becomes the application's: its settings and host form (the main form
+// from now on), before the window is shown by the message loop or by the caller.
+void HandOverWindow(const core::Session& session);
 
 // The text of the "Application Error" box for a start-up failure.
 std::string StartupFailureText(const platform::Exception& e);

@@ -2,7 +2,11 @@
 // The host form class: the toolkit's form, with nothing added.
 #include "platform/Controls.h"
 
-class TForm1 : public qvlc::platform::TForm {
+namespace qvlc::app {
+
+class TForm1 : public platform::TForm {
 public:
-    using qvlc::platform::TForm::TForm;
+    using platform::TForm::TForm;
 };
+
+}  // namespace qvlc::app

@@ -13,6 +13,7 @@
 #include "core/Lint.h"
 #include "platform/Application.h"
 #include "platform/Backend.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 
@@ -30,11 +31,10 @@ Stamps StampsOf(const std::set<std::string>& files) {
 
 void WriteLine(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
-// One load of the script, with its own session and host form.
+// One load of the script, with its own session (and the session's host form).
 struct Attempt {
     std::unique_ptr<core::Session> session;
-    std::unique_ptr<TForm1> form;  // destroyed before the session, whose objects it holds
-    std::string failure;           // why the load failed; "" when it succeeded
+    std::string failure;  // why the load failed; "" when it succeeded
 };
 
 // Where a script put its window: what tells a place the script changed from one the user chose.
@@ -64,27 +64,20 @@ private:
     std::optional<ScriptPlace> place_;        // where the shown window's script put it; none for the empty window
 };
 
-// Loads the script into a new host form made the main form (where the run's system variables
-// reach it). Message boxes are not shown: they go to standard error, and a load that stopped
-// after one failed with its text. A failed load leaves the application as it found it.
+// Loads the script into a new session and host form; the shown window is not touched. Message
+// boxes are not shown: they go to standard error, and a load that stopped after one failed
+// with its text.
 Attempt Watcher::Load() {
     Attempt attempt;
     attempt.session.reset(new core::Session(NewSession(commandLine_.pins)));
     core::Session& session = *attempt.session;
     std::vector<std::string> messages;
-    platform::SetMessageRecorder([&](const std::string&, const std::string& text) {
+    const platform::MessageRecording recording([&](const std::string&, const std::string& text) {
         messages.push_back(text);
         WriteLine(platform::TerminalLine(core::CurrentPlace(session), text));
     });
-    auto& app = platform::Application();
-    const platform::TApplication::Settings settings = app.CurrentSettings();
-    app.Restore({kApplicationTitle});
-    attempt.form = MakeHostForm();
-    platform::TForm* previous = app.ReplaceMainForm(attempt.form.get());
-    session.objects.hostForm = attempt.form.get();
     try {
-        app.LoadIcon(platform::FindProgramFile(kIconFile));
-        RunScript(session, commandLine_.scriptName);
+        StartProgram(session, commandLine_.scriptName);
         if (session.linkedCode.empty() && !messages.empty()) attempt.failure = messages.back();
     } catch (const platform::Exception& e) {
         attempt.failure = StartupFailureLine(session, e, commandLine_.scriptName);
@@ -92,11 +85,6 @@ Attempt Watcher::Load() {
     } catch (const std::exception& e) {
         attempt.failure = platform::TerminalLine("", std::string("error: ") + e.what());
         WriteLine(attempt.failure);
-    }
-    platform::SetMessageRecorder(nullptr);
-    if (!attempt.failure.empty()) {
-        app.ReplaceMainForm(previous);
-        app.Restore(settings);
     }
     return attempt;
 }
@@ -114,7 +102,7 @@ void Watcher::Follow(const core::Session& session, const Stamps& before) {
 void Watcher::Reload() {
     const Stamps before = StampsOf(files_);
     if (before == stamps_) return;  // another file of a watched folder, or nothing, changed
-    platform::TForm* shown = platform::Application().MainForm();
+    platform::TForm* shown = session_ ? session_->hostForm.get() : nullptr;
     Attempt attempt = Load();
     Follow(*attempt.session, before);
     if (!attempt.failure.empty()) {
@@ -123,34 +111,37 @@ void Watcher::Reload() {
     }
     // The new window takes the place of the shown one, where the user left it, unless the script
     // now puts it elsewhere. It takes the keyboard only from the window it replaces.
-    TForm1* form = attempt.form.release();
-    const ScriptPlace asked = PlaceOf(*form);
+    platform::TForm& form = *attempt.session->hostForm;
+    const ScriptPlace asked = PlaceOf(form);
     if (shown && asked == place_) {
-        form->SetPosition(platform::TPosition::poDesigned);
-        form->SetBounds(shown->Left(), shown->Top(), form->Width(), form->Height());
+        form.SetPosition(platform::TPosition::poDesigned);
+        form.SetBounds(shown->Left(), shown->Top(), form.Width(), form.Height());
     }
     place_ = asked;
-    if (shown && !platform::CurrentBackend()->FormActive(*shown)) form->ShowWithoutActivation();
-    else form->Show();
-    delete shown;
-    session_ = std::move(attempt.session);
+    const bool activate = !shown || platform::CurrentBackend()->FormActive(*shown);
+    HandOverWindow(*attempt.session);
+    if (activate) form.Show();
+    else form.ShowWithoutActivation();
+    session_ = std::move(attempt.session);  // the shown window's session goes with its window
 }
 
 int Watcher::Run() {
     Attempt attempt = Load();
     Follow(*attempt.session, {});
     if (attempt.failure.empty()) {
-        place_ = PlaceOf(*attempt.form.release());  // the application's main form now
+        place_ = PlaceOf(*attempt.session->hostForm);
         session_ = std::move(attempt.session);
-        return platform::Application().Run();
+    } else {
+        // No window yet: an empty host form carries the banner until the script loads.
+        session_.reset(new core::Session(NewSession(commandLine_.pins)));
+        session_->settings.title = kApplicationTitle;
+        session_->hostForm = MakeHostForm();
     }
-    // No window yet: an empty host form carries the banner until the script loads.
-    attempt.form.reset();
-    session_ = std::move(attempt.session);
-    TForm1* form = MakeHostForm().release();
-    platform::Application().ReplaceMainForm(form);
-    form->Show();
-    platform::CurrentBackend()->ShowBanner(*form, attempt.failure);
+    HandOverWindow(*session_);
+    if (!attempt.failure.empty()) {
+        session_->hostForm->Show();
+        platform::CurrentBackend()->ShowBanner(*session_->hostForm, attempt.failure);
+    }
     return platform::Application().Run();
 }
 

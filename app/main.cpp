@@ -30,6 +30,7 @@ int RunProgram(const qvlc::app::CommandLine& commandLine) {
                                      qvlc::platform::TerminalLine("", std::string("error: ") + e.what()));
         return 1;
     }
+    qvlc::app::HandOverWindow(session);
     return qvlc::platform::Application().Run();
 }
 

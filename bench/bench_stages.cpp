@@ -22,7 +22,7 @@
 #include "libs/Libraries.h"
 #include "load/ScriptFiles.h"
 #include "platform/Application.h"
-#include "load/Load.h"
+#include "load/LoadSteps.h"
 #include "lsp/Analysis.h"
 #include "lsp/Features.h"
 #include "lsp/Outline.h"
@@ -52,9 +52,6 @@ void PrepareWorkDir() {
     fs::current_path(bench.workDir);
 }
 
-void RecordMessages() {
-    qvlc::platform::SetMessageRecorder([](const std::string&, const std::string&) {});
-}
 
 const std::string& ScriptPath(int labels, int includeBlocks) {
     auto found = bench.scripts.find({labels, includeBlocks});
@@ -68,12 +65,10 @@ const std::string& ScriptPath(int labels, int includeBlocks) {
     return found->second.mainPath;
 }
 
-// A fresh session, with the application back to program start. The old session goes first:
-// its window objects live in the application's forms.
+// A fresh session; the old one goes first, with its window.
 std::unique_ptr<Session> sessionInUse;
 Session& FreshSession() {
     sessionInUse.reset();
-    qvlc::platform::Application().Reset();
     sessionInUse = std::make_unique<Session>(&qvlc::libs::StandardLibraries());
     return *sessionInUse;
 }
@@ -193,7 +188,7 @@ void BM_Run(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Session& session = FreshSession();
-        session.objects.hostForm = qvlc::app::CreateHostForm();
+        qvlc::app::CreateHostForm(session);
         std::optional<LineList> linked = qvlc::load::LoadLinkedCode(session, path);
         if (!linked) state.SkipWithError("the script's namespace does not match its file name");
         session.linkedCode = std::move(*linked);
@@ -307,13 +302,12 @@ BENCHMARK(BM_LspAnalysis)->Arg(10000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qvlc::platform::qt::InitQtBackend(/*offscreen=*/true);
     PrepareWorkDir();
-    RecordMessages();
+    const qvlc::platform::MessageRecording recording([](const std::string&, const std::string&) {});
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     sessionInUse.reset();
-    qvlc::platform::Application().Reset();
     qvlc::platform::qt::ShutdownQtBackend();
     fs::current_path(fs::temp_directory_path());
     std::error_code ignored;

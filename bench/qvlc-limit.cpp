@@ -15,7 +15,7 @@
 #include "compile/Compile.h"
 #include "core/Session.h"
 #include "libs/Libraries.h"
-#include "load/Load.h"
+#include "load/LoadSteps.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::string> messages;
-    qvlc::platform::SetMessageRecorder([&messages](const std::string&, const std::string& text) { messages.push_back(text); });
+    const qvlc::platform::MessageRecording recording(
+        [&messages](const std::string&, const std::string& text) { messages.push_back(text); });
     try {
         std::vector<double> reads;
         size_t lines = 0;

@@ -198,7 +198,7 @@ bool IsUnitOpener(std::string_view text) { return !text.empty() && text.back() =
 
 void ReportBlockStructure(Session& session, const core::LineList& linkedCode, const core::LineList& nativeCode) {
     if (!core::LintEnabled(session)) return;
-    Structure s{session, NativeHas(nativeCode, "END VAR"), NativeHas(nativeCode, "END ITEMS"), {}, nullptr, nullptr, {}, {}};
+    Structure s{session, NativeHas(nativeCode, core::kEndVar), NativeHas(nativeCode, core::kEndItems), {}, nullptr, nullptr, {}, {}};
     for (const Line& line : linkedCode) {
         switch (ClassifyLine(line.text)) {
         case LineKind::Opener:

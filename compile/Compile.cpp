@@ -3,6 +3,7 @@
 // keeps the frames of created objects only, and puts the results back in place
 // of the marked lines, one entry per marked line, in order.
 #include "compile/Compile.h"
+#include "compile/CompileSteps.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -76,15 +77,15 @@ bool MarkLine(std::string_view text, Marking& m, std::string& marker, Mark& mark
     switch (ClassifyLine(text)) {
     case LineKind::Opener:
         m.block = BlockNameOf(text);
-        marker = "BEGIN " + m.block;
+        marker = core::SectionBegin(m.block);
         SetFlagsFromBlock(m);
         break;
     case LineKind::Show:
-        marker = "BEGIN SHOWFORM END";
+        marker = core::kShowFormMarker;
         ClearFlags(m);
         break;
     case LineKind::Closer:
-        marker = "END " + m.block;
+        marker = core::SectionEnd(m.block);
         SetFlagsFromBlock(m);
         break;
     case LineKind::Reset:
@@ -185,16 +186,16 @@ BlockLists SplitMarkedLines(const MarkedCode& code) {
         if (marked.mark == Mark::Items) {
             lists.items.emplace_back(EntryText(marked), origin);
         } else if (marked.mark == Mark::Object) {
-            if (IsMarkedCloser(marked, "END OBJECT")) closedAsObject = true;
-            else if (IsMarkedCloser(marked, "END OBJECTS")) closedAsObject = false;
+            if (IsMarkedCloser(marked, core::kEndObject)) closedAsObject = true;
+            else if (IsMarkedCloser(marked, core::kEndObjects)) closedAsObject = false;
             else lists.objects.emplace_back(EntryText(marked), origin);
         } else if (marked.mark == Mark::Code) {
-            if (IsMarkedCloser(marked, "END CODE")) codeClosed = true;
+            if (IsMarkedCloser(marked, core::kEndCode)) codeClosed = true;
             else lists.code.emplace_back(EntryText(marked), origin);
         }
     }
-    lists.objects.emplace_back(closedAsObject ? "END OBJECT" : "END OBJECTS");
-    lists.code.emplace_back(codeClosed ? "END CODE" : "");
+    lists.objects.emplace_back(std::string(closedAsObject ? core::kEndObject : core::kEndObjects));
+    lists.code.emplace_back(codeClosed ? std::string(core::kEndCode) : std::string());
     return lists;
 }
 
@@ -279,18 +280,18 @@ LineList FrameLines(std::conditional_t<Owned, LineList&, const LineList&> block,
         const Line& line = block[j];
         if (IsOpenerLine(line.text)) {
             ++k;
-            if (k >= 2) framed[j + k - 2] = head.Marker(" END", {});
+            if (k >= 2) framed[j + k - 2] = head.Marker(core::kFrameEnd, {});
             head = FrameHead(prefix + FrameNameOf(line.text));
-            framed[j + k - 1] = head.Marker(" START", line.origin);
+            framed[j + k - 1] = head.Marker(core::kFrameStart, line.origin);
         } else if (j == n - 1) {
-            framed[j + k - 1] = head.Marker(" END", line.origin);
+            framed[j + k - 1] = head.Marker(core::kFrameEnd, line.origin);
         } else if constexpr (Owned) {
             framed[j + k - 1] = head.Body(std::move(block[j]));
         } else {
             framed[j + k - 1] = head.Body(line);
         }
     }
-    if (platform::SameText(prefix, "ITEMS")) {
+    if (platform::SameText(prefix, core::kItemsFramePrefix)) {
         framed.pop_back();
         framed.insert(framed.begin(), Line());
     }
@@ -307,16 +308,16 @@ void KeepDeclaredFrames(LineList& framed, const LineList& creationTable) {
     for (const Line& name : core::CutAtDoubleColon(creationTable)) names.push_back(platform::UpperCase(name.text));
     const std::unordered_set<std::string_view> declared(names.begin(), names.end());
     const auto isMarker = [&declared](std::string_view text, std::string_view suffix) {
-        return text.size() >= 3 + suffix.size() && text.starts_with("OBJ") && text.ends_with(suffix) &&
-               declared.contains(text.substr(3, text.size() - 3 - suffix.size()));
+        const std::optional<std::string_view> name = core::ObjectFrameName(text, suffix);
+        return name && declared.contains(*name);
     };
     size_t out = 0;
     bool inside = false;
     for (size_t in = 0; in < framed.size(); ++in) {
         const std::string_view text = framed[in].text;
-        if (isMarker(text, " START")) inside = true;
+        if (isMarker(text, core::kFrameStart)) inside = true;
         if (!inside) continue;
-        const bool closes = isMarker(text, " END");
+        const bool closes = isMarker(text, core::kFrameEnd);
         if (out != in) framed[out] = std::move(framed[in]);
         ++out;
         if (closes) inside = false;
@@ -328,14 +329,14 @@ void KeepDeclaredFrames(LineList& framed, const LineList& creationTable) {
 // The object list is used up.
 LineList KeepCreatedObjects(Session& session, LineList& objects, const LineList& creationTable) {
     ReportDroppedObjectLines(session, objects, creationTable);
-    LineList framed = FrameLines<true>(objects, "OBJ");
+    LineList framed = FrameLines<true>(objects, std::string(core::kObjectFramePrefix));
     LineList().swap(objects);
     KeepDeclaredFrames(framed, creationTable);
     LineList kept;
     kept.reserve(framed.size() + 2);
-    kept.emplace_back("BEGIN OBJECTS");
+    kept.emplace_back(std::string(core::kBeginObjects));
     kept.insert(kept.end(), std::make_move_iterator(framed.begin()), std::make_move_iterator(framed.end()));
-    kept.emplace_back("END OBJECTS");
+    kept.emplace_back(std::string(core::kEndObjects));
     return kept;
 }
 
@@ -367,7 +368,7 @@ LineList MergeBlockLists(const MarkedCode& code, BlockLists lists) {
 std::pair<LineList, LineList> NativeLines(Session& session, const LineList& linkedCode) {
     const MarkedCode marked = MarkLines(session, linkedCode);
     BlockLists lists = SplitMarkedLines(marked);
-    LineList creationTable = BuildCreationTable(FrameLines<false>(lists.items, "ITEMS"));
+    LineList creationTable = BuildCreationTable(FrameLines<false>(lists.items, std::string(core::kItemsFramePrefix)));
     if (marked.objects) lists.objects = KeepCreatedObjects(session, lists.objects, creationTable);
     else lists.objects.clear();
     if (marked.code) lists.code = FrameLines<true>(lists.code, "CODE");
@@ -386,13 +387,6 @@ NativeCode BuildNativeCode(Session& session, const LineList& linkedCode) {
 NativeCode CompileLinkedCode(Session& session, const LineList& linkedCode) {
     if (IsCompact(linkedCode)) return BuildNativeCode(session, linkedCode);
     return BuildNativeCode(session, core::CompactLines(linkedCode));
-}
-
-bool HasBlockLines(const std::string& blockName, const LineList& marked) {
-    const std::string mark = platform::UpperCase(blockName) + "%";
-    for (const Line& line : marked)
-        if (platform::StartsWith(line.text, mark)) return true;
-    return false;
 }
 
 LineList FrameBlock(const LineList& block, const std::string& prefix) { return FrameLines<false>(block, prefix); }

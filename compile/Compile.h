@@ -22,15 +22,5 @@ bool ClosesBlock(std::string_view line);
 
 // The native code of the linked code (compacted first when it holds blank lines).
 core::NativeCode CompileLinkedCode(core::Session& session, const LineList& linkedCode);
-// The same for a list taken as it is.
-core::NativeCode BuildNativeCode(core::Session& session, const LineList& linkedCode);
-// Whether a line of the marked list begins with the upper-case block name and "%".
-bool HasBlockLines(const std::string& blockName, const LineList& marked);
-// The block list with every unit between prefix + NAME + " START" and prefix + NAME + " END".
-LineList FrameBlock(const LineList& block, const std::string& prefix);
-// "Name::Tkind" for each create and new line.
-LineList BuildCreationTable(const LineList& framedItems);
-// The frames of the objects that the creation table names, in order.
-LineList FilterDeclaredObjects(const LineList& framedObjects, const LineList& creationTable);
 
 }  // namespace qvlc::compile

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Evaluate.h"
-#include "core/Libraries.h"
+#include "core/LibraryInterface.h"
 #include "core/Lint.h"
 #include "core/NumberReader.h"
 #include "platform/Application.h"
@@ -46,7 +46,7 @@ const Fact kScriptFacts[] = {
 // Table B: facts of the application object.
 const Fact kApplicationFacts[] = {
     {"exename", [](const Session&) { return ExecutablePath(); }},
-    {"title", [](const Session&) { return platform::Application().Title(); }},
+    {"title", [](const Session& s) { return s.settings.title; }},
 };
 
 template <size_t N> bool FindFact(const Fact (&facts)[N], const Session& session, std::string_view path, Variant& result) {

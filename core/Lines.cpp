@@ -1,7 +1,6 @@
 // Line lists and their operations.
 #include "core/Lines.h"
 
-#include "platform/Dialogs.h"
 #include "platform/Text.h"
 
 namespace qvlc::core {
@@ -81,15 +80,6 @@ std::pair<std::string, std::string> SplitObjectLine(const std::string& argument)
     std::string kind = platform::Copy(argument, 1, blankBefore ? b - 2 : b - 1);
     std::string name = platform::Copy(argument, b + 1, length - 1 - b);
     return {kind, name};
-}
-
-void ShowLines(const LineList& lines) {
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text += '\r';
-        text += lines[i].text;
-    }
-    platform::ShowMessage(text);
 }
 
 }  // namespace qvlc::core

@@ -49,7 +49,4 @@ bool CutObjectArgument(std::string_view line, std::string& argument);
 // Splits the argument of an object line ("KIND [NAME]") into kind and name.
 std::pair<std::string, std::string> SplitObjectLine(const std::string& argument);
 
-// Shows the lines in one modal message box, joined by carriage returns.
-void ShowLines(const LineList& lines);
-
 }  // namespace qvlc::core

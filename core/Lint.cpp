@@ -80,11 +80,6 @@ std::string DidYouMean(std::string_view word, const std::vector<std::string_view
     return closest.empty() ? std::string() : "; did you mean \"" + closest + "\"?";
 }
 
-bool IsBlockMarker(std::string_view line) {
-    return line == "END " || ((platform::StartsWith(line, "BEGIN ") || platform::StartsWith(line, "END ")) &&
-                              line.find_first_of(";{") == std::string_view::npos);
-}
-
 void ReportMissingTerminator(Session& session, std::string_view line, const std::string& cut) {
     // A line cut at a "{" is reported where the load cuts it.
     if (!session.lint.enabled || line.empty() || line.back() == ';' || line.back() == '{') return;

@@ -45,10 +45,6 @@ std::string ClosestName(std::string_view word, const std::vector<std::string_vie
 // "; did you mean "NAME"?" for the closest known name, or "" when none is close.
 std::string DidYouMean(std::string_view word, const std::vector<std::string_view>& known);
 
-// Whether a line of the native code is a marker the compiler wrote for a block opener or
-// closer ("BEGIN ITEMS", "END OBJECTS", "END "): lint names the line the user wrote instead.
-bool IsBlockMarker(std::string_view line);
-
 // Lint of a line whose last character is dropped as its terminator: when that character
 // is not ";", names it and what the line reads without it (`cut`, a short phrase).
 void ReportMissingTerminator(Session& session, std::string_view line, const std::string& cut);

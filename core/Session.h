@@ -11,9 +11,19 @@
 #include <vector>
 
 #include "core/Lines.h"
+#include "core/NativeCode.h"
 #include "core/Pins.h"
 #include "core/Variant.h"
-#include "platform/Controls.h"
+#include "platform/Application.h"
+#include "platform/Graphics.h"
+
+namespace qvlc::platform {
+class TControl;
+class TForm;
+class TImage;
+class TPanel;
+class TPopupMenu;
+}  // namespace qvlc::platform
 
 namespace qvlc::core {
 
@@ -33,43 +43,6 @@ private:
     std::vector<std::string> names_{""};               // by index; entry 0 is "no file"
     std::unordered_map<std::string, uint32_t> index_;  // name -> index
 };
-
-// The object blocks of a line list: which lines of the list they are read from, and the
-// first entry of every object marker line ("OBJNAME START", "OBJNAME END") among them, so
-// that an object finds its block without walking the list. It keeps positions, not copies
-// of the lines: it is read together with the list it was built on.
-class BlockIndex {
-public:
-    static constexpr uint32_t kNoLine = UINT32_MAX;  // an entry past the end of the list: an empty line
-
-    BlockIndex() = default;
-    // Entries: the lines of the list at the positions, in order.
-    BlockIndex(const LineList& lines, std::vector<uint32_t> positions);
-    // Every line of the list.
-    explicit BlockIndex(const LineList& lines);
-    // Entries first to last of the list, as SliceLines cuts them.
-    static BlockIndex Slice(const LineList& lines, long long first, long long last);
-
-    size_t Size() const { return positions_.size(); }
-    // The line of entry i, in the list the index was built on.
-    const Line& At(const LineList& lines, size_t i) const;
-    // The first entry holding the marker line, or Size() when there is none.
-    size_t FirstPosition(std::string_view marker) const;
-
-private:
-    std::vector<uint32_t> positions_;                     // per entry, its line in the list
-    std::unordered_map<std::string_view, size_t> first_;  // marker line (a view into the list's texts) -> first entry
-};
-
-// The compiler's output: what the run takes.
-struct NativeCode {
-    LineList lines;           // the native code
-    LineList creationTable;   // "Name::Tkind" per create or new line of the items block
-    BlockIndex objectBlocks;  // the lines of every OBJECTS section of `lines`, in order, with their markers
-};
-
-// The native code for a list of lines, with its object blocks indexed.
-NativeCode MakeNativeCode(LineList lines, LineList creationTable = {});
 
 // The variable table the run published, with the index evaluation looks names up in.
 class PublishedVariables {
@@ -122,7 +95,6 @@ private:
 // The script's window objects and the host menu's controls, all owned by the toolkit's
 // ownership tree except the objects made before any form object.
 struct WindowObjects {
-    platform::TForm* hostForm = nullptr;      // the program's host form (Form1); null before start-up made it
     platform::TForm* formWindow = nullptr;    // the window the form's block works on; set first by the form object
     platform::TForm* objectParent = nullptr;  // owner and parent of labels and memos; set last by the form object
     std::vector<std::unique_ptr<platform::TControl>> unparentedOwned;  // objects made before any form object
@@ -135,8 +107,8 @@ struct WindowObjects {
 };
 
 struct Session {
-    explicit Session(const Libraries* libraries = nullptr, Pins pins = {})
-        : libraries(libraries), pins(std::move(pins)) {}
+    explicit Session(const Libraries* libraries = nullptr, Pins pins = {});
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -156,8 +128,14 @@ struct Session {
     int referenceDepth = 0;         // references being evaluated one inside another
     std::set<std::string> filesRead;  // every file the load and run read or looked for (--watch)
     LintCollector lint;             // the lines the program ignored (qvlc-inspect --lint)
-    WindowObjects objects;          // the window objects the run made
+    platform::ApplicationSettings settings;    // title, hints and icon as start-up and the script set them
+    std::unique_ptr<platform::TForm> hostForm;  // the program's host form (Form1), coloured by the script too; null before start-up
+    WindowObjects objects;          // the window objects the run made (on the host form, gone before it)
     PropertyOrigins origins;        // the line that set each property of each window object
 };
+
+// A message box of the script's load or run, captioned with the session's title; `where` as
+// platform::ShowMessage takes it.
+void ShowScriptMessage(const Session& session, const std::string& text, const std::string& where = {});
 
 }  // namespace qvlc::core

@@ -39,7 +39,7 @@ Rect Dragged(Rect r, int handle, int dx, int dy) {
 }
 
 const platform::TControl* FindControl(const core::Session& session, const std::string& name) {
-    const platform::TForm* form = session.objects.hostForm;
+    const platform::TForm* form = session.hostForm.get();
     if (!form) return nullptr;
     if (platform::SameText(name, form->Name())) return form;
     for (const auto* c : form->Controls())
@@ -52,7 +52,7 @@ const platform::TControl* FindControl(const core::Session& session, const std::s
 DesignController::DesignController(DesignDocument& document) : document_(document) {}
 
 bool DesignController::IsForm(const std::string& object) const {
-    const platform::TForm* form = document_.Session().objects.hostForm;
+    const platform::TForm* form = document_.Session().hostForm.get();
     return form && platform::SameText(object, form->Name());
 }
 

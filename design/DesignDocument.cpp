@@ -5,19 +5,17 @@
 
 #include "app/Driver.h"
 #include "load/ScriptFiles.h"
-#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Controls.h"
 #include "platform/Text.h"
 
 namespace qvlc::design {
 
-// One run of the texts, with its own session and host form.
+// One run of the texts, with its own session (which owns the run's host form).
 struct DesignDocument::Run {
     std::unique_ptr<core::Session> session;
-    std::unique_ptr<TForm1> form;  // destroyed before the session, whose objects it holds
     std::string failure;
-    ~Run() { form.reset(); }
 };
 
 namespace {
@@ -44,12 +42,7 @@ DesignDocument::DesignDocument(std::string scriptName, core::Pins pins)
     Rerun();
 }
 
-DesignDocument::~DesignDocument() {
-    // The application must not keep a form of a run that goes now.
-    auto& app = platform::Application();
-    for (const Run* run : {run_.get(), previous_.get()})
-        if (run && app.MainForm() == run->form.get()) app.ReplaceMainForm(nullptr);
-}
+DesignDocument::~DesignDocument() = default;
 
 const core::Session& DesignDocument::Session() const { return *run_->session; }
 const std::string& DesignDocument::Failure() const { return run_->failure; }
@@ -59,36 +52,23 @@ void DesignDocument::Rerun() {
     run->session.reset(new core::Session(app::NewSession(pins_)));
     core::Session& session = *run->session;
     for (const auto& [file, bytes] : texts_) session.openTexts[file] = bytes;
-    run->form = app::MakeHostForm();
-    session.objects.hostForm = run->form.get();
-    // The run's system variables act on the application and its main form: the new form is
-    // that while the script runs. A failed run leaves the application as it was.
-    auto& app = platform::Application();
-    const platform::TApplication::Settings settings = app.CurrentSettings();
-    app.Restore({app::kApplicationTitle});
-    platform::TForm* shown = app.ReplaceMainForm(run->form.get());
-    platform::SetMessageRecorder([](const std::string&, const std::string&) {});
+    // Message boxes of the run are answered at once: the design layer shows the window, not them.
+    const platform::MessageRecording quiet([](const std::string&, const std::string&) {});
     try {
-        app.LoadIcon(platform::FindProgramFile(app::kIconFile));
-        app::RunScript(session, scriptName_);
+        app::StartProgram(session, scriptName_);
     } catch (const platform::Exception& e) {
         run->failure = app::StartupFailureLine(session, e, scriptName_);
-    }
-    platform::SetMessageRecorder(nullptr);
-    if (!run->failure.empty()) {
-        app.ReplaceMainForm(shown);
-        app.Restore(settings);
     }
     previous_ = std::move(run_);
     run_ = std::move(run);
 }
 
-platform::TForm* DesignDocument::Form() { return run_->form.get(); }
+platform::TForm* DesignDocument::Form() { return run_->session->hostForm.get(); }
 
 void DesignDocument::DropPreviousRun() { previous_.reset(); }
 
 const platform::TControl* DesignDocument::Find(const std::string& object) const {
-    const platform::TForm* form = Session().objects.hostForm;
+    const platform::TForm* form = Session().hostForm.get();
     if (!form) return nullptr;
     if (platform::SameText(object, form->Name())) return form;
     for (const auto* c : form->Controls())
@@ -98,7 +78,7 @@ const platform::TControl* DesignDocument::Find(const std::string& object) const 
 
 std::vector<std::string> DesignDocument::EditableObjects() const {
     std::vector<std::string> names;
-    const platform::TForm* form = Session().objects.hostForm;
+    const platform::TForm* form = Session().hostForm.get();
     if (!form) return names;
     const auto hasBlock = [this](const std::string& name) {
         return MarkerLine(Session(), "OBJ" + platform::UpperCase(name) + " START") != nullptr;

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Driver.h"
 #include "design/DesignController.h"
 #include "platform/Application.h"
+#include "platform/Controls.h"
 #include "platform/Backend.h"
 #include "platform/Dialogs.h"
 
@@ -26,6 +28,7 @@ public:
         }
         shown_ = document_.Form();
         shown_->OnCloseQuery = [this] { return MayClose(); };
+        app::HandOverWindow(document_.Session());
         shown_->Show();
         platform::CurrentBackend()->ShowDesignLayer(*shown_, this);
         return platform::Application().Run();
@@ -71,6 +74,7 @@ private:
             form->SetPosition(platform::TPosition::poDesigned);
             form->SetBounds(shown_->Left(), shown_->Top(), form->Width(), form->Height());
             form->OnCloseQuery = [this] { return MayClose(); };
+            app::HandOverWindow(document_.Session());
             form->Show();
             platform::CurrentBackend()->ShowDesignLayer(*form, this);
             platform::CurrentBackend()->ShowDesignLayer(*shown_, nullptr);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "load/ScriptFiles.h"
+#include "platform/Controls.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "run/Run.h"

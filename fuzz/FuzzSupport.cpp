@@ -80,10 +80,9 @@ void RunProgramOn(const std::vector<std::pair<std::string, std::string>>& files)
     fs::create_directories(state.scriptDir);
     for (const auto& [name, bytes] : files) WriteBytes(fs::path(state.scriptDir) / name, bytes);
 
-    // A fresh session per input; the application's forms go with the last one.
-    qvlc::platform::Application().Reset();
+    // A fresh session per input; its window goes with it.
     qvlc::core::Session session = qvlc::app::NewSession();
-    qvlc::platform::SetMessageRecorder([](const std::string&, const std::string&) { ++state.messages; });
+    const qvlc::platform::MessageRecording recording([](const std::string&, const std::string&) { ++state.messages; });
     try {
         qvlc::app::StartProgram(session, (fs::path(state.scriptDir) / files.front().first).string());
     } catch (const qvlc::platform::Exception&) {

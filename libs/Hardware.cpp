@@ -67,13 +67,6 @@ void MemoryStatusMember(const std::string& name, Variant& result) {
     }
 }
 
-std::vector<std::string> HardwareMemberPaths() {
-    std::vector<std::string> paths;
-    for (const MemoryRow& row : memoryRows) paths.push_back(std::string("memory.") + row.name);
-    for (const ProcessorRow& row : processorRows) paths.push_back(std::string("cpu.") + row.name);
-    return paths;
-}
-
 void ProcessorInfoMember(const std::string& name, Variant& result) {
     const platform::SystemInfo info = platform::QuerySystemInfo();
     for (const ProcessorRow& row : processorRows) {

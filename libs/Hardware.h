@@ -8,8 +8,6 @@
 namespace qvlc::libs {
 
 void MemoryStatusMember(const std::string& name, qvlc::core::Variant& result);
-// The member paths below "hardware.": "memory.phystotal", "cpu.count", ...
-std::vector<std::string> HardwareMemberPaths();
 void ProcessorInfoMember(const std::string& name, qvlc::core::Variant& result);
 // The member names of each, from their tables (editor completion).
 std::vector<std::string> MemoryMemberNames();

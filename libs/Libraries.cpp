@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Evaluate.h"
-#include "core/Libraries.h"
+#include "core/LibraryInterface.h"
 #include "core/NumberReader.h"
 #include "core/Session.h"
 #include "libs/Hardware.h"
@@ -25,6 +25,19 @@ namespace qvlc::libs {
 namespace {
 
 using core::Session;
+
+// The members the dispatch tables below name; each reads the path below its library word.
+void DateTimeMember(const std::string& name, Variant& result);
+void WinVerMember(const std::string& name, Variant& result);
+void HardwareMember(const std::string& path, Variant& result);
+void ProductInfoMember(const std::string& name, Variant& result);
+// The random members draw from the session's generator. Paths are read in place; the root
+// function evaluates its arguments, which may nest references.
+void MathConstant(Session& session, std::string_view name, Variant& result);
+void TrigonometricFunction(std::string_view path, Variant& result);
+void SquareOrPower(std::string_view argument, Variant& result);
+void RootFunction(Session& session, std::string_view argument, Variant& result);
+void LogarithmFunction(std::string_view argument, Variant& result);
 
 constexpr const char* InvalidOpText = "Invalid floating point operation";
 constexpr const char* ZeroDivideText = "Floating point division by zero";
@@ -286,6 +299,8 @@ void EvaluateSystemLibrary(const std::string& path, Variant& result) {
     DispatchPrefix(systemLibraries, std::size(systemLibraries), platform::LowerCase(path), result);
 }
 
+namespace {
+
 void DateTimeMember(const std::string& name, Variant& result) {
     const std::tm now = platform::LocalNow();
     for (const DateTimeRow& row : dateTimeRows) {
@@ -315,6 +330,8 @@ void ProductInfoMember(const std::string& name, Variant& result) {
     }
 }
 
+}  // namespace
+
 // ---- Math library ----
 
 void EvaluateMathLibrary(Session& session, std::string_view path, Variant& result) {
@@ -326,6 +343,8 @@ void EvaluateMathLibrary(Session& session, std::string_view path, Variant& resul
         return;
     }
 }
+
+namespace {
 
 void MathConstant(Session& session, std::string_view name, Variant& result) {
     for (const ConstantRow& row : constantRows) {
@@ -378,6 +397,8 @@ void LogarithmFunction(std::string_view argument, Variant& result) {
     StoreFloat(Divide(numerator, Log2(base)), result);
 }
 
+}  // namespace
+
 long double RaiseToPower(long double base, long double exponent) {
     if (exponent == 0) return 1;
     if (exponent == std::trunc(exponent) && std::fabs(exponent) <= 2147483647.0L)
@@ -400,22 +421,15 @@ long double TextToNumber(std::string_view text) {
 
 namespace {
 
-// Every member path, from the same tables the dispatch walks.
+// Every member path with its library head, from the editors' lists: a constant's function form
+// ("const.random" taking "(N)") is left out, as its value twin ("const.random") names it.
 std::vector<std::string> LibraryMemberPaths() {
-    std::vector<std::string> system;
-    for (const DateTimeRow& row : dateTimeRows) system.push_back(std::string("datetime.") + row.name);
-    for (const WinVerRow& row : winVerRows) system.push_back(std::string("winver.") + row.name);
-    for (const std::string& path : HardwareMemberPaths()) system.push_back("hardware." + path);
-    for (const TextRow& row : productTexts) system.push_back(std::string("qvlc.") + row.name);
+    const std::vector<MemberPath> system = SystemMemberPaths();
     std::vector<std::string> paths;
     for (const char* head : {"system.", "libs."})
-        for (const std::string& path : system) paths.push_back(head + path);
-    for (const ConstantRow& row : constantRows)
-        if (std::string_view(row.name).find('(') == std::string_view::npos) paths.push_back(std::string("math.const.") + row.name);
-    for (const TrigonometricRow& row : trigonometricRows) paths.push_back(std::string("math.trigonometric.") + row.name);
-    for (const MathRow& row : mathRows)
-        if (std::string_view(row.name) != "const" && std::string_view(row.name) != "trigonometric")
-            paths.push_back(std::string("math.") + row.name);
+        for (const MemberPath& member : system) paths.push_back(head + member.path);
+    for (const MemberPath& member : MathMemberPaths())
+        if (!member.path.starts_with("const.") || member.shape.empty()) paths.push_back("math." + member.path);
     return paths;
 }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Libraries.h"
+#include "core/LibraryInterface.h"
 #include "core/Session.h"
 #include "core/Variant.h"
 
@@ -16,20 +16,14 @@ using core::Variant;
 // The libraries for a session (core::Session::libraries).
 const core::Libraries& StandardLibraries();
 
+// A "$system." (or "$libs.") reference: the path after the head and its dot, in any letter case.
 void EvaluateSystemLibrary(const std::string& path, Variant& result);
-void DateTimeMember(const std::string& name, Variant& result);
-void WinVerMember(const std::string& name, Variant& result);
-void HardwareMember(const std::string& path, Variant& result);
-void ProductInfoMember(const std::string& name, Variant& result);
-
-// The math library; the random members draw from the session's generator. Paths are read in
-// place; the root function evaluates its arguments, which may nest references.
+// A "$math." reference: the path after the head and its dot; the random members draw from the
+// session's generator.
 void EvaluateMathLibrary(core::Session& session, std::string_view path, Variant& result);
-void MathConstant(core::Session& session, std::string_view name, Variant& result);
-void TrigonometricFunction(std::string_view path, Variant& result);
-void SquareOrPower(std::string_view argument, Variant& result);
-void RootFunction(core::Session& session, std::string_view argument, Variant& result);
-void LogarithmFunction(std::string_view argument, Variant& result);
+
+// The math library's number rules: a power as the library raises it, and a number text read in
+// the extended format (EConvertError for none).
 long double RaiseToPower(long double base, long double exponent);
 long double TextToNumber(std::string_view text);
 

@@ -1,6 +1,7 @@
 // The load stage: read the main script, clean it and splice in the included files,
 // giving the linked code.
 #include "load/Load.h"
+#include "load/LoadSteps.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -534,7 +535,7 @@ std::optional<LineList> LoadLinkedCode(Session& session, const std::string& name
 std::optional<LineList> ReadCleanScript(Session& session, const std::string& name) {
     LineList list = LoadScript(session, name);
     if (!CheckNamespace(session)) {
-        platform::ShowMessage(std::string(kNamespaceMessage), session.scriptPath);
+        core::ShowScriptMessage(session, std::string(kNamespaceMessage), session.scriptPath);
         return std::nullopt;
     }
     DropCommentLinesInPlace(list);

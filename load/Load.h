@@ -18,31 +18,13 @@ inline constexpr std::string_view kIncludeBlockStart = "$INCLUDE";
 // nothing is to run. Errors travel to the caller; the session's linked code then holds the
 // list as the last include block left it.
 std::optional<LineList> LoadLinkedCode(core::Session& session, const std::string& name);
-// The first part of it: the main script read and cleaned, its include blocks still in place.
-std::optional<LineList> ReadCleanScript(core::Session& session, const std::string& name);
 
 // The file an include entry line names ((in "FILE");); none when it names none.
 std::optional<std::string> IncludeEntryFile(std::string_view line);
-// An entry's text (the line without its first and last two characters) as the same rule reads it.
-std::optional<std::string> FileOfEntryText(const std::string& entryText);
 // Whether a cleaned line of an included file is one of its script lines, which splicing leaves out.
 bool IsScriptLineOfInclude(std::string_view line);
 // Every cleaning step of the main script in order (comment lines, indentation, remarks, block comments).
 LineList CleanLines(LineList list);
-
-// Cleaning steps; each returns the cleaned list (CompactLines applied).
-LineList DropCommentLines(const LineList& list);
-LineList StripLeadingBlanks(const LineList& list);
-LineList CutLineComments(const LineList& list);
-LineList RemoveBlockComments(const LineList& list);
-
-// Every include block of a cleaned list resolved in one walk. On an error the session's
-// linked code holds the list as the last block left it.
-LineList ResolveIncludes(core::Session& session, const LineList& list);
-// The same for a list of the caller's own, used up on the way.
-LineList ResolveIncludes(core::Session& session, LineList&& list);
-// Whether a line starts an include block, in any letter case.
-bool HasIncludeBlock(const LineList& list);
 
 // The most lines that include blocks may bring into one load; beyond it the load
 // ends with ELoadError (runaway growth without a cycle, such as files that each

@@ -128,7 +128,7 @@ void LocateScript(Session& session, const std::string& name) {
     }
     // Watched too: the script may appear there later.
     session.filesRead.insert(platform::NativePath(name));
-    platform::ShowMessage("File " + platform::NativePath(name) + " was no found!");
+    core::ShowScriptMessage(session, "File " + platform::NativePath(name) + " was no found!");
 }
 
 LineList LoadScript(Session& session, const std::string& name) {

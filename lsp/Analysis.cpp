@@ -2,7 +2,6 @@
 
 #include "app/Driver.h"
 #include "load/ScriptFiles.h"
-#include "platform/Application.h"
 #include "tools/InspectReport.h"
 
 namespace qvlc::lsp {
@@ -48,22 +47,18 @@ const std::vector<ShownValue>* Analysis::ValuesAt(const std::string& file, uint3
     return found == values.end() ? nullptr : &found->second;
 }
 
+// The run's window goes with its session: nothing of one analysis reaches the next.
 Analysis Analyze(const AnalysisInput& input) {
-    // The previous analysis's windows go, as they would with a new process.
-    platform::Application().Reset();
     Analysis analysis;
-    {
-        core::Session session = app::NewSession(input.pins);
-        session.openTexts = input.openTexts;
-        session.lint.recordValues = true;
-        const tools::LintOutcome outcome = tools::LintRun(session, input.path);
-        CollectFindings(session, outcome, input.path, analysis);
-        CollectValues(session, analysis);
-        analysis.variables = session.variables.Table();
-        analysis.scriptNamespace = session.scriptNamespace;
-        for (const std::string& file : session.filesRead) analysis.uses.insert(load::OpenTextKey(file));
-    }
-    platform::Application().Reset();
+    core::Session session = app::NewSession(input.pins);
+    session.openTexts = input.openTexts;
+    session.lint.recordValues = true;
+    const tools::LintOutcome outcome = tools::LintRun(session, input.path);
+    CollectFindings(session, outcome, input.path, analysis);
+    CollectValues(session, analysis);
+    analysis.variables = session.variables.Table();
+    analysis.scriptNamespace = session.scriptNamespace;
+    for (const std::string& file : session.filesRead) analysis.uses.insert(load::OpenTextKey(file));
     return analysis;
 }
 

@@ -95,9 +95,9 @@ Json Items(const DocumentView& doc, Position at, size_t from, size_t cursor, con
 std::vector<Candidate> ReferenceCandidates(const DocumentView& doc) {
     std::vector<Candidate> out;
     for (const NamePlace& v : doc.outline.variables) out.push_back({v.name, kVariable, "script variable", ""});
+    // The run's table holds declarations only: a system variable line declares nothing.
     if (doc.analysis)
-        for (const auto& v : doc.analysis->variables)
-            if (!IsSystemVariableName(v[0])) out.push_back({v[0], kVariable, "script variable (" + v[2] + ")", ""});
+        for (const auto& v : doc.analysis->variables) out.push_back({v[0], kVariable, "script variable (" + v[2] + ")", ""});
     for (const std::string& path : core::ScriptMemberPaths()) out.push_back({"script." + path, kField, "script fact", ""});
     for (const std::string& path : core::ApplicationMemberPaths())
         out.push_back({"application." + path, kField, "application fact", ""});

@@ -37,10 +37,6 @@ const T* FindLast(const std::vector<T>& items, std::string_view name, Name nameO
 
 }  // namespace
 
-bool IsSystemVariableName(std::string_view name) {
-    return name.size() > 4 && name.starts_with("__") && name.ends_with("__");
-}
-
 Outline ReadOutline(const std::string& text, std::string_view outerBlock) {
     Outline outline;
     core::LineList raw;
@@ -88,8 +84,8 @@ Outline ReadOutline(const std::string& text, std::string_view outerBlock) {
         }
         if (!block) continue;
         if (block->name == "VAR") {
-            const std::string name = run::DeclaredVariableName(text);
-            if (!IsSystemVariableName(name)) outline.variables.push_back(PlaceIn(rawLine, name, at));
+            if (!run::IsSystemVariableLine(text))
+                outline.variables.push_back(PlaceIn(rawLine, run::DeclaredVariableName(text), at));
         } else if (block->name == "ITEMS") {
             std::string argument;
             if (!core::CutObjectArgument(text, argument)) continue;

@@ -66,7 +66,4 @@ struct Outline {
 // block around its include entry ("VAR" for a file of declarations).
 Outline ReadOutline(const std::string& text, std::string_view outerBlock = {});
 
-// Whether the name is a system variable's spelling ("__HINTTIME__"), which declares nothing.
-bool IsSystemVariableName(std::string_view name);
-
 }  // namespace qvlc::lsp

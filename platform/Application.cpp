@@ -26,7 +26,7 @@ bool HasIconHeader(const std::string& data) {
 Backend* CurrentBackend() { return backend; }
 void SetBackend(Backend* b) { backend = b; }
 
-void TApplication::LoadIcon(const std::string& path) {
+TPicture LoadIconFile(const std::string& path) {
     std::string data;
     try {
         data = ReadWholeFile(path);
@@ -34,13 +34,17 @@ void TApplication::LoadIcon(const std::string& path) {
         throw FileOpenError(path);
     }
     if (!HasIconHeader(data)) throw EInvalidGraphic("Icon image is not valid");
-    icon_.SetData(std::move(data));
+    TPicture icon;
+    icon.SetData(std::move(data));
+    return icon;
 }
 
 std::string TApplication::ExeName() const { return ExecutablePath(); }
 
-void TApplication::AdoptForm(TForm* form) {
-    if (!mainForm_) mainForm_ = form;
+void TApplication::ShowWindowOf(const ApplicationSettings& settings, TForm& mainForm) {
+    settings_ = settings;
+    mainForm_ = &mainForm;
+    if (backend) backend->MainFormReplaced(mainForm);
 }
 
 int TApplication::Run() {
@@ -49,25 +53,6 @@ int TApplication::Run() {
 }
 
 void TApplication::HandleException(const Exception& e) { ShowMessage(e.Message(), e.SourcePlace()); }
-
-void TApplication::Restore(const Settings& settings) {
-    title_ = settings.title;
-    hintColor_ = settings.hintColor;
-    hintHidePause_ = settings.hintHidePause;
-}
-
-TForm* TApplication::ReplaceMainForm(TForm* form) {
-    TForm* previous = std::exchange(mainForm_, form);
-    if (backend && form) backend->MainFormReplaced(*form);
-    return previous;
-}
-
-void TApplication::Reset() {
-    delete mainForm_;
-    mainForm_ = nullptr;
-    icon_ = TPicture();
-    Restore(Settings{});
-}
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) { return os::CommandLineArguments(argc, argv); }
 

@@ -1,69 +1,53 @@
 #pragma once
-// The application object: title, icon, main form, hint settings, message loop.
+// The application object: the settings and main form of the window on screen, the message loop.
 #include <string>
 #include <vector>
 
-#include "platform/Controls.h"
+#include "platform/Graphics.h"
 
 namespace qvlc::platform {
 
 class Exception;
+class TForm;
 
+// What a script may change of the application; the defaults are those of program start.
+struct ApplicationSettings {
+    std::string title;            // the application title, the caption of message boxes
+    TColor hintColor = clInfoBk;  // hint window colour
+    int hintHidePause = 2500;     // milliseconds a hint stays
+    TPicture icon;                // the program's icon (the host menu's picture)
+};
+
+// The application object holds nothing of its own: it is given the settings and the form of
+// a script's window when that window is about to be shown, and keeps them until the next.
 class TApplication {
 public:
-    // What a script may change of the application; the defaults are those of program start.
-    struct Settings {
-        std::string title;               // the application title
-        TColor hintColor = clInfoBk;     // hint window colour
-        int hintHidePause = 2500;        // milliseconds a hint stays
-    };
-    Settings CurrentSettings() const { return {title_, hintColor_, hintHidePause_}; }
-    void Restore(const Settings& settings);
-
-    const std::string& Title() const { return title_; }
-    void SetTitle(const std::string& t) { title_ = t; }
-
-    // Loads the icon file; raises EFOpenError or EInvalidGraphic.
-    void LoadIcon(const std::string& path);
-    const TPicture& Icon() const { return icon_; }
-
+    const std::string& Title() const { return settings_.title; }
+    TColor HintColor() const { return settings_.hintColor; }
+    int HintHidePause() const { return settings_.hintHidePause; }
+    const TPicture& Icon() const { return settings_.icon; }
     TForm* MainForm() const { return mainForm_; }
-    // The first form created becomes the main form; the application owns it.
-    template <class FormClass> FormClass* CreateForm() {
-        auto* form = new FormClass(nullptr);
-        AdoptForm(form);
-        return form;
-    }
+
+    // The window about to be shown: its settings, and its form as the main form, whose closing
+    // ends the message loop. The form stays its owner's; it must outlive its time as main form.
+    void ShowWindowOf(const ApplicationSettings& settings, TForm& mainForm);
 
     std::string ExeName() const;  // full path of the running executable
-
-    TColor HintColor() const { return hintColor_; }
-    void SetHintColor(TColor c) { hintColor_ = c; }
-    int HintHidePause() const { return hintHidePause_; }
-    void SetHintHidePause(int ms) { hintHidePause_ = ms; }
 
     // Shows the main form and runs the message loop until it closes.
     int Run();
     // An error inside the message loop: its message in a box, and the program goes on.
     void HandleException(const Exception& e);
 
-    // Makes another form the main form (a rebuilt window takes the place of the shown one);
-    // gives the previous main form, which the caller now owns.
-    TForm* ReplaceMainForm(TForm* form);
-
-    // Back to the state of program start (tests); destroys the forms.
-    void Reset();
-
 private:
-    void AdoptForm(TForm* form);
-    std::string title_;
-    TPicture icon_;
+    ApplicationSettings settings_;
     TForm* mainForm_ = nullptr;
-    TColor hintColor_ = clInfoBk;
-    int hintHidePause_ = 2500;
 };
 
 TApplication& Application();
+
+// Reads an icon file; raises EFOpenError or EInvalidGraphic.
+TPicture LoadIconFile(const std::string& path);
 
 // The program's command line after its own name, as bytes the script layer reads: Windows keeps it
 // as UTF-16 and gives it here as UTF-8, Linux as it came.

@@ -389,16 +389,6 @@ private:
     bool wordWrap_ = true;
 };
 
-class TPicture {
-public:
-    bool Empty() const { return data_.empty(); }
-    const std::string& Data() const { return data_; }  // the icon file's bytes
-    void SetData(std::string d) { data_ = std::move(d); }
-
-private:
-    std::string data_;
-};
-
 class TPanel : public TWinControl {
 public:
     explicit TPanel(TComponent* owner);

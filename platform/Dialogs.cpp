@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/Backend.h"
@@ -9,7 +10,7 @@
 namespace qvlc::platform {
 
 namespace {
-MessageRecorder recorder;  // set by tests and the inspect tool
+MessageRecorder recorder;  // the innermost MessageRecording's, if any
 
 void WriteLine(std::string line) {
     line += "\n";
@@ -20,7 +21,9 @@ void WriteLine(std::string line) {
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 }  // namespace
 
-void SetMessageRecorder(MessageRecorder r) { recorder = std::move(r); }
+MessageRecording::MessageRecording(MessageRecorder r) : previous_(std::exchange(recorder, std::move(r))) {}
+
+MessageRecording::~MessageRecording() { recorder = std::move(previous_); }
 
 std::string TerminalLine(const std::string& where, const std::string& text) {
     std::string line = (where.empty() ? ExtractFileName(ExecutablePath()) : where) + ": ";
@@ -36,7 +39,10 @@ std::string TerminalLine(const std::string& where, const std::string& text) {
 }
 
 void ShowMessage(const std::string& text, const std::string& where) {
-    const std::string& caption = Application().Title();
+    ShowCaptionedMessage(Application().Title(), text, where);
+}
+
+void ShowCaptionedMessage(const std::string& caption, const std::string& text, const std::string& where) {
     if (recorder) {
         recorder(caption, text);
         return;

@@ -7,8 +7,10 @@
 
 namespace qvlc::platform {
 
-// A modal message box with an OK button, captioned with the application title. `where` is the
-// script place the message is about ("FILE:LINE" or "FILE"), "" when none is known.
+// A modal message box with an OK button and the caption. `where` is the script place the
+// message is about ("FILE:LINE" or "FILE"), "" when none is known.
+void ShowCaptionedMessage(const std::string& caption, const std::string& text, const std::string& where);
+// The same box captioned with the title of the window on screen (the message loop's boxes).
 void ShowMessage(const std::string& text, const std::string& where = {});
 
 // What a question about unsaved changes was answered with (closing the box is Cancel).
@@ -27,9 +29,19 @@ void ShowErrorBox(const std::string& title, const std::string& text, const std::
 // no place is known. The text's line breaks (CR, LF, CR LF, and runs of them) become " / ".
 std::string TerminalLine(const std::string& where, const std::string& text);
 
-// Replaces every message box by a call; an empty function restores the backend's boxes. A
-// recorded message is not written to standard error: whoever records it reports it.
+// While it lives, every message box is replaced by a call; when it goes, the boxes are
+// answered as before it came (by the recorder it replaced, or by the backend). A recorded
+// message is not written to standard error: whoever records it reports it.
 using MessageRecorder = std::function<void(const std::string& caption, const std::string& text)>;
-void SetMessageRecorder(MessageRecorder recorder);
+class MessageRecording {
+public:
+    explicit MessageRecording(MessageRecorder recorder);
+    ~MessageRecording();
+    MessageRecording(const MessageRecording&) = delete;
+    MessageRecording& operator=(const MessageRecording&) = delete;
+
+private:
+    MessageRecorder previous_;  // the recorder in force before this one; empty: the backend's boxes
+};
 
 }  // namespace qvlc::platform

@@ -2,6 +2,7 @@
 // Colours and fonts in the toolkit's encoding.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvlc::platform {
@@ -21,6 +22,17 @@ inline constexpr TColor clInfoBk = static_cast<TColor>(0xFF000018);
 
 // The RGB value a colour shows on screen (system colours resolved to the classic palette).
 uint32_t ColorToRGB(TColor color);
+
+// An icon as the file gave it.
+class TPicture {
+public:
+    bool Empty() const { return data_.empty(); }
+    const std::string& Data() const { return data_; }  // the icon file's bytes
+    void SetData(std::string d) { data_ = std::move(d); }
+
+private:
+    std::string data_;
+};
 
 struct TFont {
     std::string name = "Tahoma";

@@ -1,13 +1,14 @@
 // The run: finds the sections of the native code, applies the system variables, declares the
 // variables and creates the objects of the ITEMS section in order.
 #include "run/Run.h"
+#include "run/RunSteps.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "core/Evaluate.h"
 #include "core/Lint.h"
-#include "platform/Application.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
@@ -15,7 +16,7 @@
 
 namespace qvlc::run {
 
-using core::BlockIndex;
+using core::BlockView;
 using core::Line;
 using core::NativeCode;
 using core::Session;
@@ -42,14 +43,14 @@ struct Marker {
 };
 
 constexpr Marker kMarkers[] = {
-    {"BEGIN VAR", &Section::start, &Sections::var, 0},
-    {"END VAR", &Section::end, &Sections::var, 1},
-    {"BEGIN ITEMS", &Section::start, &Sections::items, 0},
-    {"END ITEMS", &Section::end, &Sections::items, 1},
-    {"BEGIN OBJECTS", &Section::start, &Sections::objects, 0},
-    {"BEGIN OBJECT", &Section::start, &Sections::objects, 0},
-    {"END OBJECTS", &Section::end, &Sections::objects, 1},
-    {"END OBJECT", &Section::end, &Sections::objects, 1},
+    {core::kBeginVar, &Section::start, &Sections::var, 0},
+    {core::kEndVar, &Section::end, &Sections::var, 1},
+    {core::kBeginItems, &Section::start, &Sections::items, 0},
+    {core::kEndItems, &Section::end, &Sections::items, 1},
+    {core::kBeginObjects, &Section::start, &Sections::objects, 0},
+    {core::kBeginObject, &Section::start, &Sections::objects, 0},
+    {core::kEndObjects, &Section::end, &Sections::objects, 1},
+    {core::kEndObject, &Section::end, &Sections::objects, 1},
 };
 
 Sections ScanSections(const LineList& nativeCode) {
@@ -78,28 +79,28 @@ struct SystemVariable {
 };
 
 void ShowSystemMessage(Session& session, const std::string& value) {
-    platform::ShowMessage(core::StripEnds(value), core::CurrentPlace(session));
+    core::ShowScriptMessage(session, core::StripEnds(value), core::CurrentPlace(session));
 }
 
-void SetHintColor(Session&, const std::string& value) {
-    platform::Application().SetHintColor(core::TextToInteger(value));
+void SetHintColor(Session& session, const std::string& value) {
+    session.settings.hintColor = core::TextToInteger(value);
 }
 
-void SetHintTime(Session&, const std::string& value) {
-    platform::Application().SetHintHidePause(core::TextToInteger(value));
+void SetHintTime(Session& session, const std::string& value) {
+    session.settings.hintHidePause = core::TextToInteger(value);
 }
 
-void SetForm3DStyle(Session&, const std::string& value) {
+void SetForm3DStyle(Session& session, const std::string& value) {
     const bool on = core::ValueToBoolean(core::TextValue(value));
-    if (auto* form = platform::Application().MainForm()) form->SetCtl3D(on);
+    if (session.hostForm) session.hostForm->SetCtl3D(on);
 }
 
-void SetFormColor(Session&, const std::string& value) {
+void SetFormColor(Session& session, const std::string& value) {
     const platform::TColor color = core::TextToInteger(value);
-    if (auto* form = platform::Application().MainForm()) form->SetColor(color);
+    if (session.hostForm) session.hostForm->SetColor(color);
 }
 
-void SetApplicationTitle(Session&, const std::string& value) { platform::Application().SetTitle(core::StripEnds(value)); }
+void SetApplicationTitle(Session& session, const std::string& value) { session.settings.title = core::StripEnds(value); }
 
 constexpr SystemVariable kSystemVariables[] = {
     {"__SYSMSG__", ShowSystemMessage},
@@ -109,6 +110,15 @@ constexpr SystemVariable kSystemVariables[] = {
     {"__FORMCOLOR__", SetFormColor},
     {"__APPLICATIONTITLE__", SetApplicationTitle},
 };
+
+// The system variable a VAR line sets: the one named by the text before its first "=" (the whole
+// line without one); none for a declaration.
+const SystemVariable* SystemVariableOf(std::string_view line) {
+    const std::string_view name = line.substr(0, line.find('='));
+    for (const auto& variable : kSystemVariables)
+        if (name == variable.name) return &variable;
+    return nullptr;
+}
 
 // Lint: a declaration whose name is a system variable's in another spelling.
 void ReportMisspeltSystemVariable(Session& session, const Line& line) {
@@ -160,21 +170,21 @@ std::string DeclaredValue(Session& session, const std::string& valueText) {
     return core::ToText(result);
 }
 
-}  // namespace
+// ---- objects ----
 
-void RunNativeCode(Session& session, const NativeCode& nativeCode) {
-    const Sections sections = ScanSections(nativeCode.lines);
-    DeclareVariables(session, nativeCode.lines, sections.var.start, sections.var.end);
-    // A section that lacks its BEGIN or its END line is empty.
-    const Section items = sections.items.Present() ? sections.items : Section{};
-    const Section objects = sections.objects.Present() ? sections.objects : Section{};
-    // The form reads its block from the object section the scan found, indexed once.
-    const BlockIndex formSection =
-        objects.start == kAbsent ? BlockIndex() : BlockIndex::Slice(nativeCode.lines, objects.start, objects.end);
-    CreateObjects(session, nativeCode, formSection, items.start, items.end);
+// The object of one create or new line: the form object sets up the host form, the window
+// objects make the others.
+void CreateObject(Session& session, const NativeCode& nativeCode, const BlockView& formSection, const std::string& kind,
+                  const std::string& name) {
+    if (ui::KindOfWord(kind) != ui::ObjectKind::Form) {
+        ui::CreateScriptObject(session, nativeCode, kind, name);
+    } else if (platform::TForm* form = session.hostForm.get()) {
+        ui::SetupScriptForm(session, *form, name, formSection);
+    }
 }
 
-void CreateObjects(Session& session, const NativeCode& nativeCode, const BlockIndex& formSection, long long itemsStart,
+// The objects of the ITEMS section's create and new lines, in order.
+void CreateObjects(Session& session, const NativeCode& nativeCode, const BlockView& formSection, long long itemsStart,
                    long long itemsEnd) {
     const LineList& lines = nativeCode.lines;
     const auto [first, last] = InnerLines(lines, itemsStart, itemsEnd);
@@ -195,13 +205,18 @@ void CreateObjects(Session& session, const NativeCode& nativeCode, const BlockIn
     }
 }
 
-void CreateObject(Session& session, const NativeCode& nativeCode, const BlockIndex& formSection, const std::string& kind,
-                  const std::string& name) {
-    if (ui::KindOfWord(kind) != ui::ObjectKind::Form) {
-        ui::CreateScriptObject(session, nativeCode, kind, name);
-    } else if (platform::TForm* form = session.objects.hostForm) {
-        ui::SetupScriptForm(session, *form, name, nativeCode.lines, formSection);
-    }
+}  // namespace
+
+void RunNativeCode(Session& session, const NativeCode& nativeCode) {
+    const Sections sections = ScanSections(nativeCode.lines);
+    DeclareVariables(session, nativeCode.lines, sections.var.start, sections.var.end);
+    // A section that lacks its BEGIN or its END line is empty.
+    const Section items = sections.items.Present() ? sections.items : Section{};
+    const Section objects = sections.objects.Present() ? sections.objects : Section{};
+    // The form reads its block from the object section the scan found, indexed once.
+    const BlockView formSection =
+        objects.start == kAbsent ? BlockView() : BlockView::Slice(nativeCode.lines, objects.start, objects.end);
+    CreateObjects(session, nativeCode, formSection, items.start, items.end);
 }
 
 void DeclareVariables(Session& session, const LineList& nativeCode, long long varStart, long long varEnd) {
@@ -226,19 +241,17 @@ TUserVars DeclareVariable(Session& session, const std::string& line) {
 }
 
 bool ApplySystemVariable(Session& session, const std::string& line) {
-    const auto at = line.find('=');
+    const SystemVariable* variable = SystemVariableOf(line);
+    if (!variable) return false;
     const long long n = static_cast<long long>(line.size());
-    const long long p = at == std::string::npos ? n + 1 : static_cast<long long>(at) + 1;
-    const std::string name = platform::Copy(line, 1, p - 1);
-    for (const auto& variable : kSystemVariables) {
-        if (name != variable.name) continue;
-        const std::string value = platform::Copy(line, p + 1, n - 1 - p);
-        core::ReportMissingTerminator(session, line, "the value reads \"" + value + "\"");
-        variable.apply(session, value);
-        return true;
-    }
-    return false;
+    const long long p = static_cast<long long>(variable->name.size()) + 1;  // the "=" or one past the end
+    const std::string value = platform::Copy(line, p + 1, n - 1 - p);
+    core::ReportMissingTerminator(session, line, "the value reads \"" + value + "\"");
+    variable->apply(session, value);
+    return true;
 }
+
+bool IsSystemVariableLine(std::string_view line) { return SystemVariableOf(line) != nullptr; }
 
 std::string DeclaredVariableName(const std::string& line) { return CutDeclaration(line).name; }
 

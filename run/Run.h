@@ -1,6 +1,7 @@
 #pragma once
 // The run stage: sections, variables, system variables, object creation.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Session.h"
@@ -15,17 +16,10 @@ inline constexpr long long kAbsent = -1;  // a section index the scan did not fi
 // Runs the native code once: system variables, variables, then the objects of the ITEMS
 // section in order. Errors travel to the caller naming the script line they came from.
 void RunNativeCode(core::Session& session, const core::NativeCode& nativeCode);
-void CreateObjects(core::Session& session, const core::NativeCode& nativeCode, const core::BlockIndex& formSection,
-                   long long itemsStart, long long itemsEnd);
-void CreateObject(core::Session& session, const core::NativeCode& nativeCode, const core::BlockIndex& formSection,
-                  const std::string& kind, const std::string& name);
-// Applies the system variables of the VAR section and publishes the variables it declares.
-void DeclareVariables(core::Session& session, const LineList& nativeCode, long long varStart, long long varEnd);
+
 // The name a declaration line declares (editors).
 std::string DeclaredVariableName(const std::string& line);
-// The record of one declaration line.
-TUserVars DeclareVariable(core::Session& session, const std::string& line);
-// Applies a system variable line; false when the line names none.
-bool ApplySystemVariable(core::Session& session, const std::string& line);
+// Whether the run applies a VAR line as a system variable instead of declaring a variable (editors).
+bool IsSystemVariableLine(std::string_view line);
 
 }  // namespace qvlc::run

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "load/Load.h"
+#include "load/LoadSteps.h"
 #include "load/ScriptFiles.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"

@@ -7,7 +7,6 @@
 #include <random>
 
 #include "libs/Libraries.h"
-#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "run/Run.h"
 
@@ -16,6 +15,7 @@ namespace testing_support {
 namespace {
 std::vector<std::string> messages;
 std::unique_ptr<qvlc::core::Session> session;  // the running test's session
+std::unique_ptr<qvlc::platform::MessageRecording> recording;  // the running test's, from StartTest
 
 }  // namespace
 
@@ -28,7 +28,6 @@ qvlc::core::Session& TestSession() {
 
 void FreshProgram() {
     session.reset();
-    qvlc::platform::Application().Reset();
     session = std::make_unique<qvlc::core::Session>(&qvlc::libs::StandardLibraries());
 }
 
@@ -41,7 +40,9 @@ void RunLines(const qvlc::core::LineList& nativeCode) {
 void StartTest() {
     FreshProgram();
     messages.clear();
-    qvlc::platform::SetMessageRecorder([](const std::string&, const std::string& text) { messages.push_back(text); });
+    recording.reset();
+    recording = std::make_unique<qvlc::platform::MessageRecording>(
+        [](const std::string&, const std::string& text) { messages.push_back(text); });
 }
 
 TempDir::TempDir() {

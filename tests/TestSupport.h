@@ -11,7 +11,7 @@ namespace testing_support {
 
 // The session of the running test, whose references reach the standard libraries.
 qvlc::core::Session& TestSession();
-// A fresh test session and the application back to program start.
+// A fresh test session (the previous one goes, with its window).
 void FreshProgram();
 // FreshProgram, with message boxes recorded into `messages`.
 void StartTest();

@@ -101,6 +101,12 @@ TEST(CommandLineReading, OptionsAndTheirValues) {
     EXPECT_EQ(line.screenshot, "out.png");
     EXPECT_EQ(line.pins, (qvlc::core::Pins{{"system.datetime.date", "2026-01-01"}, {"math.const.pi", "three=3"}}));
     EXPECT_TRUE(qvlc::app::ReadCommandLine(Program::kViewer, {"--watch", "x.qvs"}).watch);
+    // The language server reads the same options, and no script.
+    const CommandLine server = qvlc::app::ReadCommandLine(
+        Program::kServer, {"--pin=System.DateTime.Date=2026-01-01", "--pin", "$math.const.pi=3"});
+    ASSERT_EQ(server.action, Action::kRun) << server.error;
+    EXPECT_EQ(server.pins, (qvlc::core::Pins{{"system.datetime.date", "2026-01-01"}, {"math.const.pi", "3"}}));
+    EXPECT_EQ(server.scriptName, "");
 }
 
 // A pin is a library reference that names something; anything else is refused with the reason.
@@ -172,6 +178,14 @@ TEST(CommandLinePrograms, HelpVersionAndUsageErrors) {
         {"qvlc-inspect", "--screenshot", 64, "", "qvlc-inspect: option --screenshot needs a value\n"},
         {"qvlc-inspect", "--lint a.qvs b.qvs", 64, "", "qvlc-inspect: one script only; also given: \"b.qvs\"\n"},
         {"qvlc-inspect", "--pin=nothing=1", 64, "", "qvlc-inspect: --pin: \"nothing\" is no library reference"},
+        {"qvlc-lsp", "--help", 0, "Usage: qvlc-lsp [OPTION...]\n", ""},
+        {"qvlc-lsp", "--version", 0, "qvlc-lsp (QVLC) 1.2\n", ""},
+        {"qvlc-lsp", "--pin=system.datetime.date=2026-01-01 --verbose", 64, "",
+         "qvlc-lsp: unknown argument \"--verbose\"\nUsage: qvlc-lsp"},
+        {"qvlc-lsp", "--pin system.datetime.dat=1", 64, "",
+         "qvlc-lsp: --pin: the reference \"$system.datetime.dat\" names nothing\n"},
+        {"qvlc-lsp", "script.qvs", 64, "", "qvlc-lsp: unknown argument \"script.qvs\"\n"},
+        {"qvlc-lsp", "--lint", 64, "", "qvlc-lsp: unknown argument \"--lint\"\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program + " " + c.args);

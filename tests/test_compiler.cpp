@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "compile/Compile.h"
+#include "compile/CompileSteps.h"
 #include "core/Evaluate.h"
 #include "core/Lint.h"
 #include "core/Session.h"
@@ -232,19 +232,6 @@ TEST(FilterDeclaredObjects, ComparesLinesCaseSensitively) {
                           "c;", "OBJMAIN END", "END OBJECTS"};
     EXPECT_EQ(T(FilterDeclaredObjects(MakeLines(framed), MakeLines({"main::Tform"}))),
               (Texts{"OBJMAIN START", "b;", "OBJmain END", "c;", "OBJMAIN END"}));
-}
-
-TEST(HasBlockLines, LooksForTheUpperCaseMark) {
-    const std::vector<std::tuple<std::string, Texts, bool>> cases = {
-        {"OBJECT", {"BEGIN VAR", "OBJECT%Main {%"}, true},
-        {"object", {"OBJECT%Main {%"}, true},
-        {"OBJECT", {"object%Main {%"}, false},
-        {"OBJECT", {"OBJECTS%x%"}, false},
-        {"CODE", {"BEGIN CODE", "END CODE"}, false},
-        {"CODE", {"CODE%END CODE%"}, true},
-        {"CODE", {}, false},
-    };
-    for (const auto& [name, marked, has] : cases) EXPECT_EQ(HasBlockLines(name, MakeLines(marked)), has) << name;
 }
 
 }  // namespace

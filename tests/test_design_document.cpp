@@ -10,6 +10,7 @@
 
 #include "design/DesignController.h"
 #include "design/DesignDocument.h"
+#include "platform/Controls.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;
@@ -183,7 +184,7 @@ TEST(DesignDocument, ACaptionThroughAVariableChangesItsDeclaration) {
     DesignFolder f;
     DesignDocument document(f.script);
     document.SetProperty("Greeting", "title", "Good morning");
-    const auto* form = document.Session().objects.hostForm;
+    const auto* form = document.Session().hostForm.get();
     ASSERT_NE(form, nullptr);
     std::string caption;
     for (const auto* c : form->Controls())
@@ -218,7 +219,7 @@ TEST(DesignDocument, SavingLeavesAFileChangedOnDiskAndReadsItAgain) {
     EXPECT_NE(refused[0].find("demo.qvs"), std::string::npos);
     EXPECT_EQ(ReadTextFile(f.script), edited);
     EXPECT_FALSE(document.Modified());
-    EXPECT_EQ(document.Session().objects.hostForm->Caption(), "edited elsewhere");
+    EXPECT_EQ(document.Session().hostForm->Caption(), "edited elsewhere");
 }
 
 TEST(DesignDocument, InsertAddsALabelLineAndItsBlock) {

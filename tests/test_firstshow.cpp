@@ -38,8 +38,7 @@ class FirstShowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::StartTest();
-        form = qvlc::app::CreateHostForm(testing_support::SourceDir() + "/res/icon.ico");
-        testing_support::TestSession().objects.hostForm = form;
+        form = &qvlc::app::CreateHostForm(testing_support::TestSession(), testing_support::SourceDir() + "/res/icon.ico");
         memo = new TMemo(form);
         memo->SetParent(form);
         memo->SetBounds(0, 0, 300, 200);
@@ -50,7 +49,7 @@ protected:
     QPlainTextEdit* MemoWidget() const { return qobject_cast<QPlainTextEdit*>(qt::WidgetFor(*memo)); }
 
     const std::vector<std::string> lines = NumberedLines(2000);
-    TForm1* form = nullptr;
+    qvlc::app::TForm1* form = nullptr;
     TMemo* memo = nullptr;
 };
 

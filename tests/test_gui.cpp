@@ -102,8 +102,7 @@ class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::StartTest();
-        form = qvlc::app::CreateHostForm(testing_support::SourceDir() + "/res/icon.ico");
-        TestSession().objects.hostForm = form;
+        form = &qvlc::app::CreateHostForm(testing_support::TestSession(), testing_support::SourceDir() + "/res/icon.ico");
     }
     void TearDown() override { testing_support::StartTest(); }
 
@@ -115,11 +114,12 @@ protected:
         TestSession().nativeCode = qvlc::core::MakeNativeCode(qvlc::core::MakeLines(code));
         TestSession().linkedCode = qvlc::core::MakeLines({"script t;", "$OBJECTS {", "}"});
         const qvlc::core::NativeCode& native = TestSession().nativeCode;
-        const auto formSection = qvlc::core::BlockIndex::Slice(native.lines, 1, static_cast<long long>(code.size()));
+        const auto formSection = qvlc::core::BlockView::Slice(native.lines, 1, static_cast<long long>(code.size()));
         for (const auto& [kind, name] : objects) {
-            if (kind == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, native.lines, formSection);
+            if (kind == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, formSection);
             else qvlc::ui::CreateScriptObject(TestSession(), native, kind, name);
         }
+        qvlc::app::HandOverWindow(TestSession());
         form->Show();
         Settle();
         window = qt::WidgetFor(*form);
@@ -129,7 +129,7 @@ protected:
     QWidget* PanelWidget() { return qt::WidgetFor(*TestSession().objects.menuPanel); }
     QWidget* IconWidget() { return qt::WidgetFor(*TestSession().objects.menuPanel->Controls().at(0)); }
 
-    TForm1* form = nullptr;
+    qvlc::app::TForm1* form = nullptr;
     QWidget* window = nullptr;
 };
 
@@ -443,7 +443,7 @@ TEST_F(GuiTest, PanelIsRestoredBeforeTheChosenEntrysBoxOpens) {
     ASSERT_EQ(TestSession().objects.menuPanel->Color(), clYellow);
     QColor faceWhenBoxOpened;
     TColor colorWhenBoxOpened = clYellow;
-    SetMessageRecorder([&](const std::string&, const std::string&) {
+    const MessageRecording recording([&](const std::string&, const std::string&) {
         colorWhenBoxOpened = TestSession().objects.menuPanel->Color();
         faceWhenBoxOpened = PixelOf(window, {442, 230});
     });

@@ -1,12 +1,15 @@
 // Line lists and the shared script state.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <tuple>
 
 #include "core/Evaluate.h"
 #include "core/Lint.h"
+#include "core/NativeCode.h"
 #include "core/Session.h"
-#include "load/Load.h"
+#include "load/LoadSteps.h"
 #include "tests/TestSupport.h"
 
 using namespace qvlc::core;
@@ -85,6 +88,54 @@ TEST(SharedState, ChangingACopyLeavesTheOriginal) {
     const LineList* lists[] = {&original, &TestSession().linkedCode, &TestSession().nativeCode.lines};
     for (const LineList* list : lists)
         EXPECT_EQ(T(*list), (std::vector<std::string>{"  Main::Tform; a comment", "\tx{ y"}));
+}
+
+// The object blocks of native code are found through the code's own lines, in a copy or after
+// a move as well, once the code they were indexed on is gone.
+TEST(NativeCodeBlocks, ACopyOrAMoveFindsItsBlocksInItsOwnLines) {
+    const std::vector<std::string> texts{"script t;", "BEGIN OBJECTS", "OBJMAIN START", "property a;",
+                                         "OBJMAIN END", "END OBJECTS", "OBJMAIN START"};
+    const auto blocksOf = [](const NativeCode& code) {
+        const BlockView& blocks = code.objectBlocks;
+        return std::vector<size_t>{blocks.Size(), blocks.FirstPosition("OBJMAIN START"),
+                                   blocks.FirstPosition("OBJMAIN END"), blocks.FirstPosition("OBJOTHER START")};
+    };
+    const std::vector<size_t> expected{5, 1, 3, 5};
+    auto original = std::make_unique<NativeCode>(MakeNativeCode(MakeLines(texts)));
+    EXPECT_EQ(blocksOf(*original), expected);
+    NativeCode copy = *original;
+    NativeCode moved = std::move(*original);
+    original.reset();
+    NativeCode assigned;
+    assigned = copy;
+    for (const NativeCode* code : {&copy, &moved, &assigned}) {
+        EXPECT_EQ(blocksOf(*code), expected);
+        EXPECT_EQ(&code->objectBlocks.At(2), &code->lines[3]);
+        EXPECT_EQ(code->objectBlocks.At(2).text, "property a;");
+    }
+}
+
+TEST(NativeCodeMarkers, ObjectFrameMarkers) {
+    EXPECT_EQ(ObjectFrameStart("Label1"), "OBJLABEL1 START");
+    EXPECT_EQ(ObjectFrameEnd("infomemo"), "OBJINFOMEMO END");
+    struct Case {
+        const char* line;
+        std::optional<std::string_view> start, end;
+    };
+    const Case cases[] = {
+        {"OBJLABEL1 START", "LABEL1", std::nullopt},
+        {"OBJLABEL1 END", std::nullopt, "LABEL1"},
+        {"OBJ START", "", std::nullopt},
+        {"OBJlabel END", std::nullopt, "label"},
+        {"OBLABEL END", std::nullopt, std::nullopt},
+        {"OBJLABEL1 START;", std::nullopt, std::nullopt},
+        {"BEGIN OBJECTS", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ObjectFrameName(c.line, kFrameStart), c.start) << c.line;
+        EXPECT_EQ(ObjectFrameName(c.line, kFrameEnd), c.end) << c.line;
+        EXPECT_EQ(IsObjectFrameStart(c.line), c.start.has_value()) << c.line;
+    }
 }
 
 TEST(LineText, ReadsAndComparesAsItsString) {

@@ -11,7 +11,7 @@
 #include "core/Evaluate.h"
 #include "core/Lint.h"
 #include "core/Session.h"
-#include "load/Load.h"
+#include "load/LoadSteps.h"
 #include "load/ScriptFiles.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"

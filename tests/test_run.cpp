@@ -8,7 +8,7 @@
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
-#include "run/Run.h"
+#include "run/RunSteps.h"
 #include "tests/TestSupport.h"
 
 using namespace qvlc::core;
@@ -22,9 +22,9 @@ protected:
     void SetUp() override {
         testing_support::StartTest();
         qvlc::platform::OverrideLocale(qvlc::platform::LocaleSettings{});
-        auto& app = qvlc::platform::Application();
-        app.SetTitle("QVLC");
-        form_ = app.CreateForm<TForm1>();
+        TestSession().settings.title = "QVLC";
+        TestSession().hostForm = std::make_unique<qvlc::app::TForm1>(nullptr);
+        form_ = TestSession().hostForm.get();
         TestSession().scriptNamespace = "demo";
     }
     void TearDown() override { qvlc::platform::ResetLocaleOverride(); }
@@ -92,8 +92,8 @@ TEST_F(Run, SystemVariablesTakeEffectBeforeAnyDeclaration) {
     testing_support::RunLines(code);
     EXPECT_EQ(TestSession().nativeCode.lines, code);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Welcome"}));
-    EXPECT_EQ(qvlc::platform::Application().Title(), "My script");
-    EXPECT_EQ(qvlc::platform::Application().HintHidePause(), 5000);
+    EXPECT_EQ(TestSession().settings.title, "My script");
+    EXPECT_EQ(TestSession().settings.hintHidePause, 5000);
     EXPECT_EQ(TestSession().variables.Table(),
               (std::vector<TUserVars>{{"before", "My script", "Variant"}, {"after", "My script", "Variant"}}));
 }
@@ -104,19 +104,19 @@ TEST_F(Run, ASectionOfSystemVariablesOnlyDeclaresNothing) {
     EXPECT_TRUE(TestSession().variables.Table().empty());
     EXPECT_TRUE(TestSession().variables.Table().empty());
     EXPECT_EQ(Messages(), (std::vector<std::string>{"once"}));
-    EXPECT_EQ(qvlc::platform::Application().HintColor(), 255);
+    EXPECT_EQ(TestSession().settings.hintColor, 255);
 }
 
 TEST_F(Run, SystemVariableEffects) {
-    auto& app = qvlc::platform::Application();
+    const auto& app = TestSession().settings;
     struct Case {
         std::string line;
         std::function<bool()> holds;
     };
     const std::vector<Case> cases = {
-        {"__HINTCOLORINT__=255;", [&] { return app.HintColor() == 255; }},
-        {"__HINTTIME__=5000;", [&] { return app.HintHidePause() == 5000; }},
-        {"__HINTTIME__=5000", [&] { return app.HintHidePause() == 500; }},
+        {"__HINTCOLORINT__=255;", [&] { return app.hintColor == 255; }},
+        {"__HINTTIME__=5000;", [&] { return app.hintHidePause == 5000; }},
+        {"__HINTTIME__=5000", [&] { return app.hintHidePause == 500; }},
         {"__FORMCOLOR__=255;", [&] { return form_->Color() == 255; }},
         {"__FORMCOLOR__=$FF0000;", [&] { return form_->Color() == 0xFF0000; }},
         {"__FORM3DSTYLE__=-1;", [&] { return !form_->Ctl3D(); }},
@@ -129,8 +129,8 @@ TEST_F(Run, SystemVariableEffects) {
         {"__FORM3DSTYLE__=0;", [&] { return form_->Ctl3D(); }},
         {"__FORM3DSTYLE__=-1;", [&] { return !form_->Ctl3D(); }},
         {"__FORM3DSTYLE__=1;", [&] { return form_->Ctl3D(); }},
-        {"__APPLICATIONTITLE__='My script';", [&] { return app.Title() == "My script"; }},
-        {"__APPLICATIONTITLE__=Demo;", [&] { return app.Title() == "em"; }},
+        {"__APPLICATIONTITLE__='My script';", [&] { return app.title == "My script"; }},
+        {"__APPLICATIONTITLE__=Demo;", [&] { return app.title == "em"; }},
         {"__SYSMSG__=\"Hi\";", [&] { return Messages().back() == "Hi"; }},
         {"__SYSMSG__", [&] { return Messages().back().empty(); }},
         {"__SYSMSG__=$script.namespace;", [&] { return Messages().back() == "script.namespac"; }},  // no reference
@@ -146,7 +146,7 @@ TEST_F(Run, LinesThatOnlyResembleSystemVariablesAreDeclarations) {
                                    "", "=__SYSMSG__;"})
         EXPECT_FALSE(qvlc::run::ApplySystemVariable(TestSession(), line)) << line;
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(qvlc::platform::Application().HintHidePause(), 2500);
+    EXPECT_EQ(TestSession().settings.hintHidePause, 2500);
     testing_support::RunLines(VarSection({"__HINTTIME__ = 5000;"}));
     EXPECT_EQ(TestSession().variables.Table(), (std::vector<TUserVars>{{"__HINTTIME__ ", " 5000", "Variant"}}));
 }
@@ -175,8 +175,8 @@ TEST_F(Run, AFailingSystemVariableEndsTheRunAndNamesItsLine) {
         EXPECT_EQ(e.SourceFile(), "/scripts/demo.qvs");
         EXPECT_EQ(e.SourceLine(), 5);
     }
-    EXPECT_EQ(qvlc::platform::Application().HintHidePause(), 4000);
-    EXPECT_NE(qvlc::platform::Application().HintColor(), 1);
+    EXPECT_EQ(TestSession().settings.hintHidePause, 4000);
+    EXPECT_NE(TestSession().settings.hintColor, 1);
     EXPECT_TRUE(TestSession().variables.Table().empty());
     EXPECT_TRUE(TestSession().variables.Table().empty());
 }

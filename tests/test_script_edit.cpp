@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <ostream>
+#include <regex>
 #include <string>
 
 #include "app/Driver.h"
 #include "design/ScriptEdit.h"
+#include "platform/Controls.h"
 #include "tests/TestSupport.h"
 #include "tools/InspectReport.h"
 
@@ -23,7 +25,7 @@ const std::string kHeader = "#PROJECT REF=\"demo\" VERSION=\"1.0\"\nscript demo;
 
 // The window or its control of that name.
 const qvlc::platform::TControl* Find(const qvlc::core::Session& session, const std::string& name) {
-    const qvlc::platform::TForm* form = session.objects.hostForm;
+    const qvlc::platform::TForm* form = session.hostForm.get();
     if (!form || name.empty()) return form;
     for (const auto* c : form->Controls())
         if (c->Name() == name) return c;
@@ -151,9 +153,8 @@ TEST_P(DesignRefusals, NameTheLineThatPreventsTheEdit) {
     dir.WriteIcon();
     const std::string path = dir.Write("demo.qvs", c.script);
     const Planned planned = Plan(dir, c.object, c.property, "x");
-    std::string message = planned.refusal;
-    const std::string folder = dir.Path() + "/";
-    for (size_t at; (at = message.find(folder)) != std::string::npos;) message.erase(at, folder.size());
+    // The script's folder, as the system writes it ("/" on Linux, "\\" on Windows), is not compared.
+    const std::string message = std::regex_replace(planned.refusal, std::regex(R"([^ "(]*[\\/]demo\.qvs)"), "demo.qvs");
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(ReadTextFile(path), c.script);
 }

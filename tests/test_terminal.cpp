@@ -55,15 +55,18 @@ TEST(Terminal, AScriptsMessageBoxNamesItsLine) {
                                                   "$ITEMS {\n    create form [Main];\n}\n$OBJECTS {\n"
                                                   "    Main {\n        event onclick=x;\n    }\n}\n");
     FreshProgram();
-    qvlc::platform::SetMessageRecorder(nullptr);
-    qvlc::platform::Backend* backend = qvlc::platform::CurrentBackend();
-    qvlc::platform::SetBackend(nullptr);
-    testing::internal::CaptureStderr();
-    qvlc::core::Session& session = TestSession();
-    session.objects.hostForm = qvlc::app::CreateHostForm(SourceDir() + "/res/icon.ico");
-    qvlc::app::RunScript(session, path);
-    const std::string err = testing::internal::GetCapturedStderr();
-    qvlc::platform::SetBackend(backend);
+    std::string err;
+    {
+        const qvlc::platform::MessageRecording boxes(nullptr);
+        qvlc::platform::Backend* backend = qvlc::platform::CurrentBackend();
+        qvlc::platform::SetBackend(nullptr);
+        testing::internal::CaptureStderr();
+        qvlc::core::Session& session = TestSession();
+        qvlc::app::CreateHostForm(session, SourceDir() + "/res/icon.ico");
+        qvlc::app::RunScript(session, path);
+        err = testing::internal::GetCapturedStderr();
+        qvlc::platform::SetBackend(backend);
+    }
     EXPECT_EQ(err, path + ":3: welcome\n" + path + ":10: This future is under development\n");
     StartTest();
 }

@@ -31,8 +31,7 @@ class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::StartTest();
-        form = qvlc::app::CreateHostForm(testing_support::SourceDir() + "/res/icon.ico");
-        TestSession().objects.hostForm = form;
+        form = &qvlc::app::CreateHostForm(testing_support::TestSession(), testing_support::SourceDir() + "/res/icon.ico");
     }
 
     // Native code with an object section holding the given lines.
@@ -47,15 +46,15 @@ protected:
     void Create(const std::string& kind, const std::string& name) {
         const auto& code = TestSession().nativeCode;
         const auto formSection =
-            qvlc::core::BlockIndex::Slice(code.lines, 1, static_cast<long long>(code.lines.size()));
-        if (LowerCase(kind) == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, code.lines, formSection);
+            qvlc::core::BlockView::Slice(code.lines, 1, static_cast<long long>(code.lines.size()));
+        if (LowerCase(kind) == "form") qvlc::ui::SetupScriptForm(TestSession(), *form, name, formSection);
         else qvlc::ui::CreateScriptObject(TestSession(), code, kind, name);
     }
 
     TLabel* Label(const std::string& name) { return dynamic_cast<TLabel*>(form->FindComponent(name)); }
     TMemo* Memo() { return dynamic_cast<TMemo*>(form->FindComponent("infomemo")); }
 
-    TForm1* form = nullptr;
+    qvlc::app::TForm1* form = nullptr;
 };
 
 // ---- the worked example and the property grammar ----
@@ -203,7 +202,7 @@ TEST_P(UiBlockWalk, FirstEndMarkerEndsTheWalk) {
     TLabel probe(nullptr);
     probe.SetName("L");
     const qvlc::core::LineList plain = qvlc::core::MakeLines(GetParam().objectLines);
-    qvlc::ui::ApplyLabelBlock(TestSession(), probe, plain, qvlc::core::BlockIndex(plain));
+    qvlc::ui::ApplyLabelBlock(TestSession(), probe, qvlc::core::BlockView(plain));
     EXPECT_EQ(probe.Caption(), GetParam().caption) << GetParam().what << " (plain list)";
 }
 
@@ -332,7 +331,6 @@ TEST_F(UiTest, MemoFileThatCannotBeOpened) {
 TEST_F(UiTest, MemoBeforeTheFormNeedsAWindowForItsLines) {
     for (const char* command : {"clear;", "load __NATIVECODE__;"}) {
         TestSession().objects = qvlc::core::WindowObjects();
-        TestSession().objects.hostForm = form;
         SetObjects({"OBJINFOMEMO START", "property hint=x;", command, "OBJINFOMEMO END"});
         try {
             Create("sysmemo", "infomemo");
@@ -476,7 +474,7 @@ TEST_F(UiTest, FormTitleThroughAReferenceKeepsItsCase) {
 
 TEST_F(UiTest, FormSectionAbsentGivesNoBlock) {
     SetObjects({"OBJMAIN START", "property title=x;", "OBJMAIN END"});
-    qvlc::ui::SetupScriptForm(TestSession(), *form, "Main", {}, qvlc::core::BlockIndex());
+    qvlc::ui::SetupScriptForm(TestSession(), *form, "Main", qvlc::core::BlockView());
     EXPECT_EQ(form->Caption(), "Main");
 }
 
@@ -508,7 +506,7 @@ TEST_F(UiTest, HostMenuPanelAndEntries) {
     EXPECT_EQ(image->Top(), 4);
     EXPECT_EQ(image->Width(), 32);
     EXPECT_TRUE(image->Stretch());
-    EXPECT_EQ(image->Picture().Data(), Application().Icon().Data());
+    EXPECT_EQ(image->Picture().Data(), TestSession().settings.icon.Data());
 
     const TPopupMenu* menu = TestSession().objects.hostMenu;
     ASSERT_NE(menu, nullptr);

@@ -213,7 +213,7 @@ protected:
         TestSession().scriptNamespace = "demo";
         TestSession().scriptPath = "/scripts/demo.qvs";
         TestSession().projectHeader = "#PROJECT REF=\"demo-ref\" VERSION=\"1.2.3\"";
-        qvlc::platform::Application().SetTitle("QVLC");
+        TestSession().settings.title = "QVLC";
     }
     static std::string Eval(const std::string& text) { return ToText(EvaluateValue(TestSession(), text)); }
 };

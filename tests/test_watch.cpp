@@ -319,7 +319,7 @@ TEST(Watch, ALoadRecordsTheFilesItRead) {
     const std::string notes = dir.Write("notes.txt", "a note\n");
     StartTest();
     qvlc::core::Session& session = TestSession();
-    session.objects.hostForm = qvlc::app::CreateHostForm(SourceDir() + "/res/icon.ico");
+    qvlc::app::CreateHostForm(session, SourceDir() + "/res/icon.ico");
     qvlc::app::RunScript(session, script);
     EXPECT_EQ(session.filesRead, (std::set<std::string>{script, part, notes}));
     StartTest();

@@ -4,7 +4,7 @@
 #include "core/Lint.h"
 #include "core/Evaluate.h"
 #include "load/ScriptFiles.h"
-#include "platform/Application.h"
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -123,7 +123,7 @@ void WriteMenuItems(JsonWriter& w, const std::vector<platform::TMenuItem*>& item
 
 RunOutcome InspectRun(core::Session& session, const std::string& scriptName) {
     RunOutcome outcome;
-    platform::SetMessageRecorder(
+    const platform::MessageRecording recording(
         [&outcome](const std::string&, const std::string& text) { outcome.messages.push_back(text); });
     try {
         app::StartProgram(session, scriptName);
@@ -131,7 +131,6 @@ RunOutcome InspectRun(core::Session& session, const std::string& scriptName) {
         outcome.error = e;
         outcome.exitCode = 1;
     }
-    platform::SetMessageRecorder(nullptr);
     return outcome;
 }
 
@@ -150,9 +149,9 @@ std::string BuildReport(const core::Session& session, const RunOutcome& outcome)
     }
     w.Key("messages").StringArray(outcome.messages);
 
-    const auto& app = platform::Application();
-    w.Key("application").BeginObject().Key("title").String(app.Title());
-    w.Key("hint_color").Int(app.HintColor()).Key("hint_hide_pause").Int(app.HintHidePause()).EndObject();
+    const platform::ApplicationSettings& app = session.settings;
+    w.Key("application").BeginObject().Key("title").String(app.title);
+    w.Key("hint_color").Int(app.hintColor).Key("hint_hide_pause").Int(app.hintHidePause).EndObject();
 
     w.Key("script").BeginObject();
     w.Key("path").String(session.scriptPath).Key("namespace").String(session.scriptNamespace);
@@ -177,7 +176,7 @@ std::string BuildReport(const core::Session& session, const RunOutcome& outcome)
     w.EndArray();
 
     w.Key("window");
-    WriteWindow(w, session, session.objects.hostForm);
+    WriteWindow(w, session, session.hostForm.get());
     w.Key("unparented");
     WriteChildren(w, session, session.objects.unparented);
     w.Key("host_menu");
@@ -213,14 +212,14 @@ long long LastIndexOf(const core::LineList& lines, std::initializer_list<std::st
 // Property lines the run never reads: outside the ITEMS section (whose stray lines the run
 // reports itself) and outside every object frame of the object section.
 void ReportStrayPropertyLines(core::Session& session, const core::LineList& native) {
-    const long long itemsFirst = LastIndexOf(native, {"BEGIN ITEMS"});
-    const long long itemsLast = LastIndexOf(native, {"END ITEMS"});
+    const long long itemsFirst = LastIndexOf(native, {core::kBeginItems});
+    const long long itemsLast = LastIndexOf(native, {core::kEndItems});
     bool inFrame = false;
     for (size_t i = 0; i < native.size(); ++i) {
         const std::string_view text = native[i].text;
         const long long at = static_cast<long long>(i);
-        if (platform::StartsWith(text, "OBJ") && platform::EndsWith(text, " START")) inFrame = true;
-        else if (platform::StartsWith(text, "OBJ") && platform::EndsWith(text, " END")) inFrame = false;
+        if (core::IsObjectFrameStart(text)) inFrame = true;
+        else if (core::IsObjectFrameEnd(text)) inFrame = false;
         else if (IsPropertyWord(text) && !inFrame && !(at > itemsFirst && at < itemsLast))
             core::ReportIgnored(session, native[i].origin, "property line outside any object block; it sets nothing");
     }

@@ -6,7 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Driver.h"
-#include "platform/Application.h"
+#include "platform/Controls.h"
 #include "platform/NativeBackend.h"
 #include "tools/InspectReport.h"
 
@@ -14,10 +14,11 @@ namespace {
 
 using qvlc::app::Program;
 
-// Writes the window's client area as the program draws it; false (said on standard error) when
-// there is no window or the file cannot be written.
-bool WriteScreenshot(const std::string& path) {
-    qvlc::platform::TForm* form = qvlc::platform::Application().MainForm();
+// Writes the session's window's client area as the program draws it; false (said on standard
+// error) when there is no window or the file cannot be written.
+bool WriteScreenshot(const qvlc::core::Session& session, const std::string& path) {
+    qvlc::app::HandOverWindow(session);
+    qvlc::platform::TForm* form = session.hostForm.get();
     const std::string why = form ? qvlc::platform::SaveClientAreaPicture(*form, path) : "there is no window";
     if (why.empty()) return true;
     std::fprintf(stderr, "qvlc-inspect: the screenshot cannot be written to \"%s\": %s\n", path.c_str(), why.c_str());
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     if (!commandLine.screenshot.empty()) {
         // A failed start-up shows no window, so there is nothing to photograph.
         if (!started) std::fputs("qvlc-inspect: no screenshot: the script failed at start-up\n", stderr);
-        else if (!WriteScreenshot(commandLine.screenshot) && exitCode == 0) exitCode = 1;
+        else if (!WriteScreenshot(session, commandLine.screenshot) && exitCode == 0) exitCode = 1;
     }
     qvlc::platform::StopNativeBackend();
     return exitCode;

@@ -6,7 +6,6 @@
 
 #include "core/Lint.h"
 #include "libs/WindowsVersion.h"
-#include "platform/Application.h"
 #include "platform/Dialogs.h"
 
 namespace qvlc::ui {
@@ -34,6 +33,13 @@ TMenuItem* MakeMenuItem(platform::TComponent* owner, const char* caption, platfo
 }
 
 void RestorePanel(WindowObjects& state);
+// The handlers of the icon, the window and the menu's entries.
+void MenuIconClick(Session& session);
+void ScriptWindowResize(Session& session);
+void StopScriptClick(Session& session);
+void ShowLinkedCodeClick(const Session& session);
+void ShowNativeCodeClick(const Session& session);
+void AboutClick();
 
 platform::TPopupMenu* MakeHostMenu(Session& session, TForm& window) {
     auto* menu = new platform::TPopupMenu(&window);
@@ -60,6 +66,16 @@ void RestorePanel(WindowObjects& state) {
     state.menuPanel->SetBorderStyle(platform::TBorderStyle::bsNone);
 }
 
+// Shows the lines in one modal message box, joined by carriage returns.
+void ShowLines(const core::LineList& lines) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += '\r';
+        text += lines[i].text;
+    }
+    platform::ShowMessage(text);
+}
+
 }  // namespace
 
 void BuildHostMenu(Session& session, TForm& window) {
@@ -83,7 +99,7 @@ void BuildHostMenu(Session& session, TForm& window) {
     panel->OnMouseLeave = [&session] { MenuPanelLeave(session); };
 
     picture->OnMouseEnter = [&session] { MenuPanelEnter(session); };
-    picture->SetPicture(platform::Application().Icon());
+    picture->SetPicture(session.settings.icon);
     picture->SetParent(panel);
     picture->SetBounds(kIconMargin, kIconMargin, kIconSize, kIconSize);
 
@@ -120,6 +136,8 @@ void MenuPanelLeave(Session& session) {
     RestorePanel(state);
 }
 
+namespace {
+
 // The window's Left and Top are its outer position, the panel's count from the
 // client area, so the menu opens above and left of the panel by the frame.
 void MenuIconClick(Session& session) {
@@ -140,9 +158,13 @@ void StopScriptClick(Session& session) {
     if (session.objects.menuWindow) session.objects.menuWindow->Close();
 }
 
-void ShowLinkedCodeClick(const Session& session) { core::ShowLines(session.linkedCode); }
+void ShowLinkedCodeClick(const Session& session) { ShowLines(session.linkedCode); }
 
-void ShowNativeCodeClick(const Session& session) { core::ShowLines(session.nativeCode.lines); }
+void ShowNativeCodeClick(const Session& session) { ShowLines(session.nativeCode.lines); }
+
+void AboutClick() { platform::ShowMessage(AboutText()); }
+
+}  // namespace
 
 std::string AboutText() {
     return "This is sample of Quorvel program." + CR +
@@ -157,7 +179,5 @@ std::string AboutText() {
            kRuleLine + CR +
            "Found an error? Please report it to the QVLC authors.";
 }
-
-void AboutClick() { platform::ShowMessage(AboutText()); }
 
 }  // namespace qvlc::ui

@@ -13,14 +13,10 @@ void BuildHostMenu(core::Session& session, platform::TForm& window);
 // Adds the lines to the memo (after clearing it unless `keep`), as many as it holds.
 void AppendLinesToMemo(core::Session& session, platform::TMemo& memo, const core::LineList& lines, bool keep);
 
+// The icon panel's highlight while the pointer is over it (the pointer's enter and leave).
 void MenuPanelEnter(core::Session& session);
 void MenuPanelLeave(core::Session& session);
-void MenuIconClick(core::Session& session);
-void ScriptWindowResize(core::Session& session);
-void StopScriptClick(core::Session& session);
-void ShowLinkedCodeClick(const core::Session& session);
-void ShowNativeCodeClick(const core::Session& session);
-void AboutClick();
+// The text of the "About Quorvel" box.
 std::string AboutText();
 
 }  // namespace qvlc::ui

@@ -17,7 +17,7 @@
 
 namespace qvlc::ui {
 
-using core::BlockIndex;
+using core::BlockView;
 using core::Line;
 using core::NativeCode;
 using core::Session;
@@ -35,15 +35,15 @@ namespace {
 // and a repeated start marker inside the block is passed over.
 // Each line is applied as one script line: lint reports and escaping errors name it.
 template <class Act>
-void WalkBlock(Session& session, const LineList& lines, const BlockIndex& blocks, const std::string& name, Act&& act) {
-    const std::string start = "OBJ" + platform::UpperCase(name) + " START";
-    const std::string end = "OBJ" + platform::UpperCase(name) + " END";
+void WalkBlock(Session& session, const BlockView& blocks, const std::string& name, Act&& act) {
+    const std::string start = core::ObjectFrameStart(name);
+    const std::string end = core::ObjectFrameEnd(name);
     const size_t size = blocks.Size();
     const size_t s = blocks.FirstPosition(start);
     const size_t e = blocks.FirstPosition(end);
     if (s >= size || e < s) return;
     for (size_t i = s + 1; i < e && i < size; ++i) {
-        const Line& line = blocks.At(lines, i);
+        const Line& line = blocks.At(i);
         if (line.text != start) core::ApplyLine(session, line, [&] { act(line.text.view()); });
     }
 }
@@ -513,11 +513,11 @@ void CreateLabelObject(Session& session, const std::string& name, const NativeCo
     TLabel* label = MakeControl<TLabel>(session.objects);
     label->SetName(name);
     label->SetParent(session.objects.objectParent);
-    ApplyLabelBlock(session, *label, nativeCode.lines, nativeCode.objectBlocks);
+    ApplyLabelBlock(session, *label, nativeCode.objectBlocks);
 }
 
-void ApplyLabelBlock(Session& session, TLabel& label, const LineList& lines, const BlockIndex& blocks) {
-    WalkBlock(session, lines, blocks, label.Name(), [&](std::string_view line) {
+void ApplyLabelBlock(Session& session, TLabel& label, const BlockView& blocks) {
+    WalkBlock(session, blocks, label.Name(), [&](std::string_view line) {
         if (!platform::StartsWith(line, "property")) return ReportSkippedLine(session, "label", line);
         CheckTerminator(session, line);
         SetLabelProperty(session, label, platform::CopyFrom(line, 10));
@@ -540,7 +540,7 @@ void CreateMemoObject(Session& session, const NativeCode& nativeCode) {
 }
 
 void ApplyMemoBlock(Session& session, TMemo& memo, const NativeCode& nativeCode) {
-    WalkBlock(session, nativeCode.lines, nativeCode.objectBlocks, "infomemo", [&](std::string_view line) {
+    WalkBlock(session, nativeCode.objectBlocks, "infomemo", [&](std::string_view line) {
         const long long length = static_cast<long long>(line.size());
         if (IsMemoLine(line) && !platform::StartsWith(line, "clear")) CheckTerminator(session, line);
         if (platform::StartsWith(line, "property")) SetMemoProperty(session, memo, platform::CopyFrom(line, 10));
@@ -567,21 +567,20 @@ void LoadMemoCode(Session& session, TMemo& memo, const LineList& nativeCode, con
 
 // ---- the form ----
 
-void SetupScriptForm(Session& session, TForm& window, const std::string& name, const LineList& lines,
-                     const BlockIndex& formSection) {
+void SetupScriptForm(Session& session, TForm& window, const std::string& name, const BlockView& formSection) {
     session.objects.formWindow = &window;
     window.SetName(name);
-    ApplyFormBlock(session, name, lines, formSection);
+    ApplyFormBlock(session, name, formSection);
     BuildHostMenu(session, window);
     session.objects.objectParent = &window;
 }
 
-void ApplyFormBlock(Session& session, const std::string& name, const LineList& lines, const BlockIndex& formSection) {
-    WalkBlock(session, lines, formSection, name, [&](std::string_view line) {
+void ApplyFormBlock(Session& session, const std::string& name, const BlockView& formSection) {
+    WalkBlock(session, formSection, name, [&](std::string_view line) {
         if (platform::StartsWith(line, "property")) {
             CheckTerminator(session, line);
             SetFormProperty(session, platform::CopyFrom(line, 10));
-        } else if (platform::StartsWith(line, "event")) platform::ShowMessage("This future is under development", core::CurrentPlace(session));
+        } else if (platform::StartsWith(line, "event")) core::ShowScriptMessage(session, "This future is under development", core::CurrentPlace(session));
         else ReportSkippedLine(session, "form", line);
     });
 }

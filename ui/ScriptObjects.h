@@ -34,15 +34,13 @@ void CreateScriptObject(core::Session& session, const core::NativeCode& nativeCo
                         const std::string& name);
 // The form object: names the window, applies its block from the form section of the lines,
 // builds the host menu; objects made after it live in the window.
-void SetupScriptForm(core::Session& session, platform::TForm& window, const std::string& name, const LineList& lines,
-                     const core::BlockIndex& formSection);
-void ApplyFormBlock(core::Session& session, const std::string& name, const LineList& lines,
-                    const core::BlockIndex& formSection);
+void SetupScriptForm(core::Session& session, platform::TForm& window, const std::string& name,
+                     const core::BlockView& formSection);
+void ApplyFormBlock(core::Session& session, const std::string& name, const core::BlockView& formSection);
 void SetFormProperty(core::Session& session, const std::string& text);
 
 void CreateLabelObject(core::Session& session, const std::string& name, const core::NativeCode& nativeCode);
-void ApplyLabelBlock(core::Session& session, platform::TLabel& label, const LineList& lines,
-                     const core::BlockIndex& blocks);
+void ApplyLabelBlock(core::Session& session, platform::TLabel& label, const core::BlockView& blocks);
 void SetLabelProperty(core::Session& session, platform::TLabel& label, const std::string& text);
 void CreateMemoObject(core::Session& session, const core::NativeCode& nativeCode);
 void ApplyMemoBlock(core::Session& session, platform::TMemo& memo, const core::NativeCode& nativeCode);

@@ -332,6 +332,15 @@ class ServerTest(unittest.TestCase):
         self.assertIn("Invalid floating point operation (EInvalidOp)", found[0]["message"])
         self.stop()
 
+    def test_only_the_runs_system_variables_declare_nothing(self):
+        # A name in double underscores that the run does not know is a variable like any other.
+        text = SAMPLE.replace("$VAR {\n", "$VAR {\n    __HINTTIME__=900;\n    __own__=1;\n")
+        self.start(text)
+        symbols = self.client.result("textDocument/documentSymbol", {"textDocument": {"uri": self.uri}})
+        outline = {s["name"]: [c["name"] for c in s["children"]] for s in symbols}
+        self.assertEqual(outline["$VAR"], ["__own__", "greeting", "root"])
+        self.stop()
+
     def test_a_message_box_is_recorded_not_shown(self):
         text = SAMPLE.replace("$VAR {\n", "$VAR {\n    __SYSMSG__='Welcome';\n")
         diagnostics = self.start(text)
