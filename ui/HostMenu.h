@@ -16,6 +16,10 @@ void AppendLinesToMemo(core::Session& session, platform::TMemo& memo, const core
 void MenuPanelEnter(core::Session& session);
 void MenuPanelLeave(core::Session& session);
 void MenuIconClick(core::Session& session);
+// The panel pressed from the keyboard (or by an assistive client): the menu opens with its first
+// entry highlighted.
+void MenuPanelPress(core::Session& session);
+void OpenHostMenu(core::Session& session, bool byKeyboard);
 void ScriptWindowResize(core::Session& session);
 void StopScriptClick(core::Session& session);
 void ShowLinkedCodeClick(const core::Session& session);
