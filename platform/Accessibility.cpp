@@ -85,7 +85,6 @@ AccessibleNode DescribeChild(const TForm& form, const TControl& control, const T
     node.top = place.top;
     node.width = place.width;
     node.height = place.height;
-    if (control.Visible()) node.states |= kStateVisible;
     if (control.Visible() && !Covered(form, control)) node.states |= kStateShowing;
     if (Focusable(control)) node.states |= kStateFocusable;
     if (focused == &control) node.states |= kStateFocused;
@@ -122,7 +121,7 @@ AccessibleNode DescribeWindow(const TForm& form, const TWinControl* focused, int
     frame.description = AccessibleDescriptionOf(form);
     frame.width = form.ClientWidth();
     frame.height = form.ClientHeight();
-    frame.states = form.Visible() ? kStateVisible | kStateShowing : 0;
+    frame.states = form.Visible() ? unsigned{kStateShowing} : 0u;
     for (const TControl* child : ReadingOrder(form))
         frame.children.push_back(DescribeChild(form, *child, focused, scrollX, scrollY));
     return frame;
@@ -140,8 +139,8 @@ const char* AccessibleRoleName(AccessibleRole role) {
 
 std::vector<std::string> AccessibleStateNames(unsigned states) {
     static constexpr std::pair<unsigned, const char*> kNames[] = {
-        {kStateShowing, "showing"},     {kStateVisible, "visible"},   {kStateFocusable, "focusable"},
-        {kStateFocused, "focused"},     {kStateEditable, "editable"}, {kStateMultiLine, "multi-line"},
+        {kStateShowing, "showing"},   {kStateFocusable, "focusable"}, {kStateFocused, "focused"},
+        {kStateEditable, "editable"}, {kStateMultiLine, "multi-line"},
     };
     std::vector<std::string> names;
     for (const auto& [bit, name] : kNames)

@@ -17,8 +17,7 @@ enum class AccessibleRole { Frame, Label, Text, PushButton };
 
 // States, named as AT-SPI names them.
 enum AccessibleState : unsigned {
-    kStateShowing = 1u << 0,    // visible and not covered by a window above it
-    kStateVisible = 1u << 1,    // the control is shown (it may still be covered)
+    kStateShowing = 1u << 0,    // shown and not covered by a window above it
     kStateFocusable = 1u << 2,  // Tab reaches it
     kStateFocused = 1u << 3,    // it has the keyboard focus
     kStateEditable = 1u << 4,   // the user can change its text

@@ -35,7 +35,7 @@ const TWinControl* FocusedControl() {
 
 QAccessible::State StateOf(const AccessibleNode& node) {
     QAccessible::State state;
-    state.invisible = !(node.states & kStateVisible);
+    state.invisible = !node.control->Visible();
     state.offscreen = !(node.states & kStateShowing);
     state.focusable = (node.states & kStateFocusable) != 0;
     state.focused = (node.states & kStateFocused) != 0;
