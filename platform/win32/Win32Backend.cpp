@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Backend.h"
 #include "platform/Dialogs.h"
@@ -27,6 +28,7 @@
 #include "platform/NativeBackend.h"
 #include "platform/WideText.h"
 #include "platform/WindowLayout.h"
+#include "platform/win32/Win32Accessible.h"
 
 namespace qvlc::platform::win32 {
 
@@ -363,7 +365,7 @@ private:
 
 // ---- the backend ----
 
-class Win32Backend : public Backend, private PeerFactory {
+class Win32Backend : public Backend, public AccessibleHost, private PeerFactory {
 public:
     explicit Win32Backend(bool hidden);
     ~Win32Backend() override;
@@ -419,6 +421,22 @@ public:
     void ForgetMemo(MemoPeer* memo) { std::erase(memosToFill_, memo); }
     // The window that owns boxes and menus: the running form's, else a hidden one of our own.
     HWND OwnerWindow();
+    // AccessibleHost: what the accessible objects ask.
+    TControl* ControlOfWindow(HWND hwnd) const override {
+        WindowPeer* peer = WindowPeerOf(hwnd);
+        return peer ? &peer->Model() : nullptr;
+    }
+    HWND WindowOf(const TControl& control) const override { return PeerWindow(control); }
+    POINT ScrollOffsetOf(const TForm& form) const override;
+    bool ClientAsked() const override { return clientAsked_; }
+    void SetClientAsked() override { clientAsked_ = true; }
+    // Tab, Shift+Tab and the labels' accelerators (Alt and the marked character), before the
+    // focused window sees them; true when the key moved the focus.
+    bool TakeFocusKey(const MSG& msg);
+    // Moves the focus to a control's window.
+    void Focus(const TWinControl* control) {
+        if (HWND w = control ? PeerWindow(*control) : nullptr) SetFocus(w);
+    }
 
 private:
     std::unique_ptr<ControlPeer> PeerFor(TForm& form) override;
@@ -445,6 +463,7 @@ private:
     std::vector<HWND> tooltips_;
     HWND ownerWindow_ = nullptr;
     int boxesOpen_ = 0;                     // message boxes and menus open now
+    bool clientAsked_ = false;              // an assistive client asked for an object
     UINT_PTR watchTimer_ = 0;
     std::function<void()> filesChanged_;
     FontCache fonts_;
@@ -616,11 +635,13 @@ GraphicPeer::~GraphicPeer() {
     if (!surface_) return;
     surface_->Forget(this);
     Invalidate();
+    NotifyAccessibleStructure(backend_, Model());
 }
 
 void GraphicPeer::Sync() {
     if (!surface_) return;
     const TControl& control = Model();
+    NotifyAccessibleChange(backend_, control);
     tip_ = control.ShowHint() ? ToDisplayText(control.Hint()) : std::wstring();
     const RECT area = PlaceOf(control);
     const bool moved = !EqualRect(&area, &area_) || control.Visible() != shown_;
@@ -784,6 +805,23 @@ public:
             case WM_PAINT:
                 Paint();
                 return true;
+            case WM_GETOBJECT:
+                result = AnswerGetObject(backend_, hwnd_, wp, lp);
+                return result != 0;
+            case WM_SETFOCUS:
+            case WM_KILLFOCUS:
+                InvalidateRect(hwnd_, nullptr, FALSE);
+                return false;
+            case WM_GETDLGCODE:
+                result = DLGC_WANTALLKEYS;
+                return true;
+            case WM_KEYDOWN:
+                if (wp != VK_RETURN && wp != VK_SPACE && wp != VK_APPS) return false;
+                Press();
+                return true;
+            case kPressMessage:
+                Press();
+                return true;
             default:
                 return SurfacePeer::Handle(msg, wp, lp, result);
         }
@@ -814,7 +852,17 @@ private:
             FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, dark);
         }
         PaintGraphicChildren(dc, ps.rcPaint);
+        // The keyboard's focus shows as a dotted frame inside the panel's edge.
+        if (GetFocus() == hwnd_) {
+            RECT mark;
+            GetClientRect(hwnd_, &mark);
+            InflateRect(&mark, -1, -1);
+            DrawFocusRect(dc, &mark);
+        }
         EndPaint(hwnd_, &ps);
+    }
+    void Press() {
+        if (panel_.OnPress) SafeCall(panel_.OnPress);
     }
     TPanel& panel_;
 };
@@ -910,6 +958,12 @@ public:
             joined += memo_.Lines()[i];
         }
         SetWindowTextW(hwnd_, ToDisplayText(joined).c_str());
+    }
+    // Tab moves the focus on (the message loop does it); the edit control types no tab.
+    bool Handle(UINT msg, WPARAM wp, LPARAM, LRESULT& result) override {
+        if (msg != WM_CHAR || wp != L'\t') return false;
+        result = 0;
+        return true;
     }
     bool Colors(HDC dc, LRESULT& brush) override {
         SetTextColor(dc, text_);
@@ -1018,6 +1072,7 @@ public:
         if (child.Align() != TAlign::alNone) return {0, 0};
         return {-offset_.x, -offset_.y};
     }
+    POINT ScrollOffset() const { return offset_; }
     void ChildMoved() override {
         if (hwnd_ && !scrollUpdatePending_) {
             scrollUpdatePending_ = true;
@@ -1055,6 +1110,7 @@ private:
 
 void FormPeer::SyncOnce() {
     if (!hwnd_) return;
+    NotifyAccessibleChange(backend_, form_);
     std::wstring title = ToWide(form_.Caption());
     std::replace(title.begin(), title.end(), L'\r', L' ');
     if (!titled_ || title != title_) {
@@ -1212,6 +1268,9 @@ bool FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         case WM_PAINT:
             Paint();
             return true;
+        case WM_GETOBJECT:
+            result = AnswerGetObject(backend_, hwnd_, wp, lp);
+            return result != 0;
         case WM_SIZE:
             if (!ready_ || wp == SIZE_MINIMIZED) return false;
             SafeCall([&] {
@@ -1409,6 +1468,8 @@ TMenuItem* Win32Backend::PopupMenu(TPopupMenu& menu, int x, int y) {
     HWND owner = OwnerWindow();
     // The menu closes when the user clicks elsewhere only while its owner is in the foreground.
     SetForegroundWindow(owner);
+    // Opened from the keyboard, the menu starts on its first entry, as the system's menus do.
+    if (menu.OpenedByKeyboard()) PostMessageW(owner, WM_KEYDOWN, VK_DOWN, 0);
     ++boxesOpen_;
     const auto command = static_cast<size_t>(
         TrackPopupMenu(root, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, x, y, 0,
@@ -1431,6 +1492,7 @@ int Win32Backend::RunMessageLoop(TForm& form) {
             break;
         }
         if (got < 0) break;
+        if (TakeFocusKey(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -1456,7 +1518,11 @@ void Win32Backend::ShowForm(TForm& form) {
     try {
         RealizeForm(form);
         for (HWND tooltip : tooltips_) ApplyHintSettings(tooltip);
-        if (HWND w = PeerWindow(form); w && !hidden_ && !form.Closed()) ShowWindow(w, SW_SHOW);
+        if (HWND w = PeerWindow(form); w && !hidden_ && !form.Closed()) {
+            ShowWindow(w, SW_SHOW);
+            // The focus starts on the first control Tab reaches (the memo, when there is one).
+            Focus(InitialFocus(form));
+        }
     } catch (...) {
         FillHeldMemos();
         throw;
@@ -1481,6 +1547,30 @@ bool Win32Backend::PointerOver(const TControl& control) {
     POINT p;
     RECT r;
     return w && IsWindowVisible(w) && GetCursorPos(&p) && GetWindowRect(w, &r) && PtInRect(&r, p);
+}
+
+POINT Win32Backend::ScrollOffsetOf(const TForm& form) const {
+    const Win32Peer* peer = PeerOf(form);
+    const auto* formPeer = dynamic_cast<const FormPeer*>(peer);
+    return formPeer ? formPeer->ScrollOffset() : POINT{0, 0};
+}
+
+bool Win32Backend::TakeFocusKey(const MSG& msg) {
+    const bool tab = msg.message == WM_KEYDOWN && msg.wParam == VK_TAB;
+    const bool accelerator = msg.message == WM_SYSCHAR;
+    if (!tab && !accelerator) return false;
+    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    const auto* form = dynamic_cast<const TForm*>(root ? ControlOfWindow(root) : nullptr);
+    if (!form) return false;
+    if (tab) {
+        const bool back = GetKeyState(VK_SHIFT) < 0;
+        Focus(NextFocus(*form, ControlOfWindow(GetFocus()), !back));
+        return true;
+    }
+    const TWinControl* target = AcceleratorTarget(*form, static_cast<char16_t>(msg.wParam));
+    if (!target) return false;
+    Focus(target);
+    return true;
 }
 
 std::unique_ptr<Win32Backend> backend;  // the one backend, from StartNativeBackend to StopNativeBackend
