@@ -56,7 +56,7 @@ public:
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (!out) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IAccessible) {
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == __uuidof(IAccessible)) {
             *out = static_cast<IAccessible*>(this);
             AddRef();
             return S_OK;
@@ -274,12 +274,18 @@ LRESULT AnswerGetObject(AccessibleHost& host, HWND hwnd, WPARAM wp, LPARAM lp) {
     const TControl* control = host.ControlOfWindow(hwnd);
     const auto* windowed = dynamic_cast<const TWinControl*>(control);
     if (!windowed || (!dynamic_cast<const TForm*>(control) && !windowed->OnPress)) return 0;
-    host.SetClientAsked();
+    // The object is handed to the client through COM, which this thread starts on the first
+    // question (a window nobody asks about costs nothing of it).
+    if (!host.ClientAsked()) {
+        const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if (FAILED(started) && started != RPC_E_CHANGED_MODE) return 0;
+        host.SetClientAsked();
+    }
     auto* object = new (std::nothrow) NodeAccessible(host, hwnd);
     if (!object) return 0;
-    const LRESULT answer = LresultFromObject(IID_IAccessible, wp, object);
+    const LRESULT answer = LresultFromObject(__uuidof(IAccessible), wp, object);
     object->Release();
-    return answer;
+    return FAILED(static_cast<HRESULT>(answer)) ? 0 : answer;
 }
 
 void NotifyAccessibleChange(const AccessibleHost& host, const TControl& control) {
