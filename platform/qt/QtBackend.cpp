@@ -442,13 +442,26 @@ protected:
             painter.drawLine(r.topRight(), r.bottomRight());
         }
         PaintGraphicChildren(painter, e->region());
-        // The keyboard's focus shows as a dotted frame inside the panel's edge.
-        if (hasFocus()) {
+        // The keyboard's focus shows as a dotted frame inside the panel's edge, once the keyboard
+        // is in use (a window that opens with the focus on the panel shows none yet).
+        if (hasFocus() && focusMark_) {
             painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
             painter.drawRect(rect().adjusted(1, 1, -2, -2));
         }
     }
+    void focusInEvent(QFocusEvent* e) override {
+        const Qt::FocusReason reason = e->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+            focusMark_ = true;
+        else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            focusMark_ = false;
+        SurfaceWidget::focusInEvent(e);
+    }
     void keyPressEvent(QKeyEvent* e) override {
+        if (!focusMark_) {
+            focusMark_ = true;
+            update();
+        }
         const int key = e->key();
         const bool press = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Menu;
         if (!press || !panel_.OnPress || e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
@@ -458,6 +471,7 @@ protected:
 
 private:
     TPanel& panel_;
+    bool focusMark_ = false;  // the focus came from the keyboard, or a key was pressed since
 };
 
 class ImageWidget : public ModelWidget<QWidget> {

@@ -433,10 +433,15 @@ public:
     // Tab, Shift+Tab and the labels' accelerators (Alt and the marked character), before the
     // focused window sees them; true when the key moved the focus.
     bool TakeFocusKey(const MSG& msg);
-    // Moves the focus to a control's window.
-    void Focus(const TWinControl* control) {
-        if (HWND w = control ? PeerWindow(*control) : nullptr) SetFocus(w);
+    // Moves the focus to a control's window; byKeyboard shows the focus mark.
+    void Focus(const TWinControl* control, bool byKeyboard) {
+        HWND w = control ? PeerWindow(*control) : nullptr;
+        if (!w) return;
+        focusByKeyboard_ = byKeyboard;
+        SetFocus(w);
+        focusByKeyboard_ = false;
     }
+    bool FocusByKeyboard() const { return focusByKeyboard_; }
 
 private:
     std::unique_ptr<ControlPeer> PeerFor(TForm& form) override;
@@ -464,6 +469,7 @@ private:
     HWND ownerWindow_ = nullptr;
     int boxesOpen_ = 0;                     // message boxes and menus open now
     bool clientAsked_ = false;              // an assistive client asked for an object
+    bool focusByKeyboard_ = false;          // set while Tab or an accelerator moves the focus
     UINT_PTR watchTimer_ = 0;
     std::function<void()> filesChanged_;
     FontCache fonts_;
@@ -809,6 +815,9 @@ public:
                 result = AnswerGetObject(backend_, hwnd_, wp, lp);
                 return result != 0;
             case WM_SETFOCUS:
+                focusMark_ = backend_.FocusByKeyboard();
+                InvalidateRect(hwnd_, nullptr, FALSE);
+                return false;
             case WM_KILLFOCUS:
                 InvalidateRect(hwnd_, nullptr, FALSE);
                 return false;
@@ -816,6 +825,10 @@ public:
                 result = DLGC_WANTALLKEYS;
                 return true;
             case WM_KEYDOWN:
+                if (!focusMark_) {
+                    focusMark_ = true;
+                    InvalidateRect(hwnd_, nullptr, FALSE);
+                }
                 if (wp != VK_RETURN && wp != VK_SPACE && wp != VK_APPS) return false;
                 Press();
                 return true;
@@ -852,8 +865,9 @@ private:
             FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, dark);
         }
         PaintGraphicChildren(dc, ps.rcPaint);
-        // The keyboard's focus shows as a dotted frame inside the panel's edge.
-        if (GetFocus() == hwnd_) {
+        // The keyboard's focus shows as a dotted frame inside the panel's edge, once the keyboard
+        // is in use (a window that opens with the focus on the panel shows none yet).
+        if (GetFocus() == hwnd_ && focusMark_) {
             RECT mark;
             GetClientRect(hwnd_, &mark);
             InflateRect(&mark, -1, -1);
@@ -865,6 +879,7 @@ private:
         if (panel_.OnPress) SafeCall(panel_.OnPress);
     }
     TPanel& panel_;
+    bool focusMark_ = false;  // the focus came from the keyboard, or a key was pressed since
 };
 
 // The image has a window of its own, as in the Linux build, so the system hit-tests its clicks.
@@ -1521,7 +1536,7 @@ void Win32Backend::ShowForm(TForm& form) {
         if (HWND w = PeerWindow(form); w && !hidden_ && !form.Closed()) {
             ShowWindow(w, SW_SHOW);
             // The focus starts on the first control Tab reaches (the memo, when there is one).
-            Focus(InitialFocus(form));
+            Focus(InitialFocus(form), false);
         }
     } catch (...) {
         FillHeldMemos();
@@ -1564,12 +1579,12 @@ bool Win32Backend::TakeFocusKey(const MSG& msg) {
     if (!form) return false;
     if (tab) {
         const bool back = GetKeyState(VK_SHIFT) < 0;
-        Focus(NextFocus(*form, ControlOfWindow(GetFocus()), !back));
+        Focus(NextFocus(*form, ControlOfWindow(GetFocus()), !back), true);
         return true;
     }
     const TWinControl* target = AcceleratorTarget(*form, static_cast<char16_t>(msg.wParam));
     if (!target) return false;
-    Focus(target);
+    Focus(target, true);
     return true;
 }
 
