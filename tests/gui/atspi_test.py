@@ -186,9 +186,9 @@ def showing_menu(process):
     return visible_windows(process) > process.windows
 
 
-def focus_events_during(action, seconds=3.0):
-    """Runs the action and collects what the focus events of those seconds name: for each
-    focused object its role, its name and the names of its parent's children."""
+def events_during(action, kinds, seconds=3.0):
+    """Runs the action and collects the events of those kinds for those seconds: for each its type,
+    the role and name of its source and the names of the source's parent's children."""
     from gi.repository import GLib
     seen = []
 
@@ -199,16 +199,20 @@ def focus_events_during(action, seconds=3.0):
                 return
             parent = source.parent
             siblings = [parent.getChildAtIndex(i).name for i in range(parent.childCount)] if parent else []
-            seen.append((source.getRoleName(), source.name, parent.getRoleName() if parent else "", siblings))
+            seen.append((source.getRoleName(), source.name, parent.getRoleName() if parent else "", siblings,
+                         str(event.type)))
         except Exception:
             pass
-    kinds = ("object:state-changed:focused", "focus:")
     pyatspi.Registry.registerEventListener(heard, *kinds)
     GLib.timeout_add(100, lambda: (action(), False)[1])
     GLib.timeout_add(int(seconds * 1000), lambda: (pyatspi.Registry.stop(), False)[1])
     pyatspi.Registry.start()
     pyatspi.Registry.deregisterEventListener(heard, *kinds)
     return seen
+
+
+def focus_events_during(action, seconds=3.0):
+    return events_during(action, ("object:state-changed:focused", "focus:"), seconds)
 
 
 def panel_action_opens_menu():
@@ -273,9 +277,16 @@ def reload_renames_label():
             return find(frame, "label", name) if frame is not None else None
         check(wait_for(lambda: label("Name & more")) is not None, "before the reload the label reads 'Name & more'")
         time.sleep(1.1)  # a new modification time
-        with open(script + ".new", "w") as f:
-            f.write(open(script).read().replace('"&Name && more"', '"&Renamed"'))
-        os.replace(script + ".new", script)
+
+        def edit():
+            with open(script + ".new", "w") as f:
+                f.write(open(script).read().replace('"&Name && more"', '"&Renamed"'))
+            os.replace(script + ".new", script)
+        # A reader hears of the rebuilt window: a new frame among the application's children.
+        heard = events_during(edit, ("object:children-changed", "window:", "object:state-changed:showing",
+                                     "object:property-change:accessible-name"), seconds=4.0)
+        check(any(h[0] == "frame" or h[1] == "Renamed" for h in heard),
+              f"the reload is announced (a new frame or a renamed label): {[(h[4], h[0], h[1]) for h in heard]}")
         check(wait_for(lambda: label("Renamed")) is not None, "after the reload AT-SPI reads the new name 'Renamed'")
         check(label("Name & more") is None, "the old name is gone after the reload")
     finally:
