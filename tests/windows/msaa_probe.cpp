@@ -2,7 +2,7 @@
 // cmpqvl12.exe: starts the program, takes its form's IAccessible (AccessibleObjectFromWindow) and
 // prints the object and its children as JSON: role, name, description, location in the client
 // area, state, default action, and which child has the focus. With --keys it then presses Tab
-// (and prints the focus again), and with --press it runs the push button's default action,
+// twice and Alt+G (and prints the focus after each), and with --press it runs the push button's default action,
 // tells whether the host menu opened, chooses "Stop script" (Down, Enter) and prints the exit code.
 // Usage: msaa_probe.exe [--keys] [--press] -- PROGRAM ARGUMENTS...
 #ifndef NOMINMAX
@@ -177,6 +177,18 @@ int wmain(int argc, wchar_t** argv) {
             std::printf(",\n \"focused_after_tab\": %ld", FocusedChild(acc));
             Key(VK_TAB);
             std::printf(",\n \"focused_after_two_tabs\": %ld", FocusedChild(acc));
+            // Alt+G: the accelerator of a label "&G..." sends the focus to the control after it.
+            INPUT alt[4] = {};
+            for (INPUT& i : alt) i.type = INPUT_KEYBOARD;
+            alt[0].ki.wVk = VK_MENU;
+            alt[1].ki.wVk = 'G';
+            alt[2].ki.wVk = 'G';
+            alt[2].ki.dwFlags = KEYEVENTF_KEYUP;
+            alt[3].ki.wVk = VK_MENU;
+            alt[3].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(4, alt, sizeof(INPUT));
+            Sleep(300);
+            std::printf(",\n \"focused_after_alt_g\": %ld", FocusedChild(acc));
         }
         if (press && pushButton) {
             SetForegroundWindow(form);

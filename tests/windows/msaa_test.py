@@ -2,7 +2,8 @@
 """MSAA against the report, under Wine: for each script the form's IAccessible, read by
 msaa_probe.exe from the running cmpqvl12.exe, has the children, roles, names, descriptions,
 locations, states and default actions of the `accessibility` tree that qvlc-inspect.exe reports;
-the memo has the focus when the window opens and Tab moves it on; the push button's default action
+the memo has the focus when the window opens, Tab moves it on and a label's accelerator moves it
+to the control after the label; the push button's default action
 opens the host menu, and "Stop script" chosen there ends the program with exit code 0.
 
 Usage: msaa_test.py WINE WIN_BIN_DIR SOURCE_DIR
@@ -16,7 +17,7 @@ WINE, BIN, SRC = sys.argv[1:4]
 ROLES = {"frame": 10, "label": 41, "text": 42, "push button": 43}   # ROLE_SYSTEM_...
 INVISIBLE, OFFSCREEN, FOCUSABLE, FOCUSED = 0x8000, 0x10000, 0x100000, 0x4
 SCRIPTS = ["dev.qvs", "notes.qvs", "dialog.qvs", "gallery.qvs", "colors.qvs",
-           "../../tests/gui/a11y/labels.qvs", "../../tests/gui/a11y/covered.qvs"]
+           "../../tests/gui/a11y/labels.qvs", "../../tests/gui/a11y/covered.qvs", "../../tests/gui/a11y/keys.qvs"]
 PINS = ["--pin", "system.datetime.now=2026-01-02 03:04:05", "--pin", "system.datetime.date=2026-01-02",
         "--pin", "system.datetime.time=03:04:05", "--pin", "libs.datetime.time=03:04:05",
         "--pin", "system.hardware.memory.memload=42", "--pin", "system.hardware.memory.phystotal=8192",
@@ -66,6 +67,10 @@ def compare(script):
         check(seen["focused_after_tab"] == order[1], f"{script}: Tab moves the focus to child {order[1]} "
                                                      f"(MSAA: {seen['focused_after_tab']})")
         check(seen["focused_after_two_tabs"] == order[0], f"{script}: a second Tab comes round to child {order[0]}")
+    if script.endswith("keys.qvs"):
+        button = next(i + 1 for i, c in enumerate(report["children"]) if c["role"] == "push button")
+        check(seen["focused_after_alt_g"] == button, f"{script}: Alt+G, the label's accelerator, sends the focus "
+                                                     f"to the panel (MSAA: {seen['focused_after_alt_g']})")
 
 
 def press():
