@@ -38,13 +38,16 @@ long StateOf(const AccessibleNode& node) {
     return state;
 }
 
-HRESULT Text(const std::string& bytes, BSTR* out) {
+HRESULT Text(OleApi& ole, const std::wstring& text, BSTR* out) {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
-    if (bytes.empty()) return S_FALSE;
-    const std::wstring text = ToWide(bytes);
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    if (text.empty()) return S_FALSE;
+    *out = ole.sysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+template <class F> F Function(HMODULE library, const char* name) {
+    return library ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name))) : nullptr;
 }
 
 // One object of the tree: the form (its children are simple elements 1..N) or a pressable
@@ -88,7 +91,8 @@ public:
         if (!Valid()) return CO_E_OBJNOTCONNECTED;
         HWND above = IsForm() ? hwnd_ : GetAncestor(hwnd_, GA_ROOT);
         const LONG id = IsForm() ? OBJID_WINDOW : OBJID_CLIENT;
-        return AccessibleObjectFromWindow(above, id, IID_IDispatch, reinterpret_cast<void**>(parent));
+        return host_.Ole().accessibleObjectFromWindow(above, static_cast<DWORD>(id), IID_IDispatch,
+                                                      reinterpret_cast<void**>(parent));
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
         if (!count) return E_INVALIDARG;
@@ -104,7 +108,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
         const AccessibleNode* node = Node(child);
-        return node ? Text(node->name, name) : E_INVALIDARG;
+        return node ? Text(host_.Ole(), ToWide(node->name), name) : E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
         if (value) *value = nullptr;
@@ -112,7 +116,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
         const AccessibleNode* node = Node(child);
-        return node ? Text(node->description, description) : E_INVALIDARG;
+        return node ? Text(host_.Ole(), ToWide(node->description), description) : E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
         const AccessibleNode* node = Node(child);
@@ -161,10 +165,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
         const AccessibleNode* node = Node(child);
         if (!node || !action) return E_INVALIDARG;
-        *action = nullptr;
-        if (!node->pressable) return S_FALSE;
-        *action = SysAllocString(L"Press");
-        return S_OK;
+        return node->pressable ? Text(host_.Ole(), L"Press", action) : (*action = nullptr, S_FALSE);
     }
     HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override {
         const AccessibleNode* node = Node(child);
@@ -269,6 +270,19 @@ LONG ChildIdOf(const TForm& form, const TControl& control) {
 
 }  // namespace
 
+bool OleApi::Load() {
+    if (!tried) {
+        tried = true;
+        HMODULE com = LoadLibraryW(L"ole32.dll"), automation = LoadLibraryW(L"oleaut32.dll");
+        HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
+        coInitializeEx = Function<decltype(coInitializeEx)>(com, "CoInitializeEx");
+        sysAllocStringLen = Function<decltype(sysAllocStringLen)>(automation, "SysAllocStringLen");
+        lresultFromObject = Function<decltype(lresultFromObject)>(oleacc, "LresultFromObject");
+        accessibleObjectFromWindow = Function<decltype(accessibleObjectFromWindow)>(oleacc, "AccessibleObjectFromWindow");
+    }
+    return coInitializeEx && sysAllocStringLen && lresultFromObject && accessibleObjectFromWindow;
+}
+
 LRESULT AnswerGetObject(AccessibleHost& host, HWND hwnd, WPARAM wp, LPARAM lp) {
     if (static_cast<LONG>(lp) != OBJID_CLIENT) return 0;
     const TControl* control = host.ControlOfWindow(hwnd);
@@ -276,14 +290,16 @@ LRESULT AnswerGetObject(AccessibleHost& host, HWND hwnd, WPARAM wp, LPARAM lp) {
     if (!windowed || (!dynamic_cast<const TForm*>(control) && !windowed->OnPress)) return 0;
     // The object is handed to the client through COM, which this thread starts on the first
     // question (a window nobody asks about costs nothing of it).
+    OleApi& ole = host.Ole();
     if (!host.ClientAsked()) {
-        const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if (!ole.Load()) return 0;
+        const HRESULT started = ole.coInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         if (FAILED(started) && started != RPC_E_CHANGED_MODE) return 0;
         host.SetClientAsked();
     }
     auto* object = new (std::nothrow) NodeAccessible(host, hwnd);
     if (!object) return 0;
-    const LRESULT answer = LresultFromObject(__uuidof(IAccessible), wp, object);
+    const LRESULT answer = ole.lresultFromObject(__uuidof(IAccessible), wp, object);
     object->Release();
     return FAILED(static_cast<HRESULT>(answer)) ? 0 : answer;
 }

@@ -8,10 +8,24 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
 
 #include "platform/Accessibility.h"
 
 namespace qvlc::platform::win32 {
+
+// The functions of COM and oleacc the objects need. They are looked up when a client first
+// asks, so a window nobody reads loads neither library at start-up.
+struct OleApi {
+    HRESULT(WINAPI* coInitializeEx)(LPVOID, DWORD) = nullptr;
+    LRESULT(WINAPI* lresultFromObject)(REFIID, WPARAM, LPUNKNOWN) = nullptr;
+    HRESULT(WINAPI* accessibleObjectFromWindow)(HWND, DWORD, REFIID, void**) = nullptr;
+    BSTR(WINAPI* sysAllocStringLen)(const OLECHAR*, UINT) = nullptr;
+    bool tried = false;  // Load ran
+    // Loads the libraries once; false when the system lacks one of the functions.
+    bool Load();
+};
 
 // What the accessible objects ask of the backend. They keep a window handle, never a control,
 // so an object a client still holds after its window went answers that it is gone.
@@ -25,6 +39,7 @@ public:
     // Whether a client has asked for an accessible object: only then are changes told.
     virtual bool ClientAsked() const = 0;
     virtual void SetClientAsked() = 0;
+    virtual OleApi& Ole() = 0;
 };
 
 // The message a control's window is posted to run its press (an assistive client's default

@@ -430,6 +430,7 @@ public:
     POINT ScrollOffsetOf(const TForm& form) const override;
     bool ClientAsked() const override { return clientAsked_; }
     void SetClientAsked() override { clientAsked_ = true; }
+    OleApi& Ole() override { return ole_; }
     // Tab, Shift+Tab and the labels' accelerators (Alt and the marked character), before the
     // focused window sees them; true when the key moved the focus.
     bool TakeFocusKey(const MSG& msg);
@@ -469,6 +470,7 @@ private:
     HWND ownerWindow_ = nullptr;
     int boxesOpen_ = 0;                     // message boxes and menus open now
     bool clientAsked_ = false;              // an assistive client asked for an object
+    OleApi ole_;                            // COM and oleacc, loaded when a client first asks
     bool focusByKeyboard_ = false;          // set while Tab or an accelerator moves the focus
     UINT_PTR watchTimer_ = 0;
     std::function<void()> filesChanged_;
