@@ -50,8 +50,9 @@ template <class F> F Function(HMODULE library, const char* name) {
     return library ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name))) : nullptr;
 }
 
-// One object of the tree: the form (its children are simple elements 1..N) or a pressable
-// control with a window of its own (the icon panel), which has none.
+// One object of the tree: the form (its children are simple elements 1..N), or a control with a
+// window of its own that a reader meets on its focus event (the memo, the icon panel), which has
+// none.
 class NodeAccessible : public IAccessible {
 public:
     NodeAccessible(AccessibleHost& host, HWND hwnd) : host_(host), hwnd_(hwnd) {}
@@ -110,9 +111,16 @@ public:
         const AccessibleNode* node = Node(child);
         return node ? Text(host_.Ole(), ToWide(node->name), name) : E_INVALIDARG;
     }
+    // A text's value is what its edit control holds now, the user's typing included.
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-        if (value) *value = nullptr;
-        return Node(child) ? S_FALSE : E_INVALIDARG;
+        const AccessibleNode* node = Node(child);
+        if (!node || !value) return E_INVALIDARG;
+        *value = nullptr;
+        HWND w = node->role == AccessibleRole::Text ? host_.WindowOf(*node->control) : nullptr;
+        if (!w) return S_FALSE;
+        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
+        text.resize(static_cast<size_t>(GetWindowTextW(w, text.data(), static_cast<int>(text.size()))));
+        return Text(host_.Ole(), text, value);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
         const AccessibleNode* node = Node(child);
@@ -287,7 +295,7 @@ LRESULT AnswerGetObject(AccessibleHost& host, HWND hwnd, WPARAM wp, LPARAM lp) {
     if (static_cast<LONG>(lp) != OBJID_CLIENT) return 0;
     const TControl* control = host.ControlOfWindow(hwnd);
     const auto* windowed = dynamic_cast<const TWinControl*>(control);
-    if (!windowed || (!dynamic_cast<const TForm*>(control) && !windowed->OnPress)) return 0;
+    if (!windowed || (!dynamic_cast<const TForm*>(control) && !windowed->OnPress && !windowed->TakesText())) return 0;
     // The object is handed to the client through COM, which this thread starts on the first
     // question (a window nobody asks about costs nothing of it).
     OleApi& ole = host.Ole();

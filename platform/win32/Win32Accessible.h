@@ -46,7 +46,8 @@ public:
 // action returns before the menu it opens runs).
 constexpr UINT kPressMessage = WM_APP + 7;
 
-// The answer to WM_GETOBJECT of a form's or a pressable control's window; 0 for other objects.
+// The answer to WM_GETOBJECT of a form's, a memo's or a pressable control's window; 0 for other
+// objects (the system answers for them).
 LRESULT AnswerGetObject(AccessibleHost& host, HWND hwnd, WPARAM wp, LPARAM lp);
 // Tells clients of a control whose name, description, place or presence changed: the form's
 // tree changed (a name, or its children). Cheap while no client has asked.

@@ -976,8 +976,13 @@ public:
         }
         SetWindowTextW(hwnd_, ToDisplayText(joined).c_str());
     }
-    // Tab moves the focus on (the message loop does it); the edit control types no tab.
-    bool Handle(UINT msg, WPARAM wp, LPARAM, LRESULT& result) override {
+    // Tab moves the focus on (the message loop does it); the edit control types no tab. A reader
+    // that asks the edit control itself hears the memo's name and hint.
+    bool Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
+        if (msg == WM_GETOBJECT) {
+            result = AnswerGetObject(backend_, hwnd_, wp, lp);
+            return result != 0;
+        }
         if (msg != WM_CHAR || wp != L'\t') return false;
         result = 0;
         return true;

@@ -1,7 +1,8 @@
 // What an MSAA client (a screen reader, or UI Automation's proxy) reads from the real
 // cmpqvl12.exe: starts the program, takes its form's IAccessible (AccessibleObjectFromWindow) and
 // prints the object and its children as JSON: role, name, description, location in the client
-// area, state, default action, and which child has the focus. With --keys it then presses Tab
+// area, state, default action, and which child has the focus; then the memo's own edit window's
+// object. With --keys it then presses Tab
 // twice and Alt+G (and prints the focus after each), and with --press it runs the push button's default action,
 // tells whether the host menu opened, chooses "Stop script" (Down, Enter) and prints the exit code.
 // Usage: msaa_probe.exe [--keys] [--press] -- PROGRAM ARGUMENTS...
@@ -170,6 +171,17 @@ int wmain(int argc, wchar_t** argv) {
                 pushButton = i;
         }
         std::printf("],\n \"focused\": %ld", FocusedChild(acc));
+        // The memo's edit control, asked itself, as a reader does on its focus event.
+        if (HWND edit = FindWindowExW(form, nullptr, L"Edit", nullptr)) {
+            IAccessible* memo = nullptr;
+            if (SUCCEEDED(AccessibleObjectFromWindow(edit, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                                     reinterpret_cast<void**>(&memo))) && memo) {
+                const std::string value = Text(&IAccessible::get_accValue, memo, Child(CHILDID_SELF));
+                std::printf(",\n \"memo_window\": %s, \"memo_value_length\": %zu",
+                            Node(memo, CHILDID_SELF, origin).c_str(), value.size());
+                memo->Release();
+            }
+        }
         if (keys) {
             SetForegroundWindow(form);
             Sleep(300);

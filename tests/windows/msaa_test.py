@@ -2,7 +2,8 @@
 """MSAA against the report, under Wine: for each script the form's IAccessible, read by
 msaa_probe.exe from the running cmpqvl12.exe, has the children, roles, names, descriptions,
 locations, states and default actions of the `accessibility` tree that qvlc-inspect.exe reports;
-the memo has the focus when the window opens, Tab moves it on and a label's accelerator moves it
+the memo's own edit window reads as the same node, with its text as value; the memo has the focus
+when the window opens, Tab moves it on and a label's accelerator moves it
 to the control after the label; the push button's default action
 opens the host menu, and "Stop script" chosen there ends the program with exit code 0.
 
@@ -32,8 +33,12 @@ def check(condition, what):
 
 
 def run(*args):
-    out = subprocess.run([WINE, *args], capture_output=True, cwd=BIN, timeout=180)
-    return out.stdout.decode("utf-8", "replace")
+    # A wine call that meets its wineserver still shutting down prints nothing; once more, then.
+    for _ in range(2):
+        out = subprocess.run([WINE, *args], capture_output=True, cwd=BIN, timeout=180).stdout
+        if out.strip():
+            break
+    return out.decode("utf-8", "replace")
 
 
 def msaa_view(node):
@@ -60,6 +65,13 @@ def compare(script):
     for i, (w, g) in enumerate(zip(want, got)):
         for key in w:
             check(w[key] == g[key], f"{script}: node {i} {key}: report {w[key]!r}, MSAA {g[key]!r}")
+    memo = next((c for c in report["children"] if c["role"] == "text"), None)
+    if memo is not None:
+        own = seen.get("memo_window")
+        check(own is not None and probe_view(own) == msaa_view(memo),
+              f"{script}: the memo's own window reads as its node: {own}")
+        check(seen.get("memo_value_length", 0) > 0 or script.endswith(("covered.qvs", "keys.qvs")),
+              f"{script}: the memo's value is its text")
     order = [i + 1 for i, c in enumerate(report["children"]) if "focusable" in c["states"]]
     first = next((i + 1 for i, c in enumerate(report["children"]) if "focused" in c["states"]), -1)
     check(seen["focused"] == first, f"{script}: child {seen['focused']} has the focus at start, the report says {first}")
