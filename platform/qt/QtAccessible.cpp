@@ -302,6 +302,8 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         const auto* form = widget ? dynamic_cast<const TForm*>(ControlFor(widget->window())) : nullptr;
         if (!form) return false;
+        // A widget of the window that is no control's (a layer over the form) keeps its keys.
+        if (QWidget* focus = QApplication::focusWidget(); focus && !ControlFor(focus)) return false;
         const QString text = key->text();
         const char16_t typed = !text.isEmpty() ? text.at(0).unicode()
                                : key->key() < 0x10000 ? static_cast<char16_t>(key->key()) : u'\0';

@@ -1211,8 +1211,10 @@ void QtBackend::ShowForm(TForm& form) {
         RealizeForm(form);
         ApplyHintSettings();
         if (QWidget* w = PeerWidget(form)) w->show();
-        // The focus waits on the first control Tab reaches, for when the window is active.
-        if (TWinControl* first = InitialFocus(form))
+        // The focus waits on the first control Tab reaches, for when the window is active, unless
+        // a widget of the window has taken it already.
+        QWidget* window = PeerWidget(form);
+        if (TWinControl* first = window && !window->focusWidget() ? InitialFocus(form) : nullptr)
             if (QWidget* w = PeerWidget(*first)) w->setFocus(Qt::OtherFocusReason);
     });
 }

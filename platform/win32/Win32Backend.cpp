@@ -351,7 +351,12 @@ public:
     }
     void WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) override;
     void ShowBanner(TForm& form, const std::string& text) override;
-    void ShowDesignLayer(TForm& form, DesignLayerClient* client) override { win32::ShowDesignLayer(PeerWindow(form), client); }
+    void ShowDesignLayer(TForm& form, DesignLayerClient* client) override {
+        // The design layer takes the form's keys (Tab, the arrows): the focus rules stand aside.
+        if (client) designed_.insert(&form);
+        else designed_.erase(&form);
+        win32::ShowDesignLayer(PeerWindow(form), client);
+    }
     // The watch timer's tick: the watcher compares the files' stamps itself.
     void CallFilesChanged();
 
@@ -429,6 +434,7 @@ private:
     bool clientAsked_ = false;              // an assistive client asked for an object
     OleApi ole_;                            // COM and oleacc, loaded when a client first asks
     bool focusByKeyboard_ = false;          // set while Tab or an accelerator moves the focus
+    std::unordered_set<const TForm*> designed_;  // forms under a design layer, which takes their keys
     UINT_PTR watchTimer_ = 0;
     std::function<void()> filesChanged_;
     FontCache fonts_;
@@ -1462,7 +1468,7 @@ void Win32Backend::ShowForm(TForm& form) {
         if (HWND w = PeerWindow(form); w && !hidden_ && !form.Closed()) {
             ShowWindow(w, SW_SHOW);
             // The focus starts on the first control Tab reaches (the memo, when there is one).
-            Focus(InitialFocus(form), false);
+            if (!designed_.count(&form)) Focus(InitialFocus(form), false);
         }
     });
 }
@@ -1492,7 +1498,7 @@ bool Win32Backend::TakeFocusKey(const MSG& msg) {
     if (!tab && !accelerator) return false;
     HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     const auto* form = dynamic_cast<const TForm*>(root ? ControlOfWindow(root) : nullptr);
-    if (!form) return false;
+    if (!form || designed_.count(form)) return false;
     if (tab) {
         const bool back = GetKeyState(VK_SHIFT) < 0;
         Focus(NextFocus(*form, ControlOfWindow(GetFocus()), !back), true);
