@@ -102,6 +102,12 @@ char16_t FoldCase(char16_t c) {
 
 }  // namespace
 
+const TForm* FormOf(const TControl& control) {
+    const TControl* top = &control;
+    while (top->Parent()) top = top->Parent();
+    return dynamic_cast<const TForm*>(top);
+}
+
 std::string AccessibleNameOf(const TControl& control) {
     if (!control.AccessibleName().empty()) return control.AccessibleName();
     if (const auto* label = dynamic_cast<const TLabel*>(&control)) return BreaksAs(label->DisplayCaption(), " ");

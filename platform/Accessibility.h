@@ -39,6 +39,9 @@ struct AccessibleNode {
 // content of a scrolled form is moved by the scroll offset, aligned controls are not.
 AccessibleNode DescribeWindow(const TForm& form, const TWinControl* focused, int scrollX = 0, int scrollY = 0);
 
+// The form a control stands on (the control itself for a form); nullptr for a control on none.
+const TForm* FormOf(const TControl& control);
+
 // The names the report and AT-SPI use.
 const char* AccessibleRoleName(AccessibleRole role);
 std::vector<std::string> AccessibleStateNames(unsigned states);

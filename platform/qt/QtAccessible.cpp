@@ -23,12 +23,6 @@ namespace qvlc::platform::qt {
 
 namespace {
 
-const TForm* FormOf(const TControl& control) {
-    const TControl* top = &control;
-    while (top->Parent()) top = top->Parent();
-    return dynamic_cast<const TForm*>(top);
-}
-
 const TWinControl* FocusedControl() {
     return dynamic_cast<const TWinControl*>(ControlFor(QApplication::focusWidget()));
 }

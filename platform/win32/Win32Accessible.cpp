@@ -11,12 +11,6 @@ namespace qvlc::platform::win32 {
 
 namespace {
 
-const TForm* FormOf(const TControl& control) {
-    const TControl* top = &control;
-    while (top->Parent()) top = top->Parent();
-    return dynamic_cast<const TForm*>(top);
-}
-
 long RoleOf(AccessibleRole role) {
     switch (role) {
         case AccessibleRole::Frame: return ROLE_SYSTEM_CLIENT;

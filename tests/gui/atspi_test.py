@@ -9,6 +9,7 @@ panel, opens the menu and stops the script (exit code 0).
 
 Usage: atspi_test.py BIN_DIR SOURCE_DIR OUT_DIR
 """
+import contextlib
 import json
 import os
 import shutil
@@ -69,6 +70,18 @@ def start(*args):
     process = subprocess.Popen([PROGRAM, *PIN_ARGS, *args], cwd=SRC)
     process.windows = 99
     return process
+
+
+@contextlib.contextmanager
+def running(*args):
+    """The program for the length of a with block; it is stopped if it still runs at the end."""
+    process = start(*args)
+    try:
+        yield process
+    finally:
+        if process.poll() is None:
+            process.kill()
+        process.wait()
 
 
 def settled(process):
@@ -143,8 +156,7 @@ def without_focus(tree):
 
 def compare_tree(script):
     expected = report_of(script)["accessibility"]
-    process = start("-run", script)
-    try:
+    with running("-run", script) as process:
         frame = wait_for(lambda: frame_of(process))
         if not check(frame is not None, f"{script}: no frame reaches AT-SPI"):
             return
@@ -157,9 +169,6 @@ def compare_tree(script):
         for i, (want, got) in enumerate(zip([expected] + expected["children"], [seen] + seen["children"])):
             for key in ("role", "name", "description", "bounds", "states", "actions"):
                 check(want[key] == got[key], f"{script}: node {i} {key}: report {want[key]!r}, AT-SPI {got[key]!r}")
-    finally:
-        process.kill()
-        process.wait()
 
 
 def find(node, role, name=None, depth=6):
@@ -217,8 +226,7 @@ def focus_events_during(action, seconds=3.0):
 
 def panel_action_opens_menu():
     """The press action opens the host menu on its first entry, and a reader hears the entries."""
-    process = start("-run", "samples/notes.qvs")
-    try:
+    with running("-run", "samples/notes.qvs") as process:
         frame = settled(process)
         panel = find(frame, "push button", "Script menu")
         if not check(panel is not None, "the icon panel is a push button named Script menu"):
@@ -229,19 +237,13 @@ def panel_action_opens_menu():
         check(bool(items) and items[0][1] == "Update form", f"the menu's first entry is focused and read: {heard}")
         check(bool(items) and items[0][3] == ["Update form", "Stop script", "Script Code", "About Quorvel"],
               f"the host menu's entries are read: {items[0][3] if items else None}")
-        window = xdotool("search", "--onlyvisible", "--pid", str(process.pid)).split()[-1]
         xdotool("key", "Down", "Return")
         check(process.wait(timeout=10) == 0, "Stop script chosen in that menu ends with exit code 0")
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
 
 
 def about_box_readable():
     """About, chosen from the keyboard-opened menu, is a dialog whose text and button are read."""
-    process = start("-run", "samples/colors.qvs")
-    try:
+    with running("-run", "samples/colors.qvs") as process:
         frame = settled(process)
         find(frame, "push button", "Script menu").queryAction().doAction(0)
         wait_for(lambda: showing_menu(process))
@@ -258,9 +260,6 @@ def about_box_readable():
         check(text is not None and text.name.startswith("This is sample of Quorvel program."),
               f"the About box's text is read: {text.name[:40] if text else None!r}")
         check(find(dialog, "push button", "OK") is not None, "the About box's OK button is read")
-    finally:
-        process.kill()
-        process.wait()
 
 
 def reload_renames_label():
@@ -270,8 +269,7 @@ def reload_renames_label():
     script = os.path.join(folder, "watched.qvs")
     source = open(os.path.join(FIXTURES, "labels.qvs")).read()
     open(script, "w").write(source.replace("script labels;", "script watched;"))
-    process = start("--watch", script)
-    try:
+    with running("--watch", script) as process:
         def label(name):
             frame = frame_of(process)
             return find(frame, "label", name) if frame is not None else None
@@ -289,9 +287,6 @@ def reload_renames_label():
               f"the reload is announced (a new frame or a renamed label): {[(h[4], h[0], h[1]) for h in heard]}")
         check(wait_for(lambda: label("Renamed")) is not None, "after the reload AT-SPI reads the new name 'Renamed'")
         check(label("Name & more") is None, "the old name is gone after the reload")
-    finally:
-        process.kill()
-        process.wait()
 
 
 def xdotool(*args):
@@ -319,8 +314,7 @@ def panel_pixels(window, frame, panel):
 
 def keyboard_only():
     script = os.path.join(FIXTURES, "keys.qvs")
-    process = start("-run", script)
-    try:
+    with running("-run", script) as process:
         frame = settled(process)
         window = wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", str(process.pid)).split()[0])
         xdotool("windowfocus", "--sync", window)
@@ -358,10 +352,6 @@ def keyboard_only():
         time.sleep(0.2)
         xdotool("key", "Return")
         check(process.wait(timeout=10) == 0, "Tab, Enter, Down, Enter: Stop script ends with exit code 0")
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
 
 
 def main():
