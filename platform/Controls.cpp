@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "platform/Unicode.h"
 
 namespace qvlc::platform {
 
@@ -244,6 +245,12 @@ void TControl::SetParentShowHint(bool v) {
     Changed();
 }
 
+void TControl::SetAccessibleName(const std::string& name) {
+    if (name == accessibleName_) return;
+    accessibleName_ = name;
+    Changed();
+}
+
 void TControl::SetHint(const std::string& h) {
     if (h == hint_) return;
     hint_ = h;
@@ -292,6 +299,12 @@ bool TWinControl::HasParentWindow() const { return Parent() && Parent()->HasPare
 
 void TWinControl::HandleNeeded() const {
     if (!HasParentWindow()) throw EInvalidOperation(FormatMessage("Control '%s' has no parent window", Name()));
+}
+
+void TWinControl::SetTabStop(bool v) {
+    if (v == tabStop_) return;
+    tabStop_ = v;
+    Changed();
 }
 
 void TWinControl::SetCtl3D(bool v) {
@@ -491,6 +504,19 @@ void TLabel::SetTransparent(bool v) { transparent_ = v; Changed(); }
 
 std::string TLabel::DisplayCaption() const { return ShownCaption(text_); }
 
+// As the caption is drawn: the last marked character counts, and an "&" before a line break
+// marks nothing.
+std::string TLabel::AccelChar() const {
+    std::string mark;
+    for (size_t i = 0; i + 1 < text_.size(); ++i) {
+        if (text_[i] != '&') continue;
+        const char next = text_[++i];
+        if (next == '&' || next == '\r' || next == '\n') continue;
+        mark = text_.substr(i, std::max<size_t>(1, Utf8SequenceLength(text_, i)));
+    }
+    return mark;
+}
+
 void TLabel::AdjustSize() {
     sizeStale_ = false;
     if (MeasureCaption()) Changed();
@@ -538,6 +564,7 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner) {
     width_ = 185;
     height_ = 89;
     color_ = clWindow;
+    tabStop_ = true;
 }
 
 bool TMemo::PushLine(std::string_view line) {
@@ -689,7 +716,16 @@ void TMenuItem::NameChanged(const std::string& oldName, const std::string& newNa
     if (caption_ == oldName) caption_ = newName;
 }
 
+void TPopupMenu::PopupFromKeyboard(int x, int y) {
+    byKeyboard_ = true;
+    Popup(x, y);
+}
+
 void TPopupMenu::Popup(int x, int y) {
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{byKeyboard_};
     lastX_ = x;
     lastY_ = y;
     Backend* b = CurrentBackend();

@@ -143,6 +143,11 @@ public:
 
     TNotifyEvent OnClick, OnMouseEnter, OnMouseLeave;
 
+    // What assistive technology calls the control when it has no caption of its own to read
+    // (the icon panel's "Script menu"); empty for the control's usual name.
+    const std::string& AccessibleName() const { return accessibleName_; }
+    void SetAccessibleName(const std::string& name);
+
     ControlPeer* Peer() const { return peer_.get(); }
     void SetPeer(std::unique_ptr<ControlPeer> peer) { peer_ = std::move(peer); }
     // The backend's peer for this kind of control; none for a kind that has nothing to show.
@@ -176,6 +181,7 @@ protected:
     std::string hint_;
     TAlign align_ = TAlign::alNone;
     std::string text_;
+    std::string accessibleName_;
     TWinControl* parent_ = nullptr;
     std::unique_ptr<ControlPeer> peer_;
 
@@ -205,6 +211,18 @@ public:
     void Realign();
     // A child moved, changed its size or was shown, hidden, added or removed.
     virtual void ChildBoundsChanged() {}
+    // Whether Tab reaches the control (the keyboard focus can rest on it).
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool v);
+    // Whether the control takes typed characters (a letter typed into it is text, not an
+    // accelerator).
+    virtual bool TakesText() const { return false; }
+    // The press of a focused control: Enter, Space or the menu key, and an assistive client's
+    // press action. Controls without one only take the focus.
+    TNotifyEvent OnPress;
+
+protected:
+    bool tabStop_ = false;
 
 private:
     friend class TControl;
@@ -315,6 +333,8 @@ public:
     bool ShowAccelChar() const { return true; }
     // The caption as shown: "&" marks the next character, "&&" shows one "&".
     std::string DisplayCaption() const;
+    // The character the caption marks with "&" (its bytes), "" for none.
+    std::string AccelChar() const;
     // Sizes the label to its caption now (when AutoSize is on).
     void AdjustSize();
 
@@ -335,6 +355,7 @@ public:
     explicit TMemo(TComponent* owner);
     std::string ClassName() const override { return "TMemo"; }
     std::unique_ptr<ControlPeer> MakePeer(PeerFactory& factory) override { return factory.PeerFor(*this); }
+    bool TakesText() const override { return true; }
     // The most characters a memo holds, counting each line break as two; lines past it are
     // not taken, as a text box drops what it has no room for.
     static constexpr size_t kCapacity = size_t{16} << 20;
@@ -450,6 +471,10 @@ public:
     // Opens the menu at a screen point and returns when it has closed. The chosen entry's
     // action runs after the menu has closed and OnClose has run.
     void Popup(int x, int y);
+    // The same, opened from the keyboard: the menu opens with its first entry highlighted.
+    void PopupFromKeyboard(int x, int y);
+    // Whether the menu open now (or last) was opened from the keyboard.
+    bool OpenedByKeyboard() const { return byKeyboard_; }
     TNotifyEvent OnClose;
     int LastPopupX() const { return lastX_; }
     int LastPopupY() const { return lastY_; }
@@ -457,6 +482,7 @@ public:
 private:
     std::vector<TMenuItem*> items_;
     int lastX_ = 0, lastY_ = 0;
+    bool byKeyboard_ = false;
 };
 
 }  // namespace qvlc::platform

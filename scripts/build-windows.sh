@@ -17,7 +17,7 @@ fi
 # Both programs must run alone: nothing but the system's own DLLs may be imported.
 for exe in build-win/bin/*.exe; do
     if x86_64-w64-mingw32-objdump -p "$exe" | grep 'DLL Name:' | grep -v -i -E \
-        'DLL Name: (kernel32|user32|gdi32|shell32|comctl32|comdlg32|advapi32|ole32|oleaut32|uxtheme|msimg32|dwmapi|msvcrt|ntdll|api-ms-win-[a-z0-9-]+)\.dll'; then
+        'DLL Name: (kernel32|user32|gdi32|shell32|comctl32|comdlg32|advapi32|ole32|oleaut32|oleacc|uxtheme|msimg32|dwmapi|msvcrt|ntdll|api-ms-win-[a-z0-9-]+)\.dll'; then
         echo "$exe imports a DLL that is not part of Windows (above)" >&2
         exit 1
     fi

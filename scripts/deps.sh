@@ -6,7 +6,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libx11-dev
           xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core python3 locales
           dpkg-dev file lintian desktop-file-utils shared-mime-info xdg-utils man-db libglib2.0-bin
           libfontconfig-dev libxcb1-dev openbox
-          libkf5syntaxhighlighting-tools vim nlohmann-json3-dev neovim)
+          libkf5syntaxhighlighting-tools vim nlohmann-json3-dev neovim
+          python3-pyatspi at-spi2-core dbus)
 # The TextMate grammar's test installs its tokenizer with npm; a Node.js of the machine's own counts.
 command -v npm >/dev/null || packages+=(nodejs npm)
 packages+=("$@")

@@ -5,6 +5,8 @@
 #include "core/Evaluate.h"
 #include "load/ScriptFiles.h"
 #include "platform/Controls.h"
+#include "platform/Accessibility.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -119,6 +121,27 @@ void WriteMenuItems(JsonWriter& w, const std::vector<platform::TMenuItem*>& item
     w.EndArray();
 }
 
+void WriteAccessible(JsonWriter& w, const platform::AccessibleNode& node) {
+    w.BeginObject().Key("role").String(platform::AccessibleRoleName(node.role));
+    w.Key("name").String(node.name).Key("description").String(node.description);
+    w.Key("bounds").BeginArray().Int(node.left).Int(node.top).Int(node.width).Int(node.height).EndArray();
+    w.Key("states").StringArray(platform::AccessibleStateNames(node.states));
+    w.Key("actions").StringArray(platform::AccessibleActionNames(node));
+    w.Key("children").BeginArray();
+    for (const auto& child : node.children) WriteAccessible(w, child);
+    w.EndArray().EndObject();
+}
+
+// The tree as a client sees it when the window has just opened: the focus on the first control
+// Tab reaches.
+void WriteAccessibility(JsonWriter& w, const platform::TForm* form) {
+    if (!form) {
+        w.Null();
+        return;
+    }
+    WriteAccessible(w, platform::DescribeWindow(*form, platform::InitialFocus(*form)));
+}
+
 }  // namespace
 
 RunOutcome InspectRun(core::Session& session, const std::string& scriptName) {
@@ -182,6 +205,8 @@ std::string BuildReport(const core::Session& session, const RunOutcome& outcome)
     w.Key("host_menu");
     if (const auto* menu = session.objects.hostMenu) WriteMenuItems(w, menu->Items());
     else w.BeginArray().EndArray();
+    w.Key("accessibility");
+    WriteAccessibility(w, session.hostForm.get());
     w.EndObject();
     return w.Text() + "\n";
 }

@@ -35,6 +35,8 @@ TMenuItem* MakeMenuItem(platform::TComponent* owner, const char* caption, platfo
 void RestorePanel(WindowObjects& state);
 // The handlers of the icon, the window and the menu's entries.
 void MenuIconClick(Session& session);
+void MenuPanelPress(Session& session);
+void OpenHostMenu(Session& session, bool byKeyboard);
 void ScriptWindowResize(Session& session);
 void StopScriptClick(Session& session);
 void ShowLinkedCodeClick(const Session& session);
@@ -95,6 +97,11 @@ void BuildHostMenu(Session& session, TForm& window) {
     panel->SetBorderStyle(platform::TBorderStyle::bsNone);
     panel->SetBevelOuter(platform::TBevelCut::bvNone);
     panel->SetColor(platform::clWhite);
+    // The keyboard reaches the panel too: Tab stops on it, Enter, Space and the menu key open
+    // the menu, and a screen reader calls it by this name.
+    panel->SetAccessibleName("Script menu");
+    panel->SetTabStop(true);
+    panel->OnPress = [&session] { MenuPanelPress(session); };
     panel->OnMouseEnter = [&session] { MenuPanelEnter(session); };
     panel->OnMouseLeave = [&session] { MenuPanelLeave(session); };
 
@@ -140,11 +147,17 @@ namespace {
 
 // The window's Left and Top are its outer position, the panel's count from the
 // client area, so the menu opens above and left of the panel by the frame.
-void MenuIconClick(Session& session) {
+void MenuIconClick(Session& session) { OpenHostMenu(session, false); }
+
+void MenuPanelPress(Session& session) { OpenHostMenu(session, true); }
+
+void OpenHostMenu(Session& session, bool byKeyboard) {
     WindowObjects& state = session.objects;
     if (!state.hostMenu || !state.menuWindow || !state.menuPanel) return;
-    state.hostMenu->Popup(state.menuWindow->Left() + state.menuPanel->Left(),
-                          state.menuWindow->Top() + state.menuPanel->Top());
+    const int x = state.menuWindow->Left() + state.menuPanel->Left();
+    const int y = state.menuWindow->Top() + state.menuPanel->Top();
+    if (byKeyboard) state.hostMenu->PopupFromKeyboard(x, y);
+    else state.hostMenu->Popup(x, y);
 }
 
 void ScriptWindowResize(Session& session) {

@@ -45,6 +45,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Caption.h"
 #include "platform/Dialogs.h"
@@ -56,6 +57,7 @@
 #include "platform/Peers.h"
 #include "platform/Unicode.h"
 #include "platform/WindowlessSurface.h"
+#include "platform/qt/QtAccessible.h"
 
 namespace qvlc::platform::qt {
 
@@ -251,10 +253,18 @@ using IconCache = platform::IconCache<QPixmap, QSize>;
 
 QPixmap MakePixmap(const std::string& data, QSize wanted) { return QPixmap::fromImage(IconImage(data, wanted)); }
 
+// What every widget of a control tells: the control it shows.
+class ControlWidget {
+public:
+    virtual ~ControlWidget() = default;
+    virtual TControl& Control() const = 0;
+};
+
 // Forwards pointer events of a widget to its control's handlers.
-template <class Base> class ModelWidget : public Base {
+template <class Base> class ModelWidget : public Base, public ControlWidget {
 public:
     ModelWidget(TControl& control, QWidget* parent) : Base(parent), control_(control) {}
+    TControl& Control() const override { return control_; }
 
 protected:
     void enterEvent(QEnterEvent* e) override {
@@ -373,10 +383,36 @@ protected:
             painter.drawLine(r.topRight(), r.bottomRight());
         }
         PaintGraphicChildren(painter, e->region());
+        // The keyboard's focus shows as a dotted frame inside the panel's edge, once the keyboard
+        // is in use (a window that opens with the focus on the panel shows none yet).
+        if (hasFocus() && focusMark_) {
+            painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+            painter.drawRect(rect().adjusted(1, 1, -2, -2));
+        }
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        const Qt::FocusReason reason = e->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+            focusMark_ = true;
+        else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            focusMark_ = false;
+        SurfaceWidget::focusInEvent(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!focusMark_) {
+            focusMark_ = true;
+            update();
+        }
+        const int key = e->key();
+        const bool press = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Menu;
+        if (!press || !panel_.OnPress || e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return SurfaceWidget::keyPressEvent(e);
+        SafeCall(panel_.OnPress);
     }
 
 private:
     TPanel& panel_;
+    bool focusMark_ = false;  // the focus came from the keyboard, or a key was pressed since
 };
 
 class ImageWidget : public ModelWidget<QWidget> {
@@ -477,6 +513,7 @@ private:
     std::string programName_ = ProgramName();
     char* argv_[2] = {programName_.data(), nullptr};
     std::unique_ptr<QApplication> application_;
+    std::unique_ptr<QObject> accelerators_;  // the labels' accelerator keys
 
     QWidget* parentWidget_ = nullptr;      // while peers are made: the widget the next one goes into
     TForm* runningForm_ = nullptr;         // the form whose closing ends the message loop
@@ -597,11 +634,13 @@ class GraphicPeer : public QtPeer, public WindowlessChild {
 public:
     GraphicPeer(QtBackend& backend, TControl& control, SurfaceWidget* surface)
         : QtPeer(backend, control), WindowlessChild(control, surface) {}
+    ~GraphicPeer() override { AccessibleControlChanged(Model()); }
     QWidget* Widget() const override { return nullptr; }
     GraphicPeer* AsGraphic() override { return this; }
     void Sync() override {
         if (!Surface()) return;
         const TControl& control = Model();
+        AccessibleControlChanged(control);
         tip_ = control.ShowHint() ? ToToolTip(control.Hint()) : QString();
         if (!Follow(ToSurfaceRect(PlaceOf(control)))) return;
         if (control.Parent())
@@ -694,6 +733,9 @@ public:
     void Sync() override {
         if (!widget_) return;
         SyncCommon(*widget_, control_);
+        // Tab reaches the panel; a click does not take the focus from the memo.
+        widget_->setFocusPolicy(control_.TabStop() ? Qt::TabFocus : Qt::NoFocus);
+        AccessibleControlChanged(control_);
         Restack(control_, stacked_);
         // A border takes room, so the children move with it.
         for (const TControl* child : control_.Controls()) {
@@ -715,6 +757,7 @@ public:
     void Sync() override {
         if (!widget_) return;
         SyncCommon(*widget_, control_);
+        SyncAccess();
         widget_->setFont(ToQFont(control_.Font()));
         QPalette pal = widget_->palette();
         pal.setColor(QPalette::Base, ToQColor(control_.Color()));
@@ -746,6 +789,17 @@ public:
     }
 
 private:
+    // Tab moves the focus on, as the platform's memo does; a reader hears its name and its hint as
+    // plain text (the tool tip is rich text).
+    void SyncAccess() {
+        widget_->setTabChangesFocus(true);
+        widget_->setFocusPolicy(control_.TabStop() ? Qt::StrongFocus : Qt::ClickFocus);
+        const QString name = ToQString(AccessibleNameOf(control_));
+        const QString description = ToQString(AccessibleDescriptionOf(control_));
+        if (widget_->accessibleName() != name) widget_->setAccessibleName(name);
+        if (widget_->accessibleDescription() != description) widget_->setAccessibleDescription(description);
+        AccessibleControlChanged(control_);
+    }
     std::string MemoText() const {
         // One LF between lines, and none after the last, whatever the memo's text ends with.
         const size_t count = control_.LineCount();
@@ -818,6 +872,12 @@ protected:
         SafeCall([this] { form_.Close(); });
         QWidget::closeEvent(e);
         if (backend_.RunningForm() == &form_) QCoreApplication::exit(0);
+    }
+    // Tab and Shift+Tab follow the window's tab order, whatever widget has the focus.
+    bool focusNextPrevChild(bool next) override {
+        TWinControl* target = NextFocus(form_, ControlFor(QApplication::focusWidget()), next);
+        if (QWidget* w = target ? PeerWidget(*target) : nullptr) w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
     }
     void wheelEvent(QWheelEvent* e) override {
         const bool sideways = std::abs(e->angleDelta().x()) > std::abs(e->angleDelta().y());
@@ -929,6 +989,7 @@ public:
     void Sync() override {
         if (!widget_) return;
         FormWidget& w = *widget_;
+        AccessibleControlChanged(control_);
         w.setWindowTitle(ToQString(control_.Caption()).replace(QChar('\r'), QChar(' ')));
         KeepEmptyTitle(w);
         QPalette pal = w.palette();
@@ -1046,7 +1107,10 @@ std::unique_ptr<QApplication> QtBackend::MakeApplication(bool offscreen, int& ar
 }
 
 QtBackend::QtBackend(bool offscreen)
-    : fontConfig_(StartFontConfig()), application_(MakeApplication(offscreen, argc_, argv_)) {}
+    : fontConfig_(StartFontConfig()), application_(MakeApplication(offscreen, argc_, argv_)),
+      accelerators_(MakeAcceleratorFilter()) {
+    InstallAccessibility();
+}
 
 QtBackend::~QtBackend() {
     AwaitFontConfig();
@@ -1112,6 +1176,9 @@ TMenuItem* QtBackend::PopupMenu(TPopupMenu& menu, int x, int y) {
         }
     };
     addItems(addItems, qmenu, menu.Items());
+    // Opened from the keyboard, the menu starts on its first entry.
+    if (menu.OpenedByKeyboard() && !qmenu.actions().isEmpty())
+        QTimer::singleShot(0, &qmenu, [&qmenu] { qmenu.setActiveAction(qmenu.actions().first()); });
     qmenu.exec(QPoint(x, y));
     return chosen;
 }
@@ -1148,6 +1215,11 @@ void QtBackend::ShowForm(TForm& form) {
             w->setAttribute(Qt::WA_ShowWithoutActivating, !form.ActivatesOnShow());
             w->show();
         }
+        // The focus waits on the first control Tab reaches, for when the window is active, unless
+        // a widget of the window has taken it already.
+        QWidget* window = PeerWidget(form);
+        if (TWinControl* first = window && !window->focusWidget() ? InitialFocus(form) : nullptr)
+            if (QWidget* w = PeerWidget(*first)) w->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -1230,6 +1302,16 @@ void ShutdownQtBackend() {
 }
 
 QWidget* WidgetFor(const TControl& control) { return PeerWidget(control); }
+
+TControl* ControlFor(const QObject* object) {
+    const auto* widget = dynamic_cast<const ControlWidget*>(object);
+    return widget ? &widget->Control() : nullptr;
+}
+
+QPoint ScrollOffsetOf(const TForm& form) {
+    const auto* widget = dynamic_cast<const FormWidget*>(PeerWidget(form));
+    return widget ? widget->ScrollOffset() : QPoint();
+}
 
 QRect GraphicArea(const TControl& control) {
     const GraphicPeer* graphic = GraphicPeerOf(control);

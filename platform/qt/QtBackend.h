@@ -26,6 +26,10 @@ QString ToQString(std::string_view bytes);
 // The widget that shows a windowed control (or an image), once the form has been realised
 // (nullptr before, and for a windowless control).
 QWidget* WidgetFor(const TControl& control);
+// The control a widget of the backend shows (nullptr for any other object).
+TControl* ControlFor(const QObject* object);
+// How far a form's content is scrolled (0, 0 before the form is realised).
+QPoint ScrollOffsetOf(const TForm& form);
 // The area a windowless control (a label) covers on its windowed parent's widget, which paints
 // it; empty while it is hidden or before the form is realised.
 QRect GraphicArea(const TControl& control);

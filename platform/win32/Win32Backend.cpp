@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Backend.h"
 #include "platform/Caption.h"
@@ -30,6 +31,7 @@
 #include "platform/WideText.h"
 #include "platform/WindowLayout.h"
 #include "platform/WindowlessSurface.h"
+#include "platform/win32/Win32Accessible.h"
 #include "platform/win32/Win32DesignLayer.h"
 
 namespace qvlc::platform::win32 {
@@ -275,6 +277,7 @@ SurfaceRect ToSurfaceRect(const RECT& r) { return {r.left, r.top, r.right - r.le
 class GraphicPeer : public Win32Peer, public WindowlessChild {
 public:
     GraphicPeer(Win32Backend& backend, TControl& control, SurfacePeer* surface);
+    ~GraphicPeer() override;
     GraphicPeer* AsGraphic() override { return this; }
     void Sync() override;
     // Follows the parent's scrolled content; the parent repaints itself as a whole.
@@ -320,7 +323,7 @@ protected:
 
 // ---- the backend ----
 
-class Win32Backend : public Backend, private PeerFactory {
+class Win32Backend : public Backend, public AccessibleHost, private PeerFactory {
 public:
     explicit Win32Backend(bool hidden);
     ~Win32Backend() override;
@@ -349,7 +352,12 @@ public:
     }
     void WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) override;
     void ShowBanner(TForm& form, const std::string& text) override;
-    void ShowDesignLayer(TForm& form, DesignLayerClient* client) override { win32::ShowDesignLayer(PeerWindow(form), client); }
+    void ShowDesignLayer(TForm& form, DesignLayerClient* client) override {
+        // The design layer takes the form's keys (Tab, the arrows): the focus rules stand aside.
+        if (client) designed_.insert(&form);
+        else designed_.erase(&form);
+        win32::ShowDesignLayer(PeerWindow(form), client);
+    }
     // The watch timer's tick: the watcher compares the files' stamps itself.
     void CallFilesChanged();
 
@@ -378,6 +386,28 @@ public:
     MemoHold<MemoPeer>& MemoTexts() { return memoTexts_; }
     // The window that owns boxes and menus: the running form's, else a hidden one of our own.
     HWND OwnerWindow();
+    // AccessibleHost: what the accessible objects ask.
+    TControl* ControlOfWindow(HWND hwnd) const override {
+        WindowPeer* peer = WindowPeerOf(hwnd);
+        return peer ? &peer->Model() : nullptr;
+    }
+    HWND WindowOf(const TControl& control) const override { return PeerWindow(control); }
+    POINT ScrollOffsetOf(const TForm& form) const override;
+    bool ClientAsked() const override { return clientAsked_; }
+    void SetClientAsked() override { clientAsked_ = true; }
+    OleApi& Ole() override { return ole_; }
+    // Tab, Shift+Tab and the labels' accelerators (Alt and the marked character), before the
+    // focused window sees them; true when the key moved the focus.
+    bool TakeFocusKey(const MSG& msg);
+    // Moves the focus to a control's window; byKeyboard shows the focus mark.
+    void Focus(const TWinControl* control, bool byKeyboard) {
+        HWND w = control ? PeerWindow(*control) : nullptr;
+        if (!w) return;
+        focusByKeyboard_ = byKeyboard;
+        SetFocus(w);
+        focusByKeyboard_ = false;
+    }
+    bool FocusByKeyboard() const { return focusByKeyboard_; }
 
 private:
     std::unique_ptr<ControlPeer> PeerFor(TForm& form) override;
@@ -402,6 +432,10 @@ private:
     std::vector<HWND> tooltips_;
     HWND ownerWindow_ = nullptr;
     int boxesOpen_ = 0;                     // message boxes and menus open now
+    bool clientAsked_ = false;              // an assistive client asked for an object
+    OleApi ole_;                            // COM and oleacc, loaded when a client first asks
+    bool focusByKeyboard_ = false;          // set while Tab or an accelerator moves the focus
+    std::unordered_set<const TForm*> designed_;  // forms under a design layer, which takes their keys
     UINT_PTR watchTimer_ = 0;
     std::function<void()> filesChanged_;
     FontCache fonts_;
@@ -567,9 +601,12 @@ void WindowPeer::SyncCommon() {
 GraphicPeer::GraphicPeer(Win32Backend& backend, TControl& control, SurfacePeer* surface)
     : Win32Peer(backend, control), WindowlessChild(control, surface) {}
 
+GraphicPeer::~GraphicPeer() { NotifyAccessibleStructure(backend_, Model()); }
+
 void GraphicPeer::Sync() {
     if (!Surface()) return;
     const TControl& control = Model();
+    NotifyAccessibleChange(backend_, control);
     tip_ = control.ShowHint() ? ToDisplayText(control.Hint()) : std::wstring();
     if (!Follow(ToSurfaceRect(PlaceOf(control)))) return;
     if (control.Parent())
@@ -700,6 +737,30 @@ public:
             case WM_PAINT:
                 Paint();
                 return true;
+            case WM_GETOBJECT:
+                result = AnswerGetObject(backend_, hwnd_, wp, lp);
+                return result != 0;
+            case WM_SETFOCUS:
+                focusMark_ = backend_.FocusByKeyboard();
+                InvalidateRect(hwnd_, nullptr, FALSE);
+                return false;
+            case WM_KILLFOCUS:
+                InvalidateRect(hwnd_, nullptr, FALSE);
+                return false;
+            case WM_GETDLGCODE:
+                result = DLGC_WANTALLKEYS;
+                return true;
+            case WM_KEYDOWN:
+                if (!focusMark_) {
+                    focusMark_ = true;
+                    InvalidateRect(hwnd_, nullptr, FALSE);
+                }
+                if (wp != VK_RETURN && wp != VK_SPACE && wp != VK_APPS) return false;
+                Press();
+                return true;
+            case kPressMessage:
+                Press();
+                return true;
             default:
                 return SurfacePeer::Handle(msg, wp, lp, result);
         }
@@ -730,9 +791,21 @@ private:
             FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, dark);
         }
         PaintGraphicChildren(dc, ps.rcPaint);
+        // The keyboard's focus shows as a dotted frame inside the panel's edge, once the keyboard
+        // is in use (a window that opens with the focus on the panel shows none yet).
+        if (GetFocus() == hwnd_ && focusMark_) {
+            RECT mark;
+            GetClientRect(hwnd_, &mark);
+            InflateRect(&mark, -1, -1);
+            DrawFocusRect(dc, &mark);
+        }
         EndPaint(hwnd_, &ps);
     }
+    void Press() {
+        if (panel_.OnPress) SafeCall(panel_.OnPress);
+    }
     TPanel& panel_;
+    bool focusMark_ = false;  // the focus came from the keyboard, or a key was pressed since
 };
 
 // The image has a window of its own, as in the Linux build, so the system hit-tests its clicks.
@@ -827,6 +900,17 @@ public:
             joined += memo_.Lines()[i];
         }
         SetWindowTextW(hwnd_, ToDisplayText(joined).c_str());
+    }
+    // Tab moves the focus on (the message loop does it); the edit control types no tab. A reader
+    // that asks the edit control itself hears the memo's name and hint.
+    bool Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
+        if (msg == WM_GETOBJECT) {
+            result = AnswerGetObject(backend_, hwnd_, wp, lp);
+            return result != 0;
+        }
+        if (msg != WM_CHAR || wp != L'\t') return false;
+        result = 0;
+        return true;
     }
     bool Colors(HDC dc, LRESULT& brush) override {
         SetTextColor(dc, text_);
@@ -935,6 +1019,7 @@ public:
         if (child.Align() != TAlign::alNone) return {0, 0};
         return {-offset_.x, -offset_.y};
     }
+    POINT ScrollOffset() const { return offset_; }
     void ChildMoved() override {
         if (hwnd_ && !scrollUpdatePending_) {
             scrollUpdatePending_ = true;
@@ -972,6 +1057,7 @@ private:
 
 void FormPeer::SyncOnce() {
     if (!hwnd_) return;
+    NotifyAccessibleChange(backend_, form_);
     std::wstring title = ToWide(form_.Caption());
     std::replace(title.begin(), title.end(), L'\r', L' ');
     if (!titled_ || title != title_) {
@@ -1129,6 +1215,9 @@ bool FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         case WM_PAINT:
             Paint();
             return true;
+        case WM_GETOBJECT:
+            result = AnswerGetObject(backend_, hwnd_, wp, lp);
+            return result != 0;
         case WM_SIZE:
             if (!ready_ || wp == SIZE_MINIMIZED) return false;
             SafeCall([&] {
@@ -1328,6 +1417,8 @@ TMenuItem* Win32Backend::PopupMenu(TPopupMenu& menu, int x, int y) {
     HWND owner = OwnerWindow();
     // The menu closes when the user clicks elsewhere only while its owner is in the foreground.
     SetForegroundWindow(owner);
+    // Opened from the keyboard, the menu starts on its first entry, as the system's menus do.
+    if (menu.OpenedByKeyboard()) PostMessageW(owner, WM_KEYDOWN, VK_DOWN, 0);
     ++boxesOpen_;
     const auto command = static_cast<size_t>(
         TrackPopupMenu(root, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, x, y, 0,
@@ -1350,6 +1441,7 @@ int Win32Backend::RunMessageLoop(TForm& form) {
             break;
         }
         if (got < 0) break;
+        if (TakeFocusKey(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -1374,8 +1466,12 @@ void Win32Backend::ShowForm(TForm& form) {
     memoTexts_.WhileShowing([&] {
         RealizeForm(form);
         for (HWND tooltip : tooltips_) ApplyHintSettings(tooltip);
-        if (HWND w = PeerWindow(form); w && !hidden_ && !form.Closed())
+        if (HWND w = PeerWindow(form); w && !hidden_ && !form.Closed()) {
             ShowWindow(w, form.ActivatesOnShow() ? SW_SHOW : SW_SHOWNOACTIVATE);
+            // The focus starts on the first control Tab reaches (the memo, when there is one); a
+            // window shown without activation leaves the keyboard where it is.
+            if (form.ActivatesOnShow() && !designed_.count(&form)) Focus(InitialFocus(form), false);
+        }
     });
 }
 
@@ -1395,6 +1491,30 @@ bool Win32Backend::PointerOver(const TControl& control) {
     POINT p;
     RECT r;
     return w && IsWindowVisible(w) && GetCursorPos(&p) && GetWindowRect(w, &r) && PtInRect(&r, p);
+}
+
+POINT Win32Backend::ScrollOffsetOf(const TForm& form) const {
+    const Win32Peer* peer = PeerOf(form);
+    const auto* formPeer = dynamic_cast<const FormPeer*>(peer);
+    return formPeer ? formPeer->ScrollOffset() : POINT{0, 0};
+}
+
+bool Win32Backend::TakeFocusKey(const MSG& msg) {
+    const bool tab = msg.message == WM_KEYDOWN && msg.wParam == VK_TAB;
+    const bool accelerator = msg.message == WM_SYSCHAR;
+    if (!tab && !accelerator) return false;
+    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    const auto* form = dynamic_cast<const TForm*>(root ? ControlOfWindow(root) : nullptr);
+    if (!form || designed_.count(form)) return false;
+    if (tab) {
+        const bool back = GetKeyState(VK_SHIFT) < 0;
+        Focus(NextFocus(*form, ControlOfWindow(GetFocus()), !back), true);
+        return true;
+    }
+    const TWinControl* target = AcceleratorTarget(*form, static_cast<char16_t>(msg.wParam));
+    if (!target) return false;
+    Focus(target, true);
+    return true;
 }
 
 std::unique_ptr<Win32Backend> backend;  // the one backend, from StartNativeBackend to StopNativeBackend

@@ -60,7 +60,8 @@ def normalise(value, folder_forms):
 def mask_volatile(report, script_text):
     """In a script that reads the machine's or the moment's figures, the texts they can reach (object
     captions and hints, variable values, message texts) are masked; the widths of labels sized by
-    their text are masked everywhere, as each window system measures text in its own pixels."""
+    their text are masked everywhere, as each window system measures text in its own pixels (in the
+    accessible tree too)."""
     volatile = bool(VOLATILE.search(script_text))
 
     def walk(value, key=None):
@@ -69,6 +70,10 @@ def mask_volatile(report, script_text):
             for k, v in value.items():
                 if volatile and k in ("caption", "hint", "text", "lines"):
                     out[k] = "<MASKED>"
+                elif volatile and "role" in value and k in ("name", "description"):
+                    out[k] = "<MASKED>"  # an accessible node reads its caption and hint
+                elif k == "bounds" and value.get("role") == "label":
+                    out[k] = v[:2] + ["<MEASURED>", "<MEASURED>"]
                 elif k in ("width", "height") and value.get("auto_size") is True and value.get("class") == "TLabel":
                     out[k] = "<MEASURED>"
                 else:

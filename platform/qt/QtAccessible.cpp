@@ -1,0 +1,331 @@
+#include "platform/qt/QtAccessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <exception>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/Accessibility.h"
+#include "platform/Application.h"
+#include "platform/Errors.h"
+#include "platform/qt/QtBackend.h"
+
+namespace qvlc::platform::qt {
+
+namespace {
+
+const TWinControl* FocusedControl() {
+    return dynamic_cast<const TWinControl*>(ControlFor(QApplication::focusWidget()));
+}
+
+QAccessible::State StateOf(const AccessibleNode& node) {
+    QAccessible::State state;
+    state.invisible = !node.control->Visible();
+    state.offscreen = !(node.states & kStateShowing);
+    state.focusable = (node.states & kStateFocusable) != 0;
+    state.focused = (node.states & kStateFocused) != 0;
+    state.editable = (node.states & kStateEditable) != 0;
+    state.multiLine = (node.states & kStateMultiLine) != 0;
+    return state;
+}
+
+// The press runs from the event loop: it opens a menu, which must not run inside the client's
+// call.
+void PressLater(QWidget* widget) {
+    QPointer<QWidget> guard = widget;
+    QTimer::singleShot(0, widget, [guard] {
+        auto* control = dynamic_cast<TWinControl*>(ControlFor(guard.data()));
+        if (!control || !control->OnPress) return;
+        try {
+            control->OnPress();
+        } catch (const Exception& e) {
+            Application().HandleException(e);
+        }
+    });
+}
+
+class FormAccessible;
+
+// A label: it has no widget, so its interface is registered with Qt by itself and kept under one
+// id for as long as the label is in the window.
+class LabelAccessible : public QAccessibleInterface {
+public:
+    LabelAccessible(FormAccessible& form, const TControl* control) : form_(form), control_(control) {}
+    bool isValid() const override;
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override;
+
+private:
+    FormAccessible& form_;
+    const TControl* control_;  // a key only: the label may be gone before the form hears of it
+};
+
+// The form: a frame whose children are the window's controls in reading order. The description
+// is made when a client first asks and again after a change.
+class FormAccessible : public QAccessibleWidget {
+public:
+    explicit FormAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Window) {}
+    ~FormAccessible() override {
+        for (const auto& [control, id] : labelIds_) QAccessible::deleteAccessibleInterface(id);
+    }
+    const TForm* Form() const { return dynamic_cast<const TForm*>(ControlFor(widget())); }
+    // The node of a child control, nullptr when it is not in the window.
+    const AccessibleNode* NodeOf(const TControl* control) const {
+        const AccessibleNode& tree = Tree();
+        const auto it = index_.find(control);
+        return it == index_.end() ? nullptr : &tree.children[it->second];
+    }
+    QPoint Origin() const { return widget()->mapToGlobal(QPoint(0, 0)); }
+    // A change of the window: clients hear of it once the event loop runs.
+    void ScheduleUpdate() {
+        if (updatePending_) return;
+        updatePending_ = true;
+        QPointer<QWidget> guard = widget();
+        QTimer::singleShot(0, widget(), [guard] {
+            if (auto* self = dynamic_cast<FormAccessible*>(QAccessible::queryAccessibleInterface(guard.data())))
+                self->Update();
+        });
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return ToQString(Tree().name);
+        if (t == QAccessible::Description) return ToQString(Tree().description);
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return static_cast<int>(Tree().children.size()); }
+    QAccessibleInterface* child(int index) const override {
+        const AccessibleNode& tree = Tree();
+        if (index < 0 || index >= static_cast<int>(tree.children.size())) return nullptr;
+        return InterfaceOf(tree.children[static_cast<size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) return -1;
+        const TControl* control = nullptr;
+        if (const auto* label = dynamic_cast<const LabelAccessible*>(child)) {
+            for (const auto& [c, id] : labelIds_)
+                if (QAccessible::accessibleInterface(id) == label) control = c;
+        } else {
+            control = ControlFor(child->object());
+        }
+        Tree();
+        const auto it = index_.find(control);
+        return it == index_.end() ? -1 : static_cast<int>(it->second);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint at = QPoint(x, y) - Origin();
+        // Windows stand above the labels; among labels the later one is drawn on top.
+        QAccessibleInterface* found = nullptr;
+        for (const AccessibleNode& node : Tree().children) {
+            if (!(node.states & kStateShowing)) continue;
+            if (!QRect(node.left, node.top, node.width, node.height).contains(at)) continue;
+            if (node.control->IsWindowed()) return InterfaceOf(node);
+            found = InterfaceOf(node);
+        }
+        return found;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const TWinControl* focused = FocusedControl();
+        const AccessibleNode* node = focused ? NodeOf(focused) : nullptr;
+        return node ? InterfaceOf(*node) : nullptr;
+    }
+
+private:
+    const AccessibleNode& Tree() const {
+        if (!built_) {
+            const TForm* form = Form();
+            const QPoint scroll = form ? ScrollOffsetOf(*form) : QPoint();
+            tree_ = form ? DescribeWindow(*form, FocusedControl(), scroll.x(), scroll.y()) : AccessibleNode{};
+            index_.clear();
+            for (size_t i = 0; i < tree_.children.size(); ++i) index_[tree_.children[i].control] = i;
+            built_ = true;
+        }
+        return tree_;
+    }
+    QAccessibleInterface* InterfaceOf(const AccessibleNode& node) const {
+        if (node.control->IsWindowed())
+            return QAccessible::queryAccessibleInterface(WidgetFor(*node.control));
+        auto it = labelIds_.find(node.control);
+        if (it == labelIds_.end()) {
+            auto* made = new LabelAccessible(const_cast<FormAccessible&>(*this), node.control);
+            it = labelIds_.emplace(node.control, QAccessible::registerAccessibleInterface(made)).first;
+        }
+        return QAccessible::accessibleInterface(it->second);
+    }
+    // Tells clients what changed since the description they read: new and gone children, names,
+    // descriptions, places and states.
+    void Update() {
+        updatePending_ = false;
+        if (!built_) return;  // nobody has read the window yet
+        const AccessibleNode before = tree_;
+        built_ = false;
+        const AccessibleNode& now = Tree();
+        if (before.name != now.name) Send(QAccessible::NameChanged, this);
+        if (before.description != now.description) Send(QAccessible::DescriptionChanged, this);
+        std::unordered_map<const TControl*, const AccessibleNode*> old;
+        for (const AccessibleNode& node : before.children) old[node.control] = &node;
+        for (const AccessibleNode& node : now.children) {
+            const auto it = old.find(node.control);
+            if (it == old.end()) {
+                Send(QAccessible::ObjectCreated, InterfaceOf(node));
+                continue;
+            }
+            const AccessibleNode& was = *it->second;
+            old.erase(it);
+            if (node.control->IsWindowed()) continue;  // a widget's interface tells of itself
+            QAccessibleInterface* iface = InterfaceOf(node);
+            if (was.name != node.name) Send(QAccessible::NameChanged, iface);
+            if (was.description != node.description) Send(QAccessible::DescriptionChanged, iface);
+            if (std::tie(was.left, was.top, was.width, was.height) != std::tie(node.left, node.top, node.width, node.height))
+                Send(QAccessible::LocationChanged, iface);
+            if (was.states != node.states) {
+                QAccessible::State changed;
+                changed.invisible = changed.offscreen = true;
+                QAccessibleStateChangeEvent event(iface, changed);
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+        for (const auto& [control, node] : old) {
+            const auto id = labelIds_.find(control);
+            if (id == labelIds_.end()) continue;
+            Send(QAccessible::ObjectDestroyed, QAccessible::accessibleInterface(id->second));
+            QAccessible::deleteAccessibleInterface(id->second);
+            labelIds_.erase(id);
+        }
+    }
+    static void Send(QAccessible::Event type, QAccessibleInterface* iface) {
+        if (!iface) return;
+        QAccessibleEvent event(iface, type);
+        QAccessible::updateAccessibility(&event);
+    }
+
+    mutable AccessibleNode tree_;
+    mutable bool built_ = false;
+    mutable std::unordered_map<const TControl*, size_t> index_;             // child control -> its place
+    mutable std::unordered_map<const TControl*, QAccessible::Id> labelIds_;  // the labels' registered ids
+    bool updatePending_ = false;
+};
+
+bool LabelAccessible::isValid() const { return form_.NodeOf(control_) != nullptr; }
+QWindow* LabelAccessible::window() const { return form_.window(); }
+QAccessibleInterface* LabelAccessible::parent() const { return &form_; }
+
+QString LabelAccessible::text(QAccessible::Text t) const {
+    const AccessibleNode* node = form_.NodeOf(control_);
+    if (!node) return {};
+    if (t == QAccessible::Name) return ToQString(node->name);
+    if (t == QAccessible::Description) return ToQString(node->description);
+    return {};
+}
+
+QRect LabelAccessible::rect() const {
+    const AccessibleNode* node = form_.NodeOf(control_);
+    if (!node) return {};
+    return {form_.Origin() + QPoint(node->left, node->top), QSize(node->width, node->height)};
+}
+
+QAccessible::State LabelAccessible::state() const {
+    const AccessibleNode* node = form_.NodeOf(control_);
+    if (!node) {
+        QAccessible::State gone;
+        gone.invisible = true;
+        return gone;
+    }
+    return StateOf(*node);
+}
+
+// A control pressed from the keyboard (the icon panel): a push button with a press action.
+class ButtonAccessible : public QAccessibleWidget {
+public:
+    static QString PressName() { return QStringLiteral("press"); }
+    explicit ButtonAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override {
+        const TControl* control = ControlFor(widget());
+        if (!control) return {};
+        if (t == QAccessible::Name) return ToQString(AccessibleNameOf(*control));
+        if (t == QAccessible::Description) return ToQString(AccessibleDescriptionOf(*control));
+        return {};
+    }
+    // The icon inside is part of the button, not a child of its own.
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    // Named as AT-SPI names actions (and as the inspect report lists them).
+    QStringList actionNames() const override { return {PressName()}; }
+    void doAction(const QString& action) override {
+        if (action == PressName() || action == pressAction()) PressLater(widget());
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* MakeInterface(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    const TControl* control = ControlFor(object);
+    if (!widget || !control) return nullptr;
+    if (dynamic_cast<const TForm*>(control)) return new FormAccessible(widget);
+    if (const auto* windowed = dynamic_cast<const TWinControl*>(control); windowed && windowed->OnPress)
+        return new ButtonAccessible(widget);
+    return nullptr;  // the memo is Qt's own text edit, named by its peer
+}
+
+// Alt and a label's marked character move the focus to the control after the label.
+class AcceleratorFilter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) != Qt::AltModifier) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const auto* form = widget ? dynamic_cast<const TForm*>(ControlFor(widget->window())) : nullptr;
+        if (!form) return false;
+        // A widget of the window that is no control's (a layer over the form) keeps its keys.
+        if (QWidget* focus = QApplication::focusWidget(); focus && !ControlFor(focus)) return false;
+        const QString text = key->text();
+        const char16_t typed = !text.isEmpty() ? text.at(0).unicode()
+                               : key->key() < 0x10000 ? static_cast<char16_t>(key->key()) : u'\0';
+        TWinControl* target = typed ? AcceleratorTarget(*form, typed) : nullptr;
+        QWidget* targetWidget = target ? WidgetFor(*target) : nullptr;
+        if (!targetWidget) return false;
+        targetWidget->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+};
+
+}  // namespace
+
+void InstallAccessibility() { QAccessible::installFactory(MakeInterface); }
+
+void AccessibleControlChanged(const TControl& control) {
+    if (!QAccessible::isActive()) return;
+    const TForm* form = FormOf(control);
+    QWidget* widget = form ? WidgetFor(*form) : nullptr;
+    if (!widget) return;
+    if (auto* iface = dynamic_cast<FormAccessible*>(QAccessible::queryAccessibleInterface(widget)))
+        iface->ScheduleUpdate();
+}
+
+std::unique_ptr<QObject> MakeAcceleratorFilter() {
+    auto filter = std::make_unique<AcceleratorFilter>();
+    qApp->installEventFilter(filter.get());
+    return filter;
+}
+
+}  // namespace qvlc::platform::qt

@@ -1,0 +1,372 @@
+#!/usr/bin/python3
+"""What a screen reader reads from the real cmpqvl12, through AT-SPI.
+
+Run by atspi_test.sh inside a private D-Bus session with the accessibility bus, on an X server.
+For every script: the tree pyatspi walks (roles, names, descriptions, extents, states, actions)
+equals the `accessibility` tree of qvlc-inspect's report. Then the icon panel's press action opens
+the host menu, a --watch reload renames a label, and the keyboard alone reaches the memo and the
+panel, opens the menu and stops the script (exit code 0).
+
+Usage: atspi_test.py BIN_DIR SOURCE_DIR OUT_DIR
+"""
+import contextlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+BIN, SRC, OUT = sys.argv[1:4]
+INSPECT = os.path.join(BIN, "qvlc-inspect")
+PROGRAM = os.path.join(BIN, "cmpqvl12")
+FIXTURES = os.path.join(SRC, "tests", "gui", "a11y")
+
+# Every library reference the samples read that changes from run to run gives a fixed text, so
+# the report and the window show the same values.
+PINS = [
+    "system.datetime.now=2026-01-02 03:04:05", "system.datetime.date=2026-01-02",
+    "system.datetime.time=03:04:05", "libs.datetime.time=03:04:05",
+    "system.hardware.memory.memload=42", "system.hardware.memory.phystotal=8192",
+    "system.hardware.cpu.count=4",
+]
+PIN_ARGS = [arg for pin in PINS for arg in ("--pin", pin)]
+
+# The states the report speaks of; pyatspi writes "multi line" for "multi-line".
+STATES = {"showing", "focusable", "focused", "editable", "multi-line"}
+
+failures = []
+
+
+def check(condition, what):
+    print("ok" if condition else "not ok", what[:100])
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+    return condition
+
+
+def wait_for(probe, seconds=15.0, step=0.1):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        try:
+            value = probe()
+        except Exception:  # the tree changes under us while the window is rebuilt
+            value = None
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def report_of(script):
+    out = subprocess.run([INSPECT, *PIN_ARGS, "-run", script], capture_output=True, text=True, cwd=SRC)
+    return json.loads(out.stdout)
+
+
+def start(*args):
+    process = subprocess.Popen([PROGRAM, *PIN_ARGS, *args], cwd=SRC)
+    process.windows = 99
+    return process
+
+
+@contextlib.contextmanager
+def running(*args):
+    """The program for the length of a with block; it is stopped if it still runs at the end."""
+    process = start(*args)
+    try:
+        yield process
+    finally:
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+
+
+def settled(process):
+    """Waits for the frame and counts the program's mapped windows."""
+    frame = wait_for(lambda: frame_of(process))
+    time.sleep(0.3)
+    process.windows = visible_windows(process)
+    return frame
+
+
+def application_of(process):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.get_process_id() == process.pid:
+            return app
+    return None
+
+
+def frame_of(process):
+    app = application_of(process)
+    if app is None:
+        return None
+    for i in range(app.childCount):
+        child = app.getChildAtIndex(i)
+        if child is not None and child.getRoleName() == "frame" and child.getState().contains(pyatspi.STATE_SHOWING):
+            return child
+    return None
+
+
+def extents(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return [e.x, e.y, e.width, e.height]
+
+
+def states(node):
+    names = {pyatspi.stateToString(s).replace(" ", "-") for s in node.getState().getStates()}
+    return sorted(names & STATES)
+
+
+def sorted_states(tree):
+    copy = dict(tree, states=sorted(tree["states"]))
+    copy["children"] = [sorted_states(c) for c in tree["children"]]
+    return copy
+
+
+def actions(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    # Qt's own text edit offers its focus action besides; the report lists what the window adds.
+    return [action.getName(i) for i in range(action.nActions) if action.getName(i) != "SetFocus"]
+
+
+def read(node, origin):
+    """The node as the report writes it; extents in the frame's client coordinates."""
+    x, y, w, h = extents(node)
+    children = [] if node.getRoleName() != "frame" else [
+        read(node.getChildAtIndex(i), origin) for i in range(node.childCount)]
+    return {"role": node.getRoleName(), "name": node.name, "description": node.description,
+            "bounds": [x - origin[0], y - origin[1], w, h], "states": states(node),
+            "actions": actions(node), "children": children}
+
+
+def without_focus(tree):
+    """Without a window manager the window is never made active, so nothing has the focus."""
+    copy = dict(tree, states=[s for s in tree["states"] if s != "focused"])
+    copy["children"] = [without_focus(c) for c in tree["children"]]
+    return copy
+
+
+def compare_tree(script):
+    expected = report_of(script)["accessibility"]
+    with running("-run", script) as process:
+        frame = wait_for(lambda: frame_of(process))
+        if not check(frame is not None, f"{script}: no frame reaches AT-SPI"):
+            return
+        origin = extents(frame)[:2]
+        seen = wait_for(lambda: read(frame, origin) if frame.childCount == len(expected["children"]) else None)
+        if not check(seen is not None, f"{script}: the frame has {frame.childCount} children, "
+                                       f"the report {len(expected['children'])}"):
+            return
+        expected, seen = sorted_states(without_focus(expected)), without_focus(seen)
+        for i, (want, got) in enumerate(zip([expected] + expected["children"], [seen] + seen["children"])):
+            for key in ("role", "name", "description", "bounds", "states", "actions"):
+                check(want[key] == got[key], f"{script}: node {i} {key}: report {want[key]!r}, AT-SPI {got[key]!r}")
+
+
+def find(node, role, name=None, depth=6):
+    if node is None or depth < 0:
+        return None
+    if node.getRoleName() == role and (name is None or node.name == name):
+        return node
+    for i in range(node.childCount):
+        found = find(node.getChildAtIndex(i), role, name, depth - 1)
+        if found is not None:
+            return found
+    return None
+
+
+def visible_windows(process):
+    return len(subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
+                              capture_output=True, text=True).stdout.split())
+
+
+def showing_menu(process):
+    """Whether a popup window of the program (the host menu) is mapped now, besides the windows it
+    had once its frame was up. Qt lists no popup among the application's children; readers learn
+    of a menu from its focus events."""
+    return visible_windows(process) > process.windows
+
+
+def events_during(action, kinds, seconds=3.0):
+    """Runs the action and collects the events of those kinds for those seconds: for each its type,
+    the role and name of its source and the names of the source's parent's children."""
+    from gi.repository import GLib
+    seen = []
+
+    def heard(event):
+        try:
+            source = event.source
+            if event.type.startswith("object:state-changed:focused") and not event.detail1:
+                return
+            parent = source.parent
+            siblings = [parent.getChildAtIndex(i).name for i in range(parent.childCount)] if parent else []
+            seen.append((source.getRoleName(), source.name, parent.getRoleName() if parent else "", siblings,
+                         str(event.type)))
+        except Exception:
+            pass
+    pyatspi.Registry.registerEventListener(heard, *kinds)
+    GLib.timeout_add(100, lambda: (action(), False)[1])
+    GLib.timeout_add(int(seconds * 1000), lambda: (pyatspi.Registry.stop(), False)[1])
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(heard, *kinds)
+    return seen
+
+
+def focus_events_during(action, seconds=3.0):
+    return events_during(action, ("object:state-changed:focused", "focus:"), seconds)
+
+
+def panel_action_opens_menu():
+    """The press action opens the host menu on its first entry, and a reader hears the entries."""
+    with running("-run", "samples/notes.qvs") as process:
+        frame = settled(process)
+        panel = find(frame, "push button", "Script menu")
+        if not check(panel is not None, "the icon panel is a push button named Script menu"):
+            return
+        heard = focus_events_during(lambda: panel.queryAction().doAction(0))
+        check(showing_menu(process), "the panel's press action opens the host menu")
+        items = [h for h in heard if h[0] == "menu item"]
+        check(bool(items) and items[0][1] == "Update form", f"the menu's first entry is focused and read: {heard}")
+        check(bool(items) and items[0][3] == ["Update form", "Stop script", "Script Code", "About Quorvel"],
+              f"the host menu's entries are read: {items[0][3] if items else None}")
+        xdotool("key", "Down", "Return")
+        check(process.wait(timeout=10) == 0, "Stop script chosen in that menu ends with exit code 0")
+
+
+def about_box_readable():
+    """About, chosen from the keyboard-opened menu, is a dialog whose text and button are read."""
+    with running("-run", "samples/colors.qvs") as process:
+        frame = settled(process)
+        find(frame, "push button", "Script menu").queryAction().doAction(0)
+        wait_for(lambda: showing_menu(process))
+        xdotool("key", "Down", "Down", "Down", "Return")
+
+        def box():
+            app = application_of(process)
+            dialog = find(app, "dialog")
+            return dialog if dialog is not None and dialog.getState().contains(pyatspi.STATE_SHOWING) else None
+        dialog = wait_for(box)
+        if not check(dialog is not None, "the About box reaches AT-SPI as a dialog"):
+            return
+        text = find(dialog, "label")
+        check(text is not None and text.name.startswith("This is sample of Quorvel program."),
+              f"the About box's text is read: {text.name[:40] if text else None!r}")
+        check(find(dialog, "push button", "OK") is not None, "the About box's OK button is read")
+
+
+def reload_renames_label():
+    folder = os.path.join(OUT, "watch")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    script = os.path.join(folder, "watched.qvs")
+    source = open(os.path.join(FIXTURES, "labels.qvs")).read()
+    open(script, "w").write(source.replace("script labels;", "script watched;"))
+    with running("--watch", script) as process:
+        def label(name):
+            frame = frame_of(process)
+            return find(frame, "label", name) if frame is not None else None
+        check(wait_for(lambda: label("Name & more")) is not None, "before the reload the label reads 'Name & more'")
+        time.sleep(1.1)  # a new modification time
+
+        def edit():
+            with open(script + ".new", "w") as f:
+                f.write(open(script).read().replace('"&Name && more"', '"&Renamed"'))
+            os.replace(script + ".new", script)
+        # A reader hears of the rebuilt window: a new frame among the application's children.
+        heard = events_during(edit, ("object:children-changed", "window:", "object:state-changed:showing",
+                                     "object:property-change:accessible-name"), seconds=4.0)
+        check(any(h[0] == "frame" or h[1] == "Renamed" for h in heard),
+              f"the reload is announced (a new frame or a renamed label): {[(h[4], h[0], h[1]) for h in heard]}")
+        check(wait_for(lambda: label("Renamed")) is not None, "after the reload AT-SPI reads the new name 'Renamed'")
+        check(label("Name & more") is None, "the old name is gone after the reload")
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, check=True).stdout.strip()
+
+
+def focused(process):
+    frame = frame_of(process)
+    if frame is None:
+        return None
+    for i in range(frame.childCount):
+        child = frame.getChildAtIndex(i)
+        if child is not None and child.getState().contains(pyatspi.STATE_FOCUSED):
+            return child.getRoleName()
+    return None
+
+
+def panel_pixels(window, frame, panel):
+    fx, fy = extents(frame)[:2]
+    x, y, w, h = extents(panel)
+    path = os.path.join(OUT, "panel.rgb")
+    subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "rgb:" + path], check=True)
+    return open(path, "rb").read()
+
+
+def keyboard_only():
+    script = os.path.join(FIXTURES, "keys.qvs")
+    with running("-run", script) as process:
+        frame = settled(process)
+        window = wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", str(process.pid)).split()[0])
+        xdotool("windowfocus", "--sync", window)
+        check(wait_for(lambda: focused(process) == "text"), "the memo has the focus when the window opens")
+        memo = find(frame, "text")
+        panel = find(frame, "push button", "Script menu")
+        unfocused = panel_pixels(window, frame, panel)
+        text_before = memo.queryText().getText(0, -1)
+
+        xdotool("key", "--window", window, "Tab")
+        check(wait_for(lambda: focused(process) == "push button"), f"Tab moves from the memo to the panel ({focused(process)})")
+        check(memo.queryText().getText(0, -1) == text_before, "Tab in the memo types no tab")
+        time.sleep(0.3)
+        check(panel_pixels(window, frame, panel) != unfocused, "the focused panel shows a focus mark")
+        xdotool("key", "--window", window, "shift+Tab")
+        check(wait_for(lambda: focused(process) == "text"), "Shift+Tab moves back to the memo")
+        xdotool("key", "--window", window, "alt+g")
+        check(wait_for(lambda: focused(process) == "push button"), "the accelerator of '&Go to the menu' moves the focus on")
+        check(memo.queryText().getText(0, -1) == text_before, "the accelerator types nothing into the memo")
+
+        xdotool("key", "Return")
+        check(wait_for(lambda: showing_menu(process)), "Enter on the panel opens the host menu")
+        xdotool("key", "Escape")
+        check(wait_for(lambda: not showing_menu(process)), "Escape closes the host menu")
+        check(process.poll() is None, "the program runs on after Escape")
+        xdotool("key", "space")
+        check(wait_for(lambda: showing_menu(process)), "Space on the panel opens the host menu")
+        xdotool("key", "Escape")
+        check(wait_for(lambda: not showing_menu(process)), "Escape closes the host menu opened by Space")
+
+        # Enter opens the menu on its first entry; Down goes to "Stop script"; Enter chooses it.
+        xdotool("key", "Return")
+        wait_for(lambda: showing_menu(process))
+        xdotool("key", "Down")
+        time.sleep(0.2)
+        xdotool("key", "Return")
+        check(process.wait(timeout=10) == 0, "Tab, Enter, Down, Enter: Stop script ends with exit code 0")
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    samples = [f"samples/{name}" for name in ("dev.qvs", "notes.qvs", "code.qvs", "dialog.qvs", "gallery.qvs", "colors.qvs")]
+    fixtures = [os.path.join(FIXTURES, name) for name in ("labels.qvs", "covered.qvs", "keys.qvs")]
+    for script in samples + fixtures:
+        compare_tree(script)
+    panel_action_opens_menu()
+    about_box_readable()
+    reload_renames_label()
+    keyboard_only()
+    print(f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
