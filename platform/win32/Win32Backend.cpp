@@ -27,6 +27,7 @@
 #include "platform/NativeBackend.h"
 #include "platform/WideText.h"
 #include "platform/WindowLayout.h"
+#include "platform/win32/MemoFill.h"
 
 namespace qvlc::platform::win32 {
 
@@ -901,15 +902,22 @@ public:
     void FillText() {
         if (!hwnd_ || memo_.Revision() == shownRevision_) return;
         shownRevision_ = memo_.Revision();
+        // The lines are read in place, one pass over the text: a copy of the lines per line made
+        // a memo of tens of thousands of lines take minutes.
+        const size_t count = memo_.LineCount();
         std::string joined;
-        size_t length = 0;
-        for (const auto& line : memo_.Lines()) length += line.size() + 2;
-        joined.reserve(length);
-        for (size_t i = 0; i < memo_.Lines().size(); ++i) {
+        joined.reserve(memo_.Text().size());
+        for (size_t i = 0; i < count; ++i) {
             if (i) joined += "\r\n";
-            joined += memo_.Lines()[i];
+            joined += memo_.Line(i);
         }
-        SetWindowTextW(hwnd_, ToDisplayText(joined).c_str());
+        fill_.Start(hwnd_, ToDisplayText(joined));
+    }
+    // The rest of a long text follows on the control's timer.
+    bool Handle(UINT msg, WPARAM wp, LPARAM, LRESULT& result) override {
+        if (msg != WM_TIMER || !fill_.OnTimer(hwnd_, wp)) return false;
+        result = 0;
+        return true;
     }
     bool Colors(HDC dc, LRESULT& brush) override {
         SetTextColor(dc, text_);
@@ -941,6 +949,7 @@ private:
 
     TMemo& memo_;
     HWND parent_;
+    MemoFill fill_;
     bool wrapped_ = true;
     HFONT font_ = nullptr;
     HBRUSH brush_ = nullptr;
