@@ -1284,6 +1284,13 @@ constexpr wchar_t kBannerClass[] = L"QvlcBanner";
 constexpr int kBannerHeight = 26, kBannerCross = 24;
 LRESULT CALLBACK BannerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
+// The program's icon at a system size, from the executable's resources (shared: the system
+// keeps it while the program runs); nullptr for a program without one.
+HICON ProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(widthMetric),
+                                         GetSystemMetrics(heightMetric), LR_SHARED));
+}
+
 Win32Backend::Win32Backend(bool hidden)
     : instance_(GetModuleHandleW(nullptr)), hidden_(hidden), measureDC_(CreateCompatibleDC(nullptr)) {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
@@ -1295,8 +1302,12 @@ Win32Backend::Win32Backend(bool hidden)
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     for (const wchar_t* name : {kFormClass, kPanelClass, kImageClass}) {
         wc.lpszClassName = name;
+        // Forms show the program's icon (resource 1) in the title bar and the task bar.
+        wc.hIcon = name == kFormClass ? ProgramIcon(instance_, SM_CXICON, SM_CYICON) : nullptr;
+        wc.hIconSm = name == kFormClass ? ProgramIcon(instance_, SM_CXSMICON, SM_CYSMICON) : nullptr;
         RegisterClassExW(&wc);
     }
+    wc.hIcon = wc.hIconSm = nullptr;
     wc.lpfnWndProc = BannerProc;
     wc.lpszClassName = kBannerClass;
     RegisterClassExW(&wc);

@@ -117,3 +117,55 @@ TEST_F(Win32MemoTest, NewLinesReplaceAFillUnderWay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The size of an icon's colour image.
+SIZE IconSize(HICON icon) {
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return {0, 0};
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return {bitmap.bmWidth, info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2};
+}
+
+// The form's window class carries the program's icon (resource 1 of the executable, which the
+// suites share with the programs) at the system's big and small icon sizes.
+TEST(Win32ClassIcon, FormClassHasBigAndSmallIcon) {
+    testing_support::StartTest();
+    auto* form = new TForm1(nullptr);
+    testing_support::TestSession().objects.hostForm = form;
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    form->Show();
+    HWND edit = FindChildOfClass(L"EDIT");
+    ASSERT_NE(edit, nullptr);
+    HWND window = GetParent(edit);
+    const auto big = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON));
+    const auto small = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM));
+    ASSERT_NE(big, nullptr);
+    ASSERT_NE(small, nullptr);
+    const SIZE bigSize = IconSize(big), smallSize = IconSize(small);
+    EXPECT_EQ(bigSize.cx, GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(bigSize.cy, GetSystemMetrics(SM_CYICON));
+    EXPECT_EQ(smallSize.cx, GetSystemMetrics(SM_CXSMICON));
+    EXPECT_EQ(smallSize.cy, GetSystemMetrics(SM_CYSMICON));
+    // The icon drawn is the program's own: its 16 x 16 image is blue near its bottom-left corner.
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    DrawIconEx(dc, 0, 0, small, 16, 16, 0, nullptr, DI_NORMAL);
+    const COLORREF pixel = GetPixel(dc, 2, 14);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    EXPECT_GT(GetBValue(pixel), 150) << std::hex << pixel;
+    EXPECT_LT(GetRValue(pixel), 80) << std::hex << pixel;
+    testing_support::StartTest();
+}
+
+}  // namespace
