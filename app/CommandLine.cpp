@@ -5,6 +5,7 @@
 
 #include "app/Driver.h"
 #include "libs/Libraries.h"
+#include "platform/Application.h"
 
 namespace qvlc::app {
 
@@ -103,7 +104,10 @@ void ReadScript(Program program, const std::vector<std::string>& rest, bool afte
     }
 }
 
-void Print(std::FILE* to, const std::string& text) { std::fwrite(text.data(), 1, text.size(), to); }
+void Print(std::FILE* to, const std::string& text) {
+    if (to == stdout) platform::WriteStandardOutput(text);
+    else platform::WriteStandardError(text);
+}
 
 }  // namespace
 

@@ -71,7 +71,9 @@ void TApplication::Reset() {
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) { return os::CommandLineArguments(argc, argv); }
 
-void WriteStandardOutput(const std::string& bytes) { os::WriteStandardOutput(bytes); }
+void WriteStandardOutput(const std::string& bytes) { os::WriteToStream(stdout, bytes); }
+void WriteStandardError(const std::string& bytes) { os::WriteToStream(stderr, bytes); }
+void AttachParentConsole() { os::AttachParentConsole(); }
 
 TApplication& Application() {
     static TApplication application;

@@ -1,6 +1,9 @@
 #include "platform/Dialogs.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/Application.h"
 #include "platform/Backend.h"
@@ -11,19 +14,30 @@ namespace qvlc::platform {
 namespace {
 MessageRecorder recorder;  // set by tests and the inspect tool
 
-void WriteLine(std::string line) {
-    line += "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
+void WriteLine(std::string line) { WriteStandardError(line + "\n"); }
 
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 }  // namespace
 
 void SetMessageRecorder(MessageRecorder r) { recorder = std::move(r); }
 
+namespace {
+
+// The program's name as its lines start: the executable's file name without a Windows ".exe".
+std::string ProgramName() {
+    std::string name = ExtractFileName(ExecutablePath());
+    constexpr std::string_view kExe = ".exe";
+    if (name.size() > kExe.size() &&
+        std::equal(kExe.begin(), kExe.end(), name.end() - static_cast<long>(kExe.size()),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+        name.resize(name.size() - kExe.size());
+    return name;
+}
+
+}  // namespace
+
 std::string TerminalLine(const std::string& where, const std::string& text) {
-    std::string line = (where.empty() ? ExtractFileName(ExecutablePath()) : where) + ": ";
+    std::string line = (where.empty() ? ProgramName() : where) + ": ";
     for (size_t i = 0; i < text.size(); ++i) {
         if (!IsBreak(text[i])) {
             line += text[i];

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "app/HostForm.h"
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -166,6 +169,106 @@ TEST(Win32ClassIcon, FormClassHasBigAndSmallIcon) {
     EXPECT_GT(GetBValue(pixel), 150) << std::hex << pixel;
     EXPECT_LT(GetRValue(pixel), 80) << std::hex << pixel;
     testing_support::StartTest();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the console ----
+
+// A console of the test's own: the programs started below write to it, and its characters are
+// read back as the user would see them.
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) saved_.push_back(GetStdHandle(which));
+        FreeConsole();
+        ASSERT_TRUE(AllocConsole());
+        screen_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(screen_, INVALID_HANDLE_VALUE);
+    }
+    void TearDown() override {
+        if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);
+        FreeConsole();
+        const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+        for (size_t i = 0; i < saved_.size(); ++i) SetStdHandle(which[i], saved_[i]);
+    }
+    // Runs a program of the build (no handles of ours inherited) and returns its exit code. A
+    // window program started from a console on Windows has no standard handles (Wine would pass
+    // it the console's), as withoutHandles gives it.
+    DWORD Run(const std::wstring& commandLine, bool withoutHandles = false) {
+        std::wstring line = commandLine;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        if (withoutHandles) startup.dwFlags = STARTF_USESTDHANDLES;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+            return 9999;
+        WaitForSingleObject(process.hProcess, 60000);
+        DWORD code = 9999;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return code;
+    }
+    // Every character of the console's buffer, its rows joined by line feeds.
+    std::wstring Screen() const {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(screen_, &info);
+        std::wstring all;
+        for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+            std::wstring line(static_cast<size_t>(info.dwSize.X), L' ');
+            DWORD read = 0;
+            ReadConsoleOutputCharacterW(screen_, line.data(), static_cast<DWORD>(line.size()), {0, row}, &read);
+            line.resize(read);
+            while (!line.empty() && line.back() == L' ') line.pop_back();
+            all += line + L"\n";
+        }
+        return all;
+    }
+    static std::wstring Program(const wchar_t* name) {
+        const std::string dir = testing_support::BinDir();
+        return L"\"" + std::wstring(dir.begin(), dir.end()) + L"\\" + name + L"\"";
+    }
+
+    HANDLE screen_ = INVALID_HANDLE_VALUE;
+    std::vector<HANDLE> saved_;
+};
+
+// The window program, started from a console, prints there: its version, its help and a usage
+// error, naming itself without ".exe", with its exit codes.
+TEST_F(ConsoleTest, WindowProgramPrintsToItsParentsConsole) {
+    struct Row {
+        const wchar_t* arguments;
+        DWORD exitCode;
+        const wchar_t* shown;
+    };
+    const Row rows[] = {
+        {L"--version", 0, L"cmpqvl12 (QVLC) "},
+        {L"--help", 0, L"Usage: cmpqvl12 [-run SCRIPT]"},
+        {L"--watch --bogus", 64, L"cmpqvl12: unknown option \"--bogus\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.arguments, row.arguments + wcslen(row.arguments)));
+        EXPECT_EQ(Run(Program(L"cmpqvl12.exe") + L" " + row.arguments, /*withoutHandles=*/true), row.exitCode);
+        const std::wstring screen = Screen();
+        EXPECT_NE(screen.find(row.shown), std::wstring::npos);
+        EXPECT_EQ(screen.find(L"cmpqvl12.exe:"), std::wstring::npos);
+    }
+}
+
+// A file name in Cyrillic reaches the console as its letters, not as UTF-8 bytes read in the
+// console's code page.
+TEST_F(ConsoleTest, InspectToolWritesTextToTheConsole) {
+    EXPECT_EQ(Run(Program(L"qvlc-inspect.exe") + L" --lint \x0444\x0430\x0439\x043B.qvs"), 1u);
+    EXPECT_NE(Screen().find(L"\x0444\x0430\x0439\x043B.qvs: error: "), std::wstring::npos) << "the console shows: " << Screen().size();
+}
+
+// Lines on standard error name the program as its users type it.
+TEST(ProgramName, LinesNameTheProgramWithoutExe) {
+    EXPECT_EQ(qvlc::platform::TerminalLine("", "text"), "qvlc_tests: text");
 }
 
 }  // namespace
