@@ -14,6 +14,7 @@
 #include <climits>
 #include <exception>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,6 +28,8 @@
 #include "platform/NativeBackend.h"
 #include "platform/WideText.h"
 #include "platform/WindowLayout.h"
+#include "platform/win32/Banner.h"
+#include "platform/win32/Dpi.h"
 #include "platform/win32/MemoFill.h"
 
 namespace qvlc::platform::win32 {
@@ -125,13 +128,14 @@ public:
     ~FontCache() {
         for (auto& entry : fonts_) DeleteObject(entry.second);
     }
-    // Font sizes are points at 96 pixels per inch, whatever the screen reports.
-    HFONT Get(const TFont& font) {
+    // Font sizes are points at 96 pixels per inch (the script's units), drawn at a screen's DPI;
+    // texts are measured at 96.
+    HFONT Get(const TFont& font, int dpi = kBaseDpi) {
         const int points = font.size > 0 ? font.size : 8;
-        auto key = std::make_pair(font.name, points);
+        auto key = std::make_tuple(font.name, points, dpi);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
-        const int pixels = std::max(1, (points * 96 + 36) / 72);
+        const int pixels = std::max(1, (points * dpi + 36) / 72);
         HFONT made = CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                                  ToWide(font.name).c_str());
@@ -140,7 +144,7 @@ public:
     }
 
 private:
-    std::map<std::pair<std::string, int>, HFONT> fonts_;
+    std::map<std::tuple<std::string, int, int>, HFONT> fonts_;
 };
 
 // The drawn icon of the newest icon data at 32 x 32: every image control shows the application's
@@ -151,9 +155,10 @@ public:
     IconCache(const IconCache&) = delete;
     IconCache& operator=(const IconCache&) = delete;
     ~IconCache() { Drop(); }
-    HICON Icon(const std::string& data, SIZE& size) {
+    // The image nearest to 32 x 32 script units at a DPI.
+    HICON Icon(const std::string& data, SIZE& size, int dpi = kBaseDpi) {
         if (data.empty()) return nullptr;
-        if (data != data_ || !tried_) Make(data);
+        if (data != data_ || !tried_ || dpi != dpi_) Make(data, dpi);
         size = size_;
         return icon_;
     }
@@ -164,13 +169,15 @@ private:
         if (icon_) DestroyIcon(icon_);
         icon_ = nullptr;
     }
-    void Make(const std::string& data) {
+    void Make(const std::string& data, int dpi) {
         Drop();
         data_ = data;
+        dpi_ = dpi;
         tried_ = true;
         std::vector<IconEntry> entries;
         if (!ReadIconDirectory(data, entries)) return;
-        const size_t best = ChooseIconImage(entries, kWanted, kWanted,
+        const int wanted = ScaleToDpi(kWanted, dpi);
+        const size_t best = ChooseIconImage(entries, wanted, wanted,
                                             [](const IconEntry& e) { return IconSize{e.width, e.height}; });
         if (best >= entries.size() || entries[best].size > static_cast<size_t>(INT_MAX)) return;
         const IconEntry& e = entries[best];
@@ -178,9 +185,10 @@ private:
         auto* bytes = reinterpret_cast<PBYTE>(const_cast<char*>(data_.data() + e.offset));
         icon_ = CreateIconFromResourceEx(bytes, static_cast<DWORD>(e.size), TRUE, 0x00030000, e.width, e.height,
                                          LR_DEFAULTCOLOR);
-        size_ = {e.width, e.height};
+        size_ = {ScaleToDpi(kWanted, dpi) * e.width / kWanted, ScaleToDpi(kWanted, dpi) * e.height / kWanted};
     }
     std::string data_;
+    int dpi_ = kBaseDpi;
     bool tried_ = false;
     HICON icon_ = nullptr;
     SIZE size_{0, 0};
@@ -227,13 +235,15 @@ GraphicPeer* GraphicPeerOf(const TControl& control) {
     return peer ? peer->AsGraphic() : nullptr;
 }
 
-// Where a control lies in its parent's window.
-RECT PlaceOf(const TControl& control) {
+// Where a control lies in its parent's window, in pixels at a DPI: its edges are scaled, so
+// controls that meet in the script meet on the screen.
+RECT PlaceOf(const TControl& control, int dpi) {
     POINT origin{0, 0};
     if (control.Parent())
         if (const Win32Peer* parent = PeerOf(*control.Parent())) origin = parent->ChildOrigin(control);
-    const LONG left = control.Left() + origin.x, top = control.Top() + origin.y;
-    return {left, top, left + control.Width(), top + control.Height()};
+    const int left = control.Left() + origin.x, top = control.Top() + origin.y;
+    return {ScaleToDpi(left, dpi), ScaleToDpi(top, dpi), ScaleToDpi(left + control.Width(), dpi),
+            ScaleToDpi(top + control.Height(), dpi)};
 }
 
 // Children of windowed controls: graphic ones (drawn on the parent) below, windowed ones above,
@@ -304,7 +314,7 @@ public:
     GraphicPeer* AsGraphic() override { return this; }
     void Sync() override;
     // Follows the parent's scrolled content; the parent repaints itself as a whole.
-    void Place() { area_ = PlaceOf(Model()); }
+    void Place();
     // The area on the parent's window; empty while the control is hidden.
     RECT Area() const { return shown_ ? area_ : RECT{0, 0, 0, 0}; }
     const std::wstring& Tip() const { return tip_; }
@@ -393,6 +403,12 @@ public:
     // Removes every peer from the model and destroys the windows, before the backend goes.
     void DropPeers();
     TForm* RunningForm() const { return runningForm_; }
+    // The DPI the windows are drawn at: the form's monitor's (one form is shown at a time).
+    int Dpi() const { return dpi_; }
+    // The form moved to a monitor of another DPI: every control is placed and drawn again.
+    void DpiChanged(TForm& form, int dpi);
+    // The banner's letters: the system's 8-point dialog font at the windows' DPI.
+    HFONT BannerFont() { return fonts_.Get(TFont{}, dpi_); }
     FontCache& Fonts() { return fonts_; }
     IconCache& Icons() { return icons_; }
     HINSTANCE Instance() const { return instance_; }
@@ -446,6 +462,7 @@ private:
     std::vector<HWND> tooltips_;
     HWND ownerWindow_ = nullptr;
     int boxesOpen_ = 0;                     // message boxes and menus open now
+    int dpi_ = SystemDpi();                 // pixels per inch of the windows' monitor
     UINT_PTR watchTimer_ = 0;
     std::function<void()> filesChanged_;
     FontCache fonts_;
@@ -591,7 +608,7 @@ void WindowPeer::SyncCommon() {
     const TControl& control = Model();
     tip_ = control.ShowHint() ? ToDisplayText(control.Hint()) : std::wstring();
     bool moved = false;
-    const RECT r = PlaceOf(control);
+    const RECT r = PlaceOf(control, backend_.Dpi());
     if (!EqualRect(&r, &placed_)) {
         MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
         placed_ = r;
@@ -623,7 +640,7 @@ void GraphicPeer::Sync() {
     if (!surface_) return;
     const TControl& control = Model();
     tip_ = control.ShowHint() ? ToDisplayText(control.Hint()) : std::wstring();
-    const RECT area = PlaceOf(control);
+    const RECT area = PlaceOf(control, backend_.Dpi());
     const bool moved = !EqualRect(&area, &area_) || control.Visible() != shown_;
     Invalidate();
     if (!moved) return;
@@ -633,6 +650,8 @@ void GraphicPeer::Sync() {
     if (control.Parent())
         if (Win32Peer* parent = PeerOf(*control.Parent())) parent->ChildMoved();
 }
+
+void GraphicPeer::Place() { area_ = PlaceOf(Model(), backend_.Dpi()); }
 
 void GraphicPeer::Invalidate() const {
     const RECT area = Area();
@@ -724,9 +743,9 @@ void SurfacePeer::ObservePointer(UINT msg, LPARAM lp) {
 // ---- labels ----
 
 // Draws a label's face and caption, the origin at the label's top-left corner.
-void PaintLabel(HDC dc, const TLabel& label, SIZE size, FontCache& fonts) {
+void PaintLabel(HDC dc, const TLabel& label, SIZE size, FontCache& fonts, int dpi) {
     if (!label.Transparent()) FillSolid(dc, {0, 0, size.cx, size.cy}, ToColorRef(label.Color()));
-    SelectObject(dc, fonts.Get(label.Font()));
+    SelectObject(dc, fonts.Get(label.Font(), dpi));
     SetTextColor(dc, ToColorRef(label.Font().color));
     SetBkMode(dc, TRANSPARENT);
     TEXTMETRICW metrics{};
@@ -746,7 +765,7 @@ public:
         : GraphicPeer(backend, label, surface), label_(label) {}
     void Paint(HDC dc) const override {
         const RECT area = Area();
-        PaintLabel(dc, label_, {area.right - area.left, area.bottom - area.top}, backend_.Fonts());
+        PaintLabel(dc, label_, {area.right - area.left, area.bottom - area.top}, backend_.Fonts(), backend_.Dpi());
     }
 
 private:
@@ -846,7 +865,7 @@ public:
         const TControl* parent = image_.Parent();
         FillSolid(dc, r, ToColorRef(parent ? parent->Color() : clBtnFace));
         SIZE size{};
-        if (HICON icon = backend_.Icons().Icon(image_.Picture().Data(), size)) {
+        if (HICON icon = backend_.Icons().Icon(image_.Picture().Data(), size, backend_.Dpi())) {
             if (image_.Stretch()) size = {r.right - r.left, r.bottom - r.top};
             DrawIconEx(dc, 0, 0, icon, size.cx, size.cy, 0, nullptr, DI_NORMAL);
         }
@@ -880,7 +899,7 @@ public:
             if (!hwnd_) return;
         }
         SyncCommon();
-        HFONT font = backend_.Fonts().Get(memo_.Font());
+        HFONT font = backend_.Fonts().Get(memo_.Font(), backend_.Dpi());
         if (font != font_) {
             font_ = font;
             SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -1093,12 +1112,21 @@ void FormPeer::SyncFrame() {
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         frameStyle_ = form_.BorderStyle();
     }
-    // The model's client size is the window's; the frame is the system's.
+    // The model's client size is the window's, scaled to the screen's DPI; the frame is the system's.
+    const int dpi = backend_.Dpi();
+    const int width = ScaleToDpi(form_.ClientWidth(), dpi), height = ScaleToDpi(form_.ClientHeight(), dpi);
     RECT client{};
     GetClientRect(hwnd_, &client);
-    if (client.right == form_.ClientWidth() && client.bottom == form_.ClientHeight()) return;
-    RECT outer{0, 0, form_.ClientWidth(), form_.ClientHeight()};
-    AdjustWindowRectEx(&outer, frame.style, FALSE, frame.exStyle);
+    if (client.right == width && client.bottom == height) return;
+    // The frame the window has now (a theme's or Wine's may differ from the system's figures for
+    // the style), else the one the system works out for the style at that DPI.
+    RECT outer{0, 0, width, height}, window{};
+    if (!IsIconic(hwnd_) && GetWindowRect(hwnd_, &window)) {
+        outer.right += (window.right - window.left) - client.right;
+        outer.bottom += (window.bottom - window.top) - client.bottom;
+    } else {
+        AdjustForFrame(outer, frame.style, frame.exStyle, dpi);
+    }
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -1136,21 +1164,26 @@ void FormPeer::SyncLayered() {
 // Auto scroll: a bar for each direction in which controls lie beyond the client area.
 void FormPeer::UpdateScrollBars() {
     if (!hbar_ || !vbar_) return;
+    // The layout is worked out in script units; the bars are placed in pixels.
     RECT client{};
     GetClientRect(hwnd_, &client);
-    const int width = client.right, height = client.bottom;
-    const int barWidth = GetSystemMetrics(SM_CXVSCROLL), barHeight = GetSystemMetrics(SM_CYHSCROLL);
+    const int dpi = backend_.Dpi();
+    const int width = UnscaleFromDpi(client.right, dpi), height = UnscaleFromDpi(client.bottom, dpi);
+    const int barWidth = UnscaleFromDpi(MetricAtDpi(SM_CXVSCROLL, dpi), dpi);
+    const int barHeight = UnscaleFromDpi(MetricAtDpi(SM_CYHSCROLL, dpi), dpi);
     const ScrollLayout layout = AutoScrollLayout(form_, width, height, barWidth, barHeight);
     const bool across = layout.across, down = layout.down;
     const int right = layout.contentWidth, bottom = layout.contentHeight;
     const int shownWidth = layout.shownWidth, shownHeight = layout.shownHeight;
     const POINT before = offset_;
     // A bar's range is the content; its page the part shown, so it ends where the content does.
-    const auto setBar = [](HWND bar, bool needed, int content, int page, RECT place) {
+    const auto setBar = [dpi](HWND bar, bool needed, int content, int page, RECT place) {
         SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, 0, needed ? content - 1 : 0,
                         static_cast<UINT>(needed ? std::max(1, page) : 0), 0, 0};
         SetScrollInfo(bar, SB_CTL, &info, TRUE);
-        MoveWindow(bar, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+        const RECT px{ScaleToDpi(place.left, dpi), ScaleToDpi(place.top, dpi), ScaleToDpi(place.right, dpi),
+                      ScaleToDpi(place.bottom, dpi)};
+        MoveWindow(bar, px.left, px.top, px.right - px.left, px.bottom - px.top, TRUE);
         ShowWindow(bar, needed ? SW_SHOWNA : SW_HIDE);
         return needed ? GetScrollPos(bar, SB_CTL) : 0;
     };
@@ -1224,13 +1257,25 @@ bool FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         case WM_SIZE:
             if (!ready_ || wp == SIZE_MINIMIZED) return false;
             SafeCall([&] {
-                form_.Resized(LOWORD(lp) + form_.FrameWidth(), HIWORD(lp) + form_.FrameHeight());
+                const int dpi = backend_.Dpi();
+                form_.Resized(UnscaleFromDpi(LOWORD(lp), dpi) + form_.FrameWidth(),
+                              UnscaleFromDpi(HIWORD(lp), dpi) + form_.FrameHeight());
             });
             UpdateScrollBars();
+            LayoutFormBanner(hwnd_);
             return true;
         case WM_MOVE:
             if (ready_) ReportPosition();
             return false;
+        case WM_DPICHANGED: {
+            // The window goes where the system suggests; its size is the script's at the new DPI,
+            // and every control is placed and drawn at the new scale.
+            const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            backend_.DpiChanged(form_, HIWORD(wp));
+            return true;
+        }
         case WM_CLOSE:
             SafeCall([this] { form_.Close(); });
             WindowClosed();
@@ -1278,11 +1323,6 @@ bool FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 
 // ---- the backend's work ----
 
-// The banner: a strip across the top of a form's client area, white text on red, closed by the
-// cross at its right end.
-constexpr wchar_t kBannerClass[] = L"QvlcBanner";
-constexpr int kBannerHeight = 26, kBannerCross = 24;
-LRESULT CALLBACK BannerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 // The program's icon at a system size, from the executable's resources (shared: the system
 // keeps it while the program runs); nullptr for a program without one.
@@ -1307,10 +1347,7 @@ Win32Backend::Win32Backend(bool hidden)
         wc.hIconSm = name == kFormClass ? ProgramIcon(instance_, SM_CXSMICON, SM_CYSMICON) : nullptr;
         RegisterClassExW(&wc);
     }
-    wc.hIcon = wc.hIconSm = nullptr;
-    wc.lpfnWndProc = BannerProc;
-    wc.lpszClassName = kBannerClass;
-    RegisterClassExW(&wc);
+    RegisterBannerClass(instance_);
 }
 
 Win32Backend::~Win32Backend() {
@@ -1484,6 +1521,20 @@ void Win32Backend::ShowForm(TForm& form) {
     FillHeldMemos();
 }
 
+void Win32Backend::DpiChanged(TForm& form, int dpi) {
+    if (dpi <= 0 || dpi == dpi_) return;
+    dpi_ = dpi;
+    // Children first: the form's sync then works out its scroll bars from their new places.
+    const auto syncTree = [](auto& self, TControl& control) -> void {
+        if (control.IsWindowed())
+            for (TControl* child : static_cast<TWinControl&>(control).Controls()) self(self, *child);
+        if (control.Peer()) control.Peer()->Sync();
+    };
+    syncTree(syncTree, form);
+    if (HWND w = PeerWindow(form)) LayoutFormBanner(w, BannerFont(), dpi_);
+    if (HWND w = PeerWindow(form)) RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void Win32Backend::FillHeldMemos() {
     holdMemoText_ = false;
     const std::vector<MemoPeer*> memos = std::exchange(memosToFill_, {});
@@ -1510,40 +1561,6 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 
-LRESULT CALLBACK BannerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            RECT r;
-            GetClientRect(hwnd, &r);
-            HBRUSH red = CreateSolidBrush(RGB(0xB0, 0x1E, 0x1E));
-            FillRect(dc, &r, red);
-            DeleteObject(red);
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, RGB(255, 255, 255));
-            SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-            const int length = GetWindowTextLengthW(hwnd);
-            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-            GetWindowTextW(hwnd, text.data(), length + 1);
-            text.resize(static_cast<size_t>(length));
-            RECT textArea{r.left + 8, r.top, r.right - kBannerCross, r.bottom};
-            DrawTextW(dc, text.c_str(), length, &textArea, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
-            RECT cross{r.right - kBannerCross, r.top, r.right, r.bottom};
-            DrawTextW(dc, L"x", 1, &cross, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_LBUTTONUP: {
-            RECT r;
-            GetClientRect(hwnd, &r);
-            if (GET_X_LPARAM(lp) >= r.right - kBannerCross) DestroyWindow(hwnd);
-            return 0;
-        }
-        default:
-            return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-}
 
 void Win32Backend::WatchFiles(const std::vector<std::string>&, std::function<void()> changed) {
     // The watcher tells a change by the files' stamps; asking it four times a second keeps a
@@ -1561,16 +1578,7 @@ void Win32Backend::CallFilesChanged() {
 }
 
 void Win32Backend::ShowBanner(TForm& form, const std::string& text) {
-    HWND window = PeerWindow(form);
-    if (!window) return;
-    if (HWND old = FindWindowExW(window, nullptr, kBannerClass, nullptr)) DestroyWindow(old);
-    if (text.empty()) return;
-    RECT client;
-    GetClientRect(window, &client);
-    HWND banner = CreateWindowExW(0, kBannerClass, ToWide(text).c_str(), WS_CHILD | WS_VISIBLE, 0, 0,
-                                  client.right, kBannerHeight, window, nullptr, instance_, nullptr);
-    // Above every control of the form.
-    SetWindowPos(banner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (HWND window = PeerWindow(form)) ShowFormBanner(window, ToWide(text), BannerFont(), dpi_, instance_);
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
 
 #include "app/HostForm.h"
+#include "platform/Backend.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "tests/TestSupport.h"
@@ -269,6 +271,113 @@ TEST_F(ConsoleTest, InspectToolWritesTextToTheConsole) {
 // Lines on standard error name the program as its users type it.
 TEST(ProgramName, LinesNameTheProgramWithoutExe) {
     EXPECT_EQ(qvlc::platform::TerminalLine("", "text"), "qvlc_tests: text");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the screen's scale ----
+
+int FontHeight(HWND window) {
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof(font), &font);
+    return std::abs(font.lfHeight);
+}
+
+// The form moved to a monitor of twice the DPI: its client area, its memo and the memo's letters
+// become twice as large, and the model keeps the script's units; back at 96 DPI, all is as before.
+TEST(Win32Dpi, FormIsLaidOutAgainOnDpiChange) {
+    testing_support::StartTest();
+    auto* form = new TForm1(nullptr);
+    testing_support::TestSession().objects.hostForm = form;
+    form->SetClientWidth(300);
+    form->SetClientHeight(200);
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    memo->SetBounds(10, 20, 150, 80);
+    form->Show();
+    HWND edit = FindChildOfClass(L"EDIT");
+    ASSERT_NE(edit, nullptr);
+    HWND window = GetParent(edit);
+    const auto clientOf = [](HWND w) {
+        RECT r{};
+        GetClientRect(w, &r);
+        return r;
+    };
+    const auto placeOf = [window](HWND w) {
+        RECT r{};
+        GetWindowRect(w, &r);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const int fontAt96 = FontHeight(edit);
+    ASSERT_EQ(clientOf(window).right, 300);
+    const struct {
+        int dpi;
+        LONG width, height, memoLeft, memoTop, memoRight;
+        int fontScale;
+    } rows[] = {{192, 600, 400, 20, 40, 320, 2}, {96, 300, 200, 10, 20, 160, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.dpi);
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        RECT suggested{outer.left, outer.top, outer.left + 2 * (outer.right - outer.left),
+                       outer.top + 2 * (outer.bottom - outer.top)};
+        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(row.dpi, row.dpi), reinterpret_cast<LPARAM>(&suggested));
+        const RECT client = clientOf(window), place = placeOf(edit);
+        EXPECT_EQ(client.right, row.width);
+        EXPECT_EQ(client.bottom, row.height);
+        EXPECT_EQ(place.left, row.memoLeft);
+        EXPECT_EQ(place.top, row.memoTop);
+        EXPECT_EQ(place.right, row.memoRight);
+        EXPECT_NEAR(FontHeight(edit), row.fontScale * fontAt96, 1);  // each size rounded to a pixel
+        EXPECT_EQ(form->ClientWidth(), 300);
+        EXPECT_EQ(memo->Width(), 150);
+    }
+    testing_support::StartTest();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the --watch banner ----
+
+// The banner spans the client area at every width and wraps its text: a long error takes more
+// lines in a narrow window, fewer once the window is widened, and all of it stays readable.
+TEST(Win32Banner, FollowsTheWidthAndWrapsItsText) {
+    testing_support::StartTest();
+    auto* form = new TForm1(nullptr);
+    testing_support::TestSession().objects.hostForm = form;
+    form->SetClientWidth(300);
+    form->SetClientHeight(200);
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    form->Show();
+    HWND window = GetParent(FindChildOfClass(L"EDIT"));
+    ASSERT_NE(window, nullptr);
+    std::string error = "w.qvs:12: error:";
+    for (int i = 0; i < 30; ++i) error += " word" + std::to_string(i);
+    qvlc::platform::CurrentBackend()->ShowBanner(*form, error);
+    HWND banner = FindWindowExW(window, nullptr, L"QvlcBanner", nullptr);
+    ASSERT_NE(banner, nullptr);
+    const auto sizeOf = [](HWND w) {
+        RECT r{};
+        GetWindowRect(w, &r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    const SIZE narrow = sizeOf(banner);
+    EXPECT_EQ(narrow.cx, 300);
+    EXPECT_GT(narrow.cy, 2 * 26) << "three lines or more at 300 pixels";
+    form->SetClientWidth(900);
+    const SIZE wide = sizeOf(banner);
+    EXPECT_EQ(wide.cx, 900);
+    EXPECT_LT(wide.cy, narrow.cy);
+    EXPECT_GE(wide.cy, 26);
+    qvlc::platform::CurrentBackend()->ShowBanner(*form, "");
+    EXPECT_EQ(FindWindowExW(window, nullptr, L"QvlcBanner", nullptr), nullptr);
+    testing_support::StartTest();
 }
 
 }  // namespace
