@@ -31,6 +31,7 @@
 #include "platform/win32/Banner.h"
 #include "platform/win32/Dpi.h"
 #include "platform/win32/MemoFill.h"
+#include "platform/win32/TextBox.h"
 
 namespace qvlc::platform::win32 {
 
@@ -1426,7 +1427,12 @@ void Win32Backend::ShowBox(const std::string& caption, const std::string& text, 
     if (runningForm_)
         if (HWND w = PeerWindow(*runningForm_); w && IsWindowVisible(w)) owner = w;
     ++boxesOpen_;
-    MessageBoxW(owner, ToDisplayText(text).c_str(), ToWide(caption).c_str(), type | (owner ? 0 : MB_TASKMODAL));
+    const std::wstring shown = ToDisplayText(text);
+    // A text taller than the screen scrolls in a box of our own, whose OK button stays in reach.
+    if (HFONT font = fonts_.Get(TFont{}, dpi_); TallerThanScreen(shown, font))
+        ShowScrollingBox(owner, ToWide(caption), shown, font, dpi_);
+    else
+        MessageBoxW(owner, shown.c_str(), ToWide(caption).c_str(), type | (owner ? 0 : MB_TASKMODAL));
     --boxesOpen_;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/HostForm.h"
@@ -378,6 +379,78 @@ TEST(Win32Banner, FollowsTheWidthAndWrapsItsText) {
     qvlc::platform::CurrentBackend()->ShowBanner(*form, "");
     EXPECT_EQ(FindWindowExW(window, nullptr, L"QvlcBanner", nullptr), nullptr);
     testing_support::StartTest();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- boxes taller than the screen ----
+
+// What a thread saw of the program's box while it was open, before it pressed OK.
+struct SeenBox {
+    bool found = false;
+    RECT place{};
+    RECT work{};
+    std::wstring text, button;
+    bool scrolls = false;
+};
+
+// A box of a few thousand lines is a window that fits the work area, its whole text in a
+// scrolling edit control and its OK button on the screen; OK closes it and the call returns.
+TEST(Win32TallBox, ScrollsInsideTheScreen) {
+    std::wstring expected;
+    std::string text;
+    for (int i = 1; i <= 3000; ++i) {
+        const std::string line = "native line " + std::to_string(i);
+        text += line + "\r";
+        expected += std::wstring(line.begin(), line.end()) + L"\r\n";
+    }
+    SeenBox seen;
+    std::pair<SeenBox*, DWORD> watched{&seen, GetCurrentThreadId()};
+    HANDLE watcher = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto* s = static_cast<std::pair<SeenBox*, DWORD>*>(p);
+            SeenBox& box = *s->first;
+            for (int i = 0; i < 300 && !box.found; ++i) {
+                Sleep(50);
+                EnumThreadWindows(
+                    s->second,
+                    [](HWND w, LPARAM lp) {
+                        auto& b = *reinterpret_cast<SeenBox*>(lp);
+                        HWND edit = FindWindowExW(w, nullptr, L"EDIT", nullptr);
+                        HWND ok = FindWindowExW(w, nullptr, L"BUTTON", nullptr);
+                        if (!IsWindowVisible(w) || !edit || !ok) return TRUE;
+                        b.found = true;
+                        GetWindowRect(w, &b.place);
+                        MONITORINFO info{};
+                        info.cbSize = sizeof(info);
+                        GetMonitorInfoW(MonitorFromWindow(w, MONITOR_DEFAULTTOPRIMARY), &info);
+                        b.work = info.rcWork;
+                        b.text = WindowText(edit);
+                        b.button = WindowText(ok);
+                        b.scrolls = (GetWindowLongPtrW(edit, GWL_STYLE) & WS_VSCROLL) != 0;
+                        PostMessageW(ok, BM_CLICK, 0, 0);
+                        return FALSE;
+                    },
+                    reinterpret_cast<LPARAM>(&box));
+            }
+            return 0;
+        },
+        &watched, 0, nullptr);
+    ASSERT_NE(watcher, nullptr);
+    qvlc::platform::CurrentBackend()->ShowMessage("Native code", text);
+    WaitForSingleObject(watcher, 20000);
+    CloseHandle(watcher);
+    ASSERT_TRUE(seen.found) << "no box of our own";
+    EXPECT_GE(seen.place.left, seen.work.left);
+    EXPECT_GE(seen.place.top, seen.work.top);
+    EXPECT_LE(seen.place.right, seen.work.right);
+    EXPECT_LE(seen.place.bottom, seen.work.bottom);
+    EXPECT_TRUE(seen.text == expected) << seen.text.size() << " characters of " << expected.size();
+    EXPECT_EQ(seen.button, L"OK");
+    EXPECT_TRUE(seen.scrolls);
 }
 
 }  // namespace
