@@ -10,6 +10,7 @@
 #include "core/Pins.h"
 #include "libs/Libraries.h"
 #include "lsp/Server.h"
+#include "platform/Application.h"
 #include "platform/NativeBackend.h"
 
 int main(int argc, char** argv) {
@@ -23,14 +24,16 @@ int main(int argc, char** argv) {
                 continue;
             }
         } catch (const qvlc::core::PinError& e) {
-            std::fprintf(stderr, "qvlc-lsp: %s\n", e.what());
+            qvlc::platform::WriteStandardError(std::string("qvlc-lsp: ") + e.what() + "\n");
             return 64;
         }
-        std::fprintf(stderr, "qvlc-lsp: unknown argument \"%s\"\nUsage: qvlc-lsp [--pin REFERENCE=VALUE]...\n", arg.c_str());
+        qvlc::platform::WriteStandardError("qvlc-lsp: unknown argument \"" + arg +
+                                           "\"\nUsage: qvlc-lsp [--pin REFERENCE=VALUE]...\n");
         return 64;
     }
     // The protocol's bytes pass unchanged; the standard streams are used by no C code here.
     std::ios::sync_with_stdio(false);
+    qvlc::platform::UseBinaryStandardStreams();
     qvlc::platform::StartNativeBackend(/*hidden=*/true);
     qvlc::lsp::Server server(std::cin, std::cout, std::move(pins));
     const int code = server.Run();

@@ -74,6 +74,7 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) { return os
 void WriteStandardOutput(const std::string& bytes) { os::WriteToStream(stdout, bytes); }
 void WriteStandardError(const std::string& bytes) { os::WriteToStream(stderr, bytes); }
 void AttachParentConsole() { os::AttachParentConsole(); }
+void UseBinaryStandardStreams() { os::UseBinaryStandardStreams(); }
 
 TApplication& Application() {
     static TApplication application;

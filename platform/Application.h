@@ -74,5 +74,8 @@ void WriteStandardOutput(const std::string& bytes);
 void WriteStandardError(const std::string& bytes);
 // A window program started from a console (Windows) writes its output to that console.
 void AttachParentConsole();
+// Standard input and output carry bytes as they are (a protocol's lengths count them): Windows'
+// C run-time would turn CR LF into LF and back.
+void UseBinaryStandardStreams();
 
 }  // namespace qvlc::platform

@@ -80,5 +80,6 @@ void WriteToStream(std::FILE* stream, const std::string& bytes) {
 }
 
 void AttachParentConsole() {}  // a terminal's programs share it already
+void UseBinaryStandardStreams() {}  // no translation to turn off
 
 }  // namespace qvlc::platform::os

@@ -169,6 +169,11 @@ bool HasStandardHandle(DWORD which) {
 
 }  // namespace
 
+void UseBinaryStandardStreams() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
 // A window program gets no console: started from one, it writes to its parent's, unless the
 // parent redirected the stream to a file or a pipe. (The console's shell does not wait for a
 // window program; "start /wait" does, and then gives its exit code.)

@@ -46,6 +46,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 void WriteToStream(std::FILE* stream, const std::string& bytes);
 // A window program started from a console writes its output there (where not redirected).
 void AttachParentConsole();
+// Standard input and output without line-end translation.
+void UseBinaryStandardStreams();
 
 // ---- locale ----
 

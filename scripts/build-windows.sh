@@ -10,7 +10,7 @@ bash scripts/deps.sh g++-mingw-w64-x86-64-posix zip wixl
 jobs=${JOBS:-$(nproc)}   # JOBS=N limits the parallel build and test jobs
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVLC_TESTS=OFF -DQVLC_BENCH=OFF "$@" >/dev/null
-cmake --build build-win -j "$jobs" --target qvlc-inspect qvlc-samples
+cmake --build build-win -j "$jobs" --target qvlc-inspect qvlc-lsp qvlc-samples
 if cmake --build build-win --target help | grep -q '^cmpqvl12'; then
     cmake --build build-win -j "$jobs" --target cmpqvl12
 fi
@@ -27,7 +27,7 @@ done
 # The zip: the programs at the top, their data beside them where they look for it.
 stage=build-win/dist/qvlc
 rm -rf "$stage" && mkdir -p "$stage/res" "$stage/docs" dist
-for exe in cmpqvl12.exe qvlc-inspect.exe; do
+for exe in cmpqvl12.exe qvlc-inspect.exe qvlc-lsp.exe; do
     if [ -f "build-win/bin/$exe" ]; then cp "build-win/bin/$exe" "$stage/"; fi
 done
 x86_64-w64-mingw32-strip "$stage"/*.exe
