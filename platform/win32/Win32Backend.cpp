@@ -29,6 +29,7 @@
 #include "platform/WideText.h"
 #include "platform/WindowLayout.h"
 #include "platform/win32/Banner.h"
+#include "platform/win32/Capture.h"
 #include "platform/win32/Dpi.h"
 #include "platform/win32/MemoFill.h"
 #include "platform/win32/TextBox.h"
@@ -408,6 +409,8 @@ public:
     int Dpi() const { return dpi_; }
     // The form moved to a monitor of another DPI: every control is placed and drawn again.
     void DpiChanged(TForm& form, int dpi);
+    // Writes the form's client area as a PNG file; "" when written, else why not.
+    std::string SaveClientArea(TForm& form, const std::string& path);
     // The banner's letters: the system's 8-point dialog font at the windows' DPI.
     HFONT BannerFont() { return fonts_.Get(TFont{}, dpi_); }
     FontCache& Fonts() { return fonts_; }
@@ -802,8 +805,15 @@ public:
             case WM_ERASEBKGND:
                 result = 1;
                 return true;
-            case WM_PAINT:
-                Paint();
+            case WM_PAINT: {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(hwnd_, &ps);
+                Paint(dc, ps.rcPaint);
+                EndPaint(hwnd_, &ps);
+                return true;
+            }
+            case WM_PRINTCLIENT:
+                Paint(reinterpret_cast<HDC>(wp), {0, 0, SHRT_MAX, SHRT_MAX});
                 return true;
             default:
                 return SurfacePeer::Handle(msg, wp, lp, result);
@@ -811,9 +821,7 @@ public:
     }
 
 private:
-    void Paint() {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
+    void Paint(HDC dc, const RECT& dirty) {
         RECT r;
         GetClientRect(hwnd_, &r);
         FillSolid(dc, r, ToColorRef(panel_.Color()));
@@ -834,8 +842,7 @@ private:
             FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, dark);
             FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, dark);
         }
-        PaintGraphicChildren(dc, ps.rcPaint);
-        EndPaint(hwnd_, &ps);
+        PaintGraphicChildren(dc, dirty);
     }
     TPanel& panel_;
 };
@@ -852,14 +859,25 @@ public:
         SyncCommon();
         InvalidateRect(hwnd_, nullptr, TRUE);
     }
-    bool Handle(UINT msg, WPARAM, LPARAM, LRESULT& result) override {
+    bool Handle(UINT msg, WPARAM wp, LPARAM, LRESULT& result) override {
         if (msg == WM_ERASEBKGND) {
             result = 1;
+            return true;
+        }
+        if (msg == WM_PRINTCLIENT) {
+            Paint(reinterpret_cast<HDC>(wp));
             return true;
         }
         if (msg != WM_PAINT) return false;
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);
+        Paint(dc);
+        EndPaint(hwnd_, &ps);
+        return true;
+    }
+
+private:
+    void Paint(HDC dc) {
         RECT r;
         GetClientRect(hwnd_, &r);
         // Around the icon and through its transparent pixels the parent's face shows.
@@ -870,11 +888,7 @@ public:
             if (image_.Stretch()) size = {r.right - r.left, r.bottom - r.top};
             DrawIconEx(dc, 0, 0, icon, size.cx, size.cy, 0, nullptr, DI_NORMAL);
         }
-        EndPaint(hwnd_, &ps);
-        return true;
     }
-
-private:
     TImage& image_;
 };
 
@@ -932,6 +946,10 @@ public:
             joined += memo_.Line(i);
         }
         fill_.Start(hwnd_, ToDisplayText(joined));
+    }
+    // The whole text at once (a picture of the window shows every line it would).
+    void FillAll() {
+        while (fill_.Pending()) fill_.OnTimer(hwnd_, MemoFill::kTimerId);
     }
     // The rest of a long text follows on the control's timer.
     bool Handle(UINT msg, WPARAM wp, LPARAM, LRESULT& result) override {
@@ -1255,6 +1273,15 @@ bool FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         case WM_PAINT:
             Paint();
             return true;
+        case WM_PRINTCLIENT: {
+            // A picture of the client area: the face, then the labels (the child windows print
+            // themselves).
+            RECT r;
+            GetClientRect(hwnd_, &r);
+            FillSolid(reinterpret_cast<HDC>(wp), r, ToColorRef(form_.Color()));
+            PaintGraphicChildren(reinterpret_cast<HDC>(wp), r);
+            return true;
+        }
         case WM_SIZE:
             if (!ready_ || wp == SIZE_MINIMIZED) return false;
             SafeCall([&] {
@@ -1541,6 +1568,23 @@ void Win32Backend::DpiChanged(TForm& form, int dpi) {
     if (HWND w = PeerWindow(form)) RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
+std::string Win32Backend::SaveClientArea(TForm& form, const std::string& path) {
+    ShowForm(form);
+    HWND window = PeerWindow(form);
+    if (!window) return "the window has no picture";
+    // What the message loop would do before the first frame: the scroll bars and the memos' texts.
+    MSG msg;
+    for (int i = 0; i < 20 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    for (TControl* child : form.Controls())
+        if (auto* memo = dynamic_cast<MemoPeer*>(PeerOf(*child))) memo->FillAll();
+    const ClientPicture picture = CaptureClientArea(window);
+    if (picture.width <= 0 || picture.height <= 0) return "the window has no picture";
+    return WritePng(path, picture) ? std::string() : "the file cannot be written";
+}
+
 void Win32Backend::FillHeldMemos() {
     holdMemoText_ = false;
     const std::vector<MemoPeer*> memos = std::exchange(memosToFill_, {});
@@ -1603,9 +1647,9 @@ void StopNativeBackend() {
     win32::backend.reset();
 }
 
-// Writing PNG files would need an image codec (WIC or GDI+) this build does not link yet.
-std::string SaveClientAreaPicture(TForm&, const std::string&) {
-    return "screenshots are not available in the Windows build";
+std::string SaveClientAreaPicture(TForm& form, const std::string& path) {
+    if (!win32::backend) return "the program has no window system";
+    return win32::backend->SaveClientArea(form, path);
 }
 
 }  // namespace qvlc::platform
