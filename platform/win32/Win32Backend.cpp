@@ -31,6 +31,7 @@
 #include "platform/win32/Banner.h"
 #include "platform/win32/Capture.h"
 #include "platform/win32/Dpi.h"
+#include "platform/win32/FolderWatch.h"
 #include "platform/win32/MemoFill.h"
 #include "platform/win32/TextBox.h"
 
@@ -467,7 +468,9 @@ private:
     HWND ownerWindow_ = nullptr;
     int boxesOpen_ = 0;                     // message boxes and menus open now
     int dpi_ = SystemDpi();                 // pixels per inch of the windows' monitor
-    UINT_PTR watchTimer_ = 0;
+    UINT_PTR watchTimer_ = 0;                 // asks the files once a second where folders are not watched
+    HWND watchWindow_ = nullptr;              // hears the folder watch
+    std::unique_ptr<FolderWatch> folderWatch_;
     std::function<void()> filesChanged_;
     FontCache fonts_;
     IconCache icons_;
@@ -1380,6 +1383,8 @@ Win32Backend::Win32Backend(bool hidden)
 
 Win32Backend::~Win32Backend() {
     if (watchTimer_) KillTimer(nullptr, watchTimer_);
+    folderWatch_.reset();
+    if (watchWindow_) DestroyWindow(watchWindow_);
     DropPeers();
     if (ownerWindow_) DestroyWindow(ownerWindow_);
     if (measureDC_) DeleteDC(measureDC_);
@@ -1612,11 +1617,45 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD) {
 
 
 
-void Win32Backend::WatchFiles(const std::vector<std::string>&, std::function<void()> changed) {
-    // The watcher tells a change by the files' stamps; asking it four times a second keeps a
-    // rebuild within half a second of a save without a change notification per folder.
+// The watch window hears the folder watch's thread; a burst of changes (an editor's save) is one
+// call, 50 ms after the last of them. The watcher tells a change by the files' stamps.
+constexpr wchar_t kWatchClass[] = L"QvlcWatch";
+constexpr UINT kFolderChangedMessage = WM_APP + 2;
+constexpr UINT_PTR kSettleTimer = 1;
+
+LRESULT CALLBACK WatchWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kFolderChangedMessage) {
+        SetTimer(hwnd, kSettleTimer, 50, nullptr);
+        return 0;
+    }
+    if (msg == WM_TIMER && wp == kSettleTimer) {
+        KillTimer(hwnd, kSettleTimer);
+        if (backend) backend->CallFilesChanged();
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void Win32Backend::WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) {
     filesChanged_ = std::move(changed);
-    if (!watchTimer_) watchTimer_ = SetTimer(nullptr, 0, 250, WatchTick);
+    if (!watchWindow_) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = WatchWindowProc;
+        wc.hInstance = instance_;
+        wc.lpszClassName = kWatchClass;
+        RegisterClassExW(&wc);
+        watchWindow_ = CreateWindowExW(0, kWatchClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance_, nullptr);
+        folderWatch_ = std::make_unique<FolderWatch>(watchWindow_, kFolderChangedMessage);
+    }
+    // A folder the system cannot watch (a full set of waits, a share without notifications) is
+    // asked about once a second instead.
+    const bool watched = folderWatch_->Watch(paths);
+    if (!watched && !watchTimer_) watchTimer_ = SetTimer(nullptr, 0, 1000, WatchTick);
+    if (watched && watchTimer_) {
+        KillTimer(nullptr, watchTimer_);
+        watchTimer_ = 0;
+    }
 }
 
 void Win32Backend::CallFilesChanged() {
