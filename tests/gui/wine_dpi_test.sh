@@ -8,19 +8,14 @@ set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
 winbin=$(cd "$1" && pwd) hostbin=$(cd "$2" && pwd) src=$(cd "$3" && pwd) out=$4
 mkdir -p "$out" && out=$(cd "$out" && pwd)
-export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-if [ -z "${WINEPREFIX:-}" ]; then
-    export WINEPREFIX=$out/wineprefix
-    wineserver -p
-    trap 'wineserver -k 2>/dev/null || true' EXIT
-fi
+. "$src/tests/gui/wine_prefix.sh"
 key='HKCU\Control Panel\Desktop'
 before=$(wine reg query "$key" /v LogPixels 2>/dev/null | tr -d '\r' | awk '/LogPixels/ {print $NF}' || true)
 restore() {
     if [ -n "$before" ]; then wine reg add "$key" /v LogPixels /t REG_DWORD /d "$((before))" /f >/dev/null 2>&1
     else wine reg delete "$key" /v LogPixels /f >/dev/null 2>&1 || true; fi
 }
-trap 'restore; [ -z "${stop_server:-}" ] || wineserver -k 2>/dev/null || true' EXIT
+trap 'restore; stop_own_wineserver' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
 # Runs the script at a DPI; leaves the client area's size in $w $h and its picture in dpiDPI.png.

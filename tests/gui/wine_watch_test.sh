@@ -7,12 +7,7 @@ set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
 winbin=$(cd "$1" && pwd) hostbin=$(cd "$2" && pwd) out=$3
 rm -rf "$out" && mkdir -p "$out/w" && out=$(cd "$out" && pwd)
-export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-if [ -z "${WINEPREFIX:-}" ]; then
-    export WINEPREFIX=$out/wineprefix
-    wineserver -p
-    trap 'wineserver -k 2>/dev/null || true' EXIT
-fi
+. "$(dirname "$0")/wine_prefix.sh"
 fail() { echo "FAILED: $*"; kill -9 "$pid" 2>/dev/null || true; exit 1; }
 script() {  # TITLE [BROKEN]
     cat > "$out/w/w.qvs.new" <<QVS

@@ -11,12 +11,7 @@ set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
 src=$(cd "$1" && pwd) winbuild=$(cd "$2" && pwd) hostbin=$(cd "$3" && pwd) out=$4
 mkdir -p "$out" && out=$(cd "$out" && pwd)
-export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-if [ -z "${WINEPREFIX:-}" ]; then
-    export WINEPREFIX=$out/wineprefix
-    wineserver -p
-    trap 'wineserver -k 2>/dev/null || true' EXIT
-fi
+. "$src/tests/gui/wine_prefix.sh"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$winbuild/CMakeCache.txt")
 msi=$src/dist/qvlc-$version-x64.msi
 [ -f "$msi" ] || { echo "FAILED: no $msi (scripts/build-windows.sh makes it)"; exit 1; }

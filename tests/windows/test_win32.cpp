@@ -63,6 +63,26 @@ template <class Done> void PumpUntil(Done done, DWORD limitMs) {
     }
 }
 
+// A fresh test session's host form of a client size with a memo, shown (on the hidden backend);
+// the form's window is the memo's parent.
+struct ShownForm {
+    TForm1* form;
+    TMemo* memo;
+    HWND window;
+};
+ShownForm ShowFormWithMemo(int clientWidth, int clientHeight) {
+    testing_support::StartTest();
+    auto* form = new TForm1(nullptr);
+    testing_support::TestSession().objects.hostForm = form;
+    form->SetClientWidth(clientWidth);
+    form->SetClientHeight(clientHeight);
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    form->Show();
+    HWND edit = FindChildOfClass(L"EDIT");
+    return {form, memo, edit ? GetParent(edit) : nullptr};
+}
+
 class Win32MemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -289,18 +309,10 @@ int FontHeight(HWND window) {
 // The form moved to a monitor of twice the DPI: its client area, its memo and the memo's letters
 // become twice as large, and the model keeps the script's units; back at 96 DPI, all is as before.
 TEST(Win32Dpi, FormIsLaidOutAgainOnDpiChange) {
-    testing_support::StartTest();
-    auto* form = new TForm1(nullptr);
-    testing_support::TestSession().objects.hostForm = form;
-    form->SetClientWidth(300);
-    form->SetClientHeight(200);
-    auto* memo = new TMemo(form);
-    memo->SetParent(form);
+    const auto [form, memo, window] = ShowFormWithMemo(300, 200);
+    ASSERT_NE(window, nullptr);
     memo->SetBounds(10, 20, 150, 80);
-    form->Show();
     HWND edit = FindChildOfClass(L"EDIT");
-    ASSERT_NE(edit, nullptr);
-    HWND window = GetParent(edit);
     const auto clientOf = [](HWND w) {
         RECT r{};
         GetClientRect(w, &r);
@@ -348,15 +360,7 @@ namespace {
 // The banner spans the client area at every width and wraps its text: a long error takes more
 // lines in a narrow window, fewer once the window is widened, and all of it stays readable.
 TEST(Win32Banner, FollowsTheWidthAndWrapsItsText) {
-    testing_support::StartTest();
-    auto* form = new TForm1(nullptr);
-    testing_support::TestSession().objects.hostForm = form;
-    form->SetClientWidth(300);
-    form->SetClientHeight(200);
-    auto* memo = new TMemo(form);
-    memo->SetParent(form);
-    form->Show();
-    HWND window = GetParent(FindChildOfClass(L"EDIT"));
+    const auto [form, memo, window] = ShowFormWithMemo(300, 200);
     ASSERT_NE(window, nullptr);
     std::string error = "w.qvs:12: error:";
     for (int i = 0; i < 30; ++i) error += " word" + std::to_string(i);
