@@ -132,7 +132,7 @@ public:
         for (auto& entry : fonts_) DeleteObject(entry.second);
     }
     // Font sizes are points at 96 pixels per inch (the script's units), drawn at a screen's DPI;
-    // texts are measured at 96.
+    // texts are measured in the font as the screen shows it.
     HFONT Get(const TFont& font, int dpi = kBaseDpi) {
         const int points = font.size > 0 ? font.size : 8;
         auto key = std::make_tuple(font.name, points, dpi);
@@ -1468,8 +1468,11 @@ void Win32Backend::ShowBox(const std::string& caption, const std::string& text, 
     --boxesOpen_;
 }
 
+// Texts are measured in the font the screen shows them in, and the size given back in script
+// units, rounded up: a font at twice the DPI is not exactly twice as wide, and a label sized by
+// its text must not cut its last letters.
 void Win32Backend::MeasureText(const TFont& font, const std::string& text, int& width, int& height) {
-    SelectObject(measureDC_, fonts_.Get(font));
+    SelectObject(measureDC_, fonts_.Get(font, dpi_));
     TEXTMETRICW metrics{};
     GetTextMetricsW(measureDC_, &metrics);
     long long widest = 0, lines = 0;
@@ -1480,8 +1483,9 @@ void Win32Backend::MeasureText(const TFont& font, const std::string& text, int& 
         DrawTextW(measureDC_, line.data(), static_cast<int>(line.size()), &r, kCaptionFormat | DT_CALCRECT);
         widest = std::max<long long>(widest, r.right - r.left);
     }
-    width = static_cast<int>(std::min(widest, kMaxControlSize));
-    height = static_cast<int>(std::min(lines * metrics.tmHeight, kMaxControlSize));
+    const auto units = [this](long long pixels) { return (pixels * kBaseDpi + dpi_ - 1) / dpi_; };
+    width = static_cast<int>(std::min(units(widest), kMaxControlSize));
+    height = static_cast<int>(std::min(units(lines * metrics.tmHeight), kMaxControlSize));
 }
 
 TMenuItem* Win32Backend::PopupMenu(TPopupMenu& menu, int x, int y) {
