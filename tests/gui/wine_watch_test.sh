@@ -70,8 +70,9 @@ echo "banner pixels after a broken save: $banner"
 script third
 third=$(window_named third) || fail "the fixed script did not rebuild the window"
 echo "rebuilt after the fix"
-# FIXME: the window of the broken save stays on the screen after the fix (its DestroyWindow does
-# not return; the Windows build before the folder watch did the same), so the program is ended
-# here rather than closed.
+# FIXME: after a broken save and its fix the program hangs (the reload's replaced session, deleted
+# at app/Watch.cpp's "session_ = std::move(...)", deletes a form whose DestroyWindow never
+# returns; the Windows build before the folder watch did the same), so the program is ended here
+# rather than closed.
 kill -9 "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
