@@ -6,6 +6,7 @@
 #include "app/Driver.h"
 #include "libs/Libraries.h"
 #include "platform/Files.h"
+#include "platform/Application.h"
 
 namespace qvlc::app {
 
@@ -110,7 +111,10 @@ void ReadScript(Program program, const std::vector<std::string>& rest, bool afte
     }
 }
 
-void Print(std::FILE* to, const std::string& text) { std::fwrite(text.data(), 1, text.size(), to); }
+void Print(std::FILE* to, const std::string& text) {
+    if (to == stdout) platform::WriteStandardOutput(text);
+    else platform::WriteStandardError(text);
+}
 
 }  // namespace
 

@@ -29,7 +29,7 @@ Stamps StampsOf(const std::set<std::string>& files) {
     return stamps;
 }
 
-void WriteLine(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void WriteLine(const std::string& line) { platform::WriteStandardError(line + "\n"); }
 
 // One load of the script, with its own session (and the session's host form).
 struct Attempt {

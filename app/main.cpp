@@ -37,6 +37,8 @@ int RunProgram(const qvlc::app::CommandLine& commandLine) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Started from a console, the window program prints its usage, version and messages there.
+    qvlc::platform::AttachParentConsole();
     // The command line is the script's alone; the window system is given none of it.
     const qvlc::app::CommandLine commandLine = qvlc::app::ReadCommandLine(
         qvlc::app::Program::kViewer, qvlc::platform::CommandLineArguments(argc, argv));

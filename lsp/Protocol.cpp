@@ -1,5 +1,6 @@
 #include "lsp/Protocol.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <optional>
@@ -137,11 +138,23 @@ std::string PathFromUri(std::string_view uri) {
             path += uri[i];
         }
     }
+#ifdef _WIN32
+    // "file:///C:/dir/a.qvs" (or "file:///c%3A/dir/a.qvs") names "C:/dir/a.qvs".
+    if (path.size() >= 3 && path[0] == '/' && std::isalpha(static_cast<unsigned char>(path[1])) && path[2] == ':')
+        path.erase(0, 1);
+#endif
     return path;
 }
 
 std::string UriFromPath(std::string_view path) {
     std::string uri(kFileScheme);
+#ifdef _WIN32
+    // "C:\dir\a.qvs" is "file:///C%3A/dir/a.qvs", as editors on Windows write it.
+    std::string slashed(path);
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    if (slashed.size() >= 2 && slashed[1] == ':') slashed.insert(0, 1, '/');
+    path = slashed;
+#endif
     for (char c : path) {
         if (IsUnreserved(static_cast<unsigned char>(c))) {
             uri += c;

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     if (const auto exitCode = qvlc::app::AnswerCommandLine(Program::kServer, commandLine)) return *exitCode;
     // The protocol's bytes pass unchanged; the standard streams are used by no C code here.
     std::ios::sync_with_stdio(false);
+    qvlc::platform::UseBinaryStandardStreams();
     qvlc::platform::StartNativeBackend(/*hidden=*/true);
     qvlc::lsp::Server server(std::cin, std::cout, std::move(commandLine.pins));
     const int code = server.Run();

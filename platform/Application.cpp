@@ -56,7 +56,10 @@ void TApplication::HandleException(const Exception& e) { ShowMessage(e.Message()
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) { return os::CommandLineArguments(argc, argv); }
 
-void WriteStandardOutput(const std::string& bytes) { os::WriteStandardOutput(bytes); }
+void WriteStandardOutput(const std::string& bytes) { os::WriteToStream(stdout, bytes); }
+void WriteStandardError(const std::string& bytes) { os::WriteToStream(stderr, bytes); }
+void AttachParentConsole() { os::AttachParentConsole(); }
+void UseBinaryStandardStreams() { os::UseBinaryStandardStreams(); }
 
 TApplication& Application() {
     static TApplication application;

@@ -52,7 +52,14 @@ TPicture LoadIconFile(const std::string& path);
 // The program's command line after its own name, as bytes the script layer reads: Windows keeps it
 // as UTF-16 and gives it here as UTF-8, Linux as it came.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
-// Writes bytes to standard output as they are (Windows would turn each line feed into CR LF).
+// Writes bytes to standard output or standard error as they are (Windows would turn each line feed
+// into CR LF); a Windows console is given them as text (UTF-16).
 void WriteStandardOutput(const std::string& bytes);
+void WriteStandardError(const std::string& bytes);
+// A window program started from a console (Windows) writes its output to that console.
+void AttachParentConsole();
+// Standard input and output carry bytes as they are (a protocol's lengths count them): Windows'
+// C run-time would turn CR LF into LF and back.
+void UseBinaryStandardStreams();
 
 }  // namespace qvlc::platform

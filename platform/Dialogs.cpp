@@ -1,6 +1,9 @@
 #include "platform/Dialogs.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "platform/Application.h"
@@ -12,11 +15,7 @@ namespace qvlc::platform {
 namespace {
 MessageRecorder recorder;  // the innermost MessageRecording's, if any
 
-void WriteLine(std::string line) {
-    line += "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
+void WriteLine(std::string line) { WriteStandardError(line + "\n"); }
 
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 }  // namespace
@@ -25,8 +24,23 @@ MessageRecording::MessageRecording(MessageRecorder r) : previous_(std::exchange(
 
 MessageRecording::~MessageRecording() { recorder = std::move(previous_); }
 
+namespace {
+
+// The program's name as its lines start: the executable's file name without a Windows ".exe".
+std::string ProgramName() {
+    std::string name = ExtractFileName(ExecutablePath());
+    constexpr std::string_view kExe = ".exe";
+    if (name.size() > kExe.size() &&
+        std::equal(kExe.begin(), kExe.end(), name.end() - static_cast<long>(kExe.size()),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+        name.resize(name.size() - kExe.size());
+    return name;
+}
+
+}  // namespace
+
 std::string TerminalLine(const std::string& where, const std::string& text) {
-    std::string line = (where.empty() ? ExtractFileName(ExecutablePath()) : where) + ": ";
+    std::string line = (where.empty() ? ProgramName() : where) + ": ";
     for (size_t i = 0; i < text.size(); ++i) {
         if (!IsBreak(text[i])) {
             line += text[i];

@@ -84,9 +84,12 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
-void WriteStandardOutput(const std::string& bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
+void WriteToStream(std::FILE* stream, const std::string& bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
 }
+
+void AttachParentConsole() {}  // a terminal's programs share it already
+void UseBinaryStandardStreams() {}  // no translation to turn off
 
 }  // namespace qvlc::platform::os

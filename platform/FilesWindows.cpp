@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "platform/Os.h"
@@ -147,12 +149,56 @@ std::vector<std::string> CommandLineArguments(int, char**) {
     return args;
 }
 
-void WriteStandardOutput(const std::string& bytes) {
-    std::fflush(stdout);
-    const int previous = _setmode(_fileno(stdout), _O_BINARY);
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
-    if (previous != -1) _setmode(_fileno(stdout), previous);
+// A console shows UTF-16 text written with WriteConsoleW; bytes written to it would be read in the
+// console's code page (mojibake for anything but ASCII). Pipes and files get the UTF-8 bytes, as
+// they are (no CR before each LF). The stream's standard handle is written to, which is the C
+// run-time's too, or the console a window program attached to.
+void WriteToStream(std::FILE* stream, const std::string& bytes) {
+    std::fflush(stream);
+    const HANDLE handle = GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (!handle || handle == INVALID_HANDLE_VALUE) return;
+    DWORD mode = 0;
+    const bool console = GetConsoleMode(handle, &mode) != 0;
+    const std::wstring text = console ? ToWide(bytes) : std::wstring();
+    const size_t total = console ? text.size() : bytes.size();
+    for (size_t done = 0; done < total;) {
+        DWORD written = 0;
+        const auto part = static_cast<DWORD>(std::min<size_t>(total - done, 8192));
+        const BOOL ok = console ? WriteConsoleW(handle, text.data() + done, part, &written, nullptr)
+                                : WriteFile(handle, bytes.data() + done, part, &written, nullptr);
+        if (!ok || written == 0) break;
+        done += written;
+    }
+}
+
+namespace {
+
+// Whether a standard handle leads somewhere (a console, a file or a pipe the parent gave).
+bool HasStandardHandle(DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+void UseBinaryStandardStreams() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
+// A window program gets no console: started from one, it writes to its parent's, unless the
+// parent redirected the stream to a file or a pipe. (The console's shell does not wait for a
+// window program; "start /wait" does, and then gives its exit code.)
+void AttachParentConsole() {
+    const bool out = HasStandardHandle(STD_OUTPUT_HANDLE), err = HasStandardHandle(STD_ERROR_HANDLE);
+    if (out && err) return;
+    // Already given one (Wine attaches window programs to their parent's console): its screen.
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return;
+    const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (screen == INVALID_HANDLE_VALUE) return;
+    if (!out) SetStdHandle(STD_OUTPUT_HANDLE, screen);
+    if (!err) SetStdHandle(STD_ERROR_HANDLE, screen);
 }
 
 }  // namespace qvlc::platform::os

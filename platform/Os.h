@@ -46,8 +46,13 @@ std::string NativePath(const std::string& path);
 
 // The program's arguments after its own name (see CommandLineArguments in Application.h).
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
-// Writes bytes to standard output without any line-end translation.
-void WriteStandardOutput(const std::string& bytes);
+// Writes bytes to standard output or standard error (stream) without any line-end translation;
+// to a console as its characters (the script's bytes read as text), elsewhere as the bytes.
+void WriteToStream(std::FILE* stream, const std::string& bytes);
+// A window program started from a console writes its output there (where not redirected).
+void AttachParentConsole();
+// Standard input and output without line-end translation.
+void UseBinaryStandardStreams();
 
 // ---- locale ----
 

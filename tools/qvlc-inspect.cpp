@@ -21,7 +21,7 @@ bool WriteScreenshot(const qvlc::core::Session& session, const std::string& path
     qvlc::platform::TForm* form = session.hostForm.get();
     const std::string why = form ? qvlc::platform::SaveClientAreaPicture(*form, path) : "there is no window";
     if (why.empty()) return true;
-    std::fprintf(stderr, "qvlc-inspect: the screenshot cannot be written to \"%s\": %s\n", path.c_str(), why.c_str());
+    qvlc::platform::WriteStandardError("qvlc-inspect: the screenshot cannot be written to \"" + path + "\": " + why + "\n");
     return false;
 }
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     qvlc::platform::WriteStandardOutput(report);
     if (!commandLine.screenshot.empty()) {
         // A failed start-up shows no window, so there is nothing to photograph.
-        if (!started) std::fputs("qvlc-inspect: no screenshot: the script failed at start-up\n", stderr);
+        if (!started) qvlc::platform::WriteStandardError("qvlc-inspect: no screenshot: the script failed at start-up\n");
         else if (!WriteScreenshot(session, commandLine.screenshot) && exitCode == 0) exitCode = 1;
     }
     qvlc::platform::StopNativeBackend();

@@ -14,6 +14,7 @@
 #include <climits>
 #include <exception>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -25,12 +26,19 @@
 #include "platform/Caption.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/MemoHold.h"
 #include "platform/NativeBackend.h"
 #include "platform/Peers.h"
 #include "platform/WideText.h"
 #include "platform/WindowLayout.h"
 #include "platform/WindowlessSurface.h"
+#include "platform/win32/Banner.h"
+#include "platform/win32/Capture.h"
+#include "platform/win32/Dpi.h"
+#include "platform/win32/FolderWatch.h"
+#include "platform/win32/MemoFill.h"
+#include "platform/win32/TextBox.h"
 #include "platform/win32/Win32Accessible.h"
 #include "platform/win32/Win32DesignLayer.h"
 
@@ -100,13 +108,14 @@ public:
     ~FontCache() {
         for (auto& entry : fonts_) DeleteObject(entry.second);
     }
-    // Font sizes are points at 96 pixels per inch, whatever the screen reports.
-    HFONT Get(const TFont& font) {
+    // Font sizes are points at 96 pixels per inch (the script's units), drawn at a screen's DPI;
+    // texts are measured in the font as the screen shows it.
+    HFONT Get(const TFont& font, int dpi = kBaseDpi) {
         const int points = font.size > 0 ? font.size : 8;
-        auto key = std::make_pair(font.name, points);
+        auto key = std::make_tuple(font.name, points, dpi);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
-        const int pixels = std::max(1, (points * 96 + 36) / 72);
+        const int pixels = std::max(1, (points * dpi + 36) / 72);
         HFONT made = CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                                  ToWide(font.name).c_str());
@@ -115,7 +124,7 @@ public:
     }
 
 private:
-    std::map<std::pair<std::string, int>, HFONT> fonts_;
+    std::map<std::tuple<std::string, int, int>, HFONT> fonts_;
 };
 
 // A system icon and its size, destroyed with it.
@@ -145,9 +154,12 @@ private:
     SIZE size_{0, 0};
 };
 
-DrawnIcon MakeIcon(const std::string& data, int wanted) {
+// The image nearest to 32 x 32 script units at a DPI, drawn at its own size in script units.
+constexpr int kImageIconSize = 32;
+DrawnIcon MakeIcon(const std::string& data, int dpi) {
     std::vector<IconEntry> entries;
     if (!ReadIconDirectory(data, entries)) return {};
+    const int wanted = ScaleToDpi(kImageIconSize, dpi);
     const size_t best = ChooseIconImage(entries, wanted, wanted,
                                         [](const IconEntry& e) { return IconSize{e.width, e.height}; });
     if (best >= entries.size() || entries[best].size > static_cast<size_t>(INT_MAX)) return {};
@@ -156,12 +168,11 @@ DrawnIcon MakeIcon(const std::string& data, int wanted) {
     auto* bytes = reinterpret_cast<PBYTE>(const_cast<char*>(data.data() + e.offset));
     HICON icon = CreateIconFromResourceEx(bytes, static_cast<DWORD>(e.size), TRUE, 0x00030000, e.width, e.height,
                                           LR_DEFAULTCOLOR);
-    return {icon, {e.width, e.height}};
+    return {icon, {ScaleToDpi(e.width, dpi), ScaleToDpi(e.height, dpi)}};
 }
 
-// The application's icon as the image controls draw it, at 32 x 32.
+// The application's icon as the image controls draw it, keyed by the DPI it is drawn at.
 using IconCache = platform::IconCache<DrawnIcon, int>;
-constexpr int kImageIconSize = 32;
 
 // ---- peers ----
 
@@ -204,13 +215,15 @@ GraphicPeer* GraphicPeerOf(const TControl& control) {
     return peer ? peer->AsGraphic() : nullptr;
 }
 
-// Where a control lies in its parent's window.
-RECT PlaceOf(const TControl& control) {
+// Where a control lies in its parent's window, in pixels at a DPI: its edges are scaled, so
+// controls that meet in the script meet on the screen.
+RECT PlaceOf(const TControl& control, int dpi) {
     POINT origin{0, 0};
     if (control.Parent())
         if (const Win32Peer* parent = PeerOf(*control.Parent())) origin = parent->ChildOrigin(control);
-    const LONG left = control.Left() + origin.x, top = control.Top() + origin.y;
-    return {left, top, left + control.Width(), top + control.Height()};
+    const int left = control.Left() + origin.x, top = control.Top() + origin.y;
+    return {ScaleToDpi(left, dpi), ScaleToDpi(top, dpi), ScaleToDpi(left + control.Width(), dpi),
+            ScaleToDpi(top + control.Height(), dpi)};
 }
 
 // Children of windowed controls: graphic ones (drawn on the parent) below, windowed ones above,
@@ -281,7 +294,7 @@ public:
     GraphicPeer* AsGraphic() override { return this; }
     void Sync() override;
     // Follows the parent's scrolled content; the parent repaints itself as a whole.
-    void Place() { WindowlessChild::Place(ToSurfaceRect(PlaceOf(Model()))); }
+    void Place();
     // The area on the parent's window; empty while the control is hidden.
     RECT ShownArea() const { return ToRect(Area()); }
     const std::wstring& Tip() const { return tip_; }
@@ -364,6 +377,14 @@ public:
     // Removes every peer from the model and destroys the windows, before the backend goes.
     void DropPeers();
     TForm* RunningForm() const { return runningForm_; }
+    // The DPI the windows are drawn at: the form's monitor's (one form is shown at a time).
+    int Dpi() const { return dpi_; }
+    // The form moved to a monitor of another DPI: every control is placed and drawn again.
+    void DpiChanged(TForm& form, int dpi);
+    // Writes the form's client area as a PNG file; "" when written, else why not.
+    std::string SaveClientArea(TForm& form, const std::string& path);
+    // The banner's letters: the system's 8-point dialog font at the windows' DPI.
+    HFONT BannerFont() { return fonts_.Get(TFont{}, dpi_); }
     FontCache& Fonts() { return fonts_; }
     IconCache& Icons() { return icons_; }
     HINSTANCE Instance() const { return instance_; }
@@ -436,7 +457,10 @@ private:
     OleApi ole_;                            // COM and oleacc, loaded when a client first asks
     bool focusByKeyboard_ = false;          // set while Tab or an accelerator moves the focus
     std::unordered_set<const TForm*> designed_;  // forms under a design layer, which takes their keys
-    UINT_PTR watchTimer_ = 0;
+    int dpi_ = SystemDpi();                 // pixels per inch of the windows' monitor
+    UINT_PTR watchTimer_ = 0;               // asks the files once a second where folders are not watched
+    HWND watchWindow_ = nullptr;            // hears the folder watch
+    std::unique_ptr<FolderWatch> folderWatch_;
     std::function<void()> filesChanged_;
     FontCache fonts_;
     IconCache icons_;
@@ -581,7 +605,7 @@ void WindowPeer::SyncCommon() {
     const TControl& control = Model();
     tip_ = control.ShowHint() ? ToDisplayText(control.Hint()) : std::wstring();
     bool moved = false;
-    const RECT r = PlaceOf(control);
+    const RECT r = PlaceOf(control, backend_.Dpi());
     if (!EqualRect(&r, &placed_)) {
         MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
         placed_ = r;
@@ -608,10 +632,12 @@ void GraphicPeer::Sync() {
     const TControl& control = Model();
     NotifyAccessibleChange(backend_, control);
     tip_ = control.ShowHint() ? ToDisplayText(control.Hint()) : std::wstring();
-    if (!Follow(ToSurfaceRect(PlaceOf(control)))) return;
+    if (!Follow(ToSurfaceRect(PlaceOf(control, backend_.Dpi())))) return;
     if (control.Parent())
         if (Win32Peer* parent = PeerOf(*control.Parent())) parent->ChildMoved();
 }
+
+void GraphicPeer::Place() { WindowlessChild::Place(ToSurfaceRect(PlaceOf(Model(), backend_.Dpi()))); }
 
 bool GraphicPeer::PointerInside() const {
     const auto* surfacePeer = static_cast<const SurfacePeer*>(Surface());
@@ -676,9 +702,9 @@ void SurfacePeer::ObservePointer(UINT msg, LPARAM lp) {
 // ---- labels ----
 
 // Draws a label's face and caption, the origin at the label's top-left corner.
-void PaintLabel(HDC dc, const TLabel& label, SIZE size, FontCache& fonts) {
+void PaintLabel(HDC dc, const TLabel& label, SIZE size, FontCache& fonts, int dpi) {
     if (!label.Transparent()) FillSolid(dc, {0, 0, size.cx, size.cy}, ToColorRef(label.Color()));
-    SelectObject(dc, fonts.Get(label.Font()));
+    SelectObject(dc, fonts.Get(label.Font(), dpi));
     SetTextColor(dc, ToColorRef(label.Font().color));
     SetBkMode(dc, TRANSPARENT);
     TEXTMETRICW metrics{};
@@ -698,7 +724,7 @@ public:
         : GraphicPeer(backend, label, surface), label_(label) {}
     void Paint(HDC dc) const override {
         const RECT area = ShownArea();
-        PaintLabel(dc, label_, {area.right - area.left, area.bottom - area.top}, backend_.Fonts());
+        PaintLabel(dc, label_, {area.right - area.left, area.bottom - area.top}, backend_.Fonts(), backend_.Dpi());
     }
 
 private:
@@ -734,8 +760,15 @@ public:
             case WM_ERASEBKGND:
                 result = 1;
                 return true;
-            case WM_PAINT:
-                Paint();
+            case WM_PAINT: {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(hwnd_, &ps);
+                Paint(dc, ps.rcPaint);
+                EndPaint(hwnd_, &ps);
+                return true;
+            }
+            case WM_PRINTCLIENT:
+                Paint(reinterpret_cast<HDC>(wp), {0, 0, SHRT_MAX, SHRT_MAX});
                 return true;
             case WM_GETOBJECT:
                 result = AnswerGetObject(backend_, hwnd_, wp, lp);
@@ -767,9 +800,7 @@ public:
     }
 
 private:
-    void Paint() {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
+    void Paint(HDC dc, const RECT& dirty) {
         RECT r;
         GetClientRect(hwnd_, &r);
         FillSolid(dc, r, ToColorRef(panel_.Color()));
@@ -790,7 +821,7 @@ private:
             FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, dark);
             FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, dark);
         }
-        PaintGraphicChildren(dc, ps.rcPaint);
+        PaintGraphicChildren(dc, dirty);
         // The keyboard's focus shows as a dotted frame inside the panel's edge, once the keyboard
         // is in use (a window that opens with the focus on the panel shows none yet).
         if (GetFocus() == hwnd_ && focusMark_) {
@@ -799,7 +830,6 @@ private:
             InflateRect(&mark, -1, -1);
             DrawFocusRect(dc, &mark);
         }
-        EndPaint(hwnd_, &ps);
     }
     void Press() {
         if (panel_.OnPress) SafeCall(panel_.OnPress);
@@ -820,30 +850,37 @@ public:
         SyncCommon();
         InvalidateRect(hwnd_, nullptr, TRUE);
     }
-    bool Handle(UINT msg, WPARAM, LPARAM, LRESULT& result) override {
+    bool Handle(UINT msg, WPARAM wp, LPARAM, LRESULT& result) override {
         if (msg == WM_ERASEBKGND) {
             result = 1;
+            return true;
+        }
+        if (msg == WM_PRINTCLIENT) {
+            Paint(reinterpret_cast<HDC>(wp));
             return true;
         }
         if (msg != WM_PAINT) return false;
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);
-        RECT r;
-        GetClientRect(hwnd_, &r);
-        // Around the icon and through its transparent pixels the parent's face shows.
-        const TControl* parent = image_.Parent();
-        FillSolid(dc, r, ToColorRef(parent ? parent->Color() : clBtnFace));
-        const DrawnIcon& icon = backend_.Icons().Get(image_.Picture().Data(), kImageIconSize, MakeIcon);
-        if (HICON handle = icon.Handle()) {
-            SIZE size = icon.Size();
-            if (image_.Stretch()) size = {r.right - r.left, r.bottom - r.top};
-            DrawIconEx(dc, 0, 0, handle, size.cx, size.cy, 0, nullptr, DI_NORMAL);
-        }
+        Paint(dc);
         EndPaint(hwnd_, &ps);
         return true;
     }
 
 private:
+    void Paint(HDC dc) {
+        RECT r;
+        GetClientRect(hwnd_, &r);
+        // Around the icon and through its transparent pixels the parent's face shows.
+        const TControl* parent = image_.Parent();
+        FillSolid(dc, r, ToColorRef(parent ? parent->Color() : clBtnFace));
+        const DrawnIcon& icon = backend_.Icons().Get(image_.Picture().Data(), backend_.Dpi(), MakeIcon);
+        if (HICON handle = icon.Handle()) {
+            SIZE size = icon.Size();
+            if (image_.Stretch()) size = {r.right - r.left, r.bottom - r.top};
+            DrawIconEx(dc, 0, 0, handle, size.cx, size.cy, 0, nullptr, DI_NORMAL);
+        }
+    }
     TImage& image_;
 };
 
@@ -869,7 +906,7 @@ public:
             if (!hwnd_) return;
         }
         SyncCommon();
-        HFONT font = backend_.Fonts().Get(memo_.Font());
+        HFONT font = backend_.Fonts().Get(memo_.Font(), backend_.Dpi());
         if (font != font_) {
             font_ = font;
             SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -891,19 +928,29 @@ public:
     void FillText() {
         if (!hwnd_ || memo_.Revision() == shownRevision_) return;
         shownRevision_ = memo_.Revision();
+        // The lines are read in place, one pass over the text: a copy of the lines per line made
+        // a memo of tens of thousands of lines take minutes.
+        const size_t count = memo_.LineCount();
         std::string joined;
-        size_t length = 0;
-        for (const auto& line : memo_.Lines()) length += line.size() + 2;
-        joined.reserve(length);
-        for (size_t i = 0; i < memo_.Lines().size(); ++i) {
+        joined.reserve(memo_.Text().size());
+        for (size_t i = 0; i < count; ++i) {
             if (i) joined += "\r\n";
-            joined += memo_.Lines()[i];
+            joined += memo_.Line(i);
         }
-        SetWindowTextW(hwnd_, ToDisplayText(joined).c_str());
+        fill_.Start(hwnd_, ToDisplayText(joined));
     }
-    // Tab moves the focus on (the message loop does it); the edit control types no tab. A reader
-    // that asks the edit control itself hears the memo's name and hint.
+    // The whole text at once (a picture of the window shows every line it would).
+    void FillAll() {
+        while (fill_.Pending()) fill_.OnTimer(hwnd_, MemoFill::kTimerId);
+    }
+    // The rest of a long text follows on the control's timer. Tab moves the focus on (the message
+    // loop does it); the edit control types no tab. A reader that asks the edit control itself
+    // hears the memo's name and hint.
     bool Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
+        if (msg == WM_TIMER && fill_.OnTimer(hwnd_, wp)) {
+            result = 0;
+            return true;
+        }
         if (msg == WM_GETOBJECT) {
             result = AnswerGetObject(backend_, hwnd_, wp, lp);
             return result != 0;
@@ -942,6 +989,7 @@ private:
 
     TMemo& memo_;
     HWND parent_;
+    MemoFill fill_;
     bool wrapped_ = true;
     HFONT font_ = nullptr;
     HBRUSH brush_ = nullptr;
@@ -1087,12 +1135,21 @@ void FormPeer::SyncFrame() {
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         frameStyle_ = form_.BorderStyle();
     }
-    // The model's client size is the window's; the frame is the system's.
+    // The model's client size is the window's, scaled to the screen's DPI; the frame is the system's.
+    const int dpi = backend_.Dpi();
+    const int width = ScaleToDpi(form_.ClientWidth(), dpi), height = ScaleToDpi(form_.ClientHeight(), dpi);
     RECT client{};
     GetClientRect(hwnd_, &client);
-    if (client.right == form_.ClientWidth() && client.bottom == form_.ClientHeight()) return;
-    RECT outer{0, 0, form_.ClientWidth(), form_.ClientHeight()};
-    AdjustWindowRectEx(&outer, frame.style, FALSE, frame.exStyle);
+    if (client.right == width && client.bottom == height) return;
+    // The frame the window has now (a theme's or Wine's may differ from the system's figures for
+    // the style), else the one the system works out for the style at that DPI.
+    RECT outer{0, 0, width, height}, window{};
+    if (!IsIconic(hwnd_) && GetWindowRect(hwnd_, &window)) {
+        outer.right += (window.right - window.left) - client.right;
+        outer.bottom += (window.bottom - window.top) - client.bottom;
+    } else {
+        AdjustForFrame(outer, frame.style, frame.exStyle, dpi);
+    }
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -1130,21 +1187,26 @@ void FormPeer::SyncLayered() {
 // Auto scroll: a bar for each direction in which controls lie beyond the client area.
 void FormPeer::UpdateScrollBars() {
     if (!hbar_ || !vbar_) return;
+    // The layout is worked out in script units; the bars are placed in pixels.
     RECT client{};
     GetClientRect(hwnd_, &client);
-    const int width = client.right, height = client.bottom;
-    const int barWidth = GetSystemMetrics(SM_CXVSCROLL), barHeight = GetSystemMetrics(SM_CYHSCROLL);
+    const int dpi = backend_.Dpi();
+    const int width = UnscaleFromDpi(client.right, dpi), height = UnscaleFromDpi(client.bottom, dpi);
+    const int barWidth = UnscaleFromDpi(MetricAtDpi(SM_CXVSCROLL, dpi), dpi);
+    const int barHeight = UnscaleFromDpi(MetricAtDpi(SM_CYHSCROLL, dpi), dpi);
     const ScrollLayout layout = AutoScrollLayout(form_, width, height, barWidth, barHeight);
     const bool across = layout.across, down = layout.down;
     const int right = layout.contentWidth, bottom = layout.contentHeight;
     const int shownWidth = layout.shownWidth, shownHeight = layout.shownHeight;
     const POINT before = offset_;
     // A bar's range is the content; its page the part shown, so it ends where the content does.
-    const auto setBar = [](HWND bar, bool needed, int content, int page, RECT place) {
+    const auto setBar = [dpi](HWND bar, bool needed, int content, int page, RECT place) {
         SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, 0, needed ? content - 1 : 0,
                         static_cast<UINT>(needed ? std::max(1, page) : 0), 0, 0};
         SetScrollInfo(bar, SB_CTL, &info, TRUE);
-        MoveWindow(bar, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+        const RECT px{ScaleToDpi(place.left, dpi), ScaleToDpi(place.top, dpi), ScaleToDpi(place.right, dpi),
+                      ScaleToDpi(place.bottom, dpi)};
+        MoveWindow(bar, px.left, px.top, px.right - px.left, px.bottom - px.top, TRUE);
         ShowWindow(bar, needed ? SW_SHOWNA : SW_HIDE);
         return needed ? GetScrollPos(bar, SB_CTL) : 0;
     };
@@ -1218,16 +1280,37 @@ bool FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         case WM_GETOBJECT:
             result = AnswerGetObject(backend_, hwnd_, wp, lp);
             return result != 0;
+        case WM_PRINTCLIENT: {
+            // A picture of the client area: the face, then the labels (the child windows print
+            // themselves).
+            RECT r;
+            GetClientRect(hwnd_, &r);
+            FillSolid(reinterpret_cast<HDC>(wp), r, ToColorRef(form_.Color()));
+            PaintGraphicChildren(reinterpret_cast<HDC>(wp), r);
+            return true;
+        }
         case WM_SIZE:
             if (!ready_ || wp == SIZE_MINIMIZED) return false;
             SafeCall([&] {
-                form_.Resized(LOWORD(lp) + form_.FrameWidth(), HIWORD(lp) + form_.FrameHeight());
+                const int dpi = backend_.Dpi();
+                form_.Resized(UnscaleFromDpi(LOWORD(lp), dpi) + form_.FrameWidth(),
+                              UnscaleFromDpi(HIWORD(lp), dpi) + form_.FrameHeight());
             });
             UpdateScrollBars();
+            LayoutFormBanner(hwnd_);
             return true;
         case WM_MOVE:
             if (ready_) ReportPosition();
             return false;
+        case WM_DPICHANGED: {
+            // The window goes where the system suggests; its size is the script's at the new DPI,
+            // and every control is placed and drawn at the new scale.
+            const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            backend_.DpiChanged(form_, HIWORD(wp));
+            return true;
+        }
         case WM_CLOSE: {
             bool allowed = true;
             if (!form_.Closed()) SafeCall([&] { allowed = form_.CloseQuery(); });
@@ -1279,11 +1362,13 @@ bool FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 
 // ---- the backend's work ----
 
-// The banner: a strip across the top of a form's client area, white text on red, closed by the
-// cross at its right end.
-constexpr wchar_t kBannerClass[] = L"QvlcBanner";
-constexpr int kBannerHeight = 26, kBannerCross = 24;
-LRESULT CALLBACK BannerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// The program's icon at a system size, from the executable's resources (shared: the system
+// keeps it while the program runs); nullptr for a program without one.
+HICON ProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(widthMetric),
+                                         GetSystemMetrics(heightMetric), LR_SHARED));
+}
 
 Win32Backend::Win32Backend(bool hidden)
     : instance_(GetModuleHandleW(nullptr)), hidden_(hidden), measureDC_(CreateCompatibleDC(nullptr)) {
@@ -1296,15 +1381,18 @@ Win32Backend::Win32Backend(bool hidden)
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     for (const wchar_t* name : {kFormClass, kPanelClass, kImageClass}) {
         wc.lpszClassName = name;
+        // Forms show the program's icon (resource 1) in the title bar and the task bar.
+        wc.hIcon = name == kFormClass ? ProgramIcon(instance_, SM_CXICON, SM_CYICON) : nullptr;
+        wc.hIconSm = name == kFormClass ? ProgramIcon(instance_, SM_CXSMICON, SM_CYSMICON) : nullptr;
         RegisterClassExW(&wc);
     }
-    wc.lpfnWndProc = BannerProc;
-    wc.lpszClassName = kBannerClass;
-    RegisterClassExW(&wc);
+    RegisterBannerClass(instance_);
 }
 
 Win32Backend::~Win32Backend() {
     if (watchTimer_) KillTimer(nullptr, watchTimer_);
+    folderWatch_.reset();
+    if (watchWindow_) DestroyWindow(watchWindow_);
     DropPeers();
     if (ownerWindow_) DestroyWindow(ownerWindow_);
     if (measureDC_) DeleteDC(measureDC_);
@@ -1369,20 +1457,29 @@ HWND Win32Backend::OwnerWindow() {
     return ownerWindow_;
 }
 
-// A modal box with the system's OK button; the running form waits for it.
+// A modal box with the buttons of `type`; the running form waits for it. The button pressed.
 int Win32Backend::ShowBox(const std::string& caption, const std::string& text, UINT type) {
     HWND owner = nullptr;
     if (runningForm_)
         if (HWND w = PeerWindow(*runningForm_); w && IsWindowVisible(w)) owner = w;
     ++boxesOpen_;
-    const int answer =
-        MessageBoxW(owner, ToDisplayText(text).c_str(), ToWide(caption).c_str(), type | (owner ? 0 : MB_TASKMODAL));
+    const std::wstring shown = ToDisplayText(text);
+    // A text taller than the screen scrolls in a box of our own, whose OK button stays in reach;
+    // that box has only OK, so a question always goes to the system's box.
+    int answer = IDOK;
+    if (HFONT font = fonts_.Get(TFont{}, dpi_); (type & MB_TYPEMASK) == MB_OK && TallerThanScreen(shown, font))
+        ShowScrollingBox(owner, ToWide(caption), shown, font, dpi_);
+    else
+        answer = MessageBoxW(owner, shown.c_str(), ToWide(caption).c_str(), type | (owner ? 0 : MB_TASKMODAL));
     --boxesOpen_;
     return answer;
 }
 
+// Texts are measured in the font the screen shows them in, and the size given back in script
+// units, rounded up: a font at twice the DPI is not exactly twice as wide, and a label sized by
+// its text must not cut its last letters.
 void Win32Backend::MeasureText(const TFont& font, const std::string& text, int& width, int& height) {
-    SelectObject(measureDC_, fonts_.Get(font));
+    SelectObject(measureDC_, fonts_.Get(font, dpi_));
     TEXTMETRICW metrics{};
     GetTextMetricsW(measureDC_, &metrics);
     long long widest = 0, lines = 0;
@@ -1393,8 +1490,9 @@ void Win32Backend::MeasureText(const TFont& font, const std::string& text, int& 
         DrawTextW(measureDC_, line.data(), static_cast<int>(line.size()), &r, kCaptionFormat | DT_CALCRECT);
         widest = std::max<long long>(widest, r.right - r.left);
     }
-    width = static_cast<int>(std::min(widest, kMaxControlSize));
-    height = static_cast<int>(std::min(lines * metrics.tmHeight, kMaxControlSize));
+    const auto units = [this](long long pixels) { return (pixels * kBaseDpi + dpi_ - 1) / dpi_; };
+    width = static_cast<int>(std::min(units(widest), kMaxControlSize));
+    height = static_cast<int>(std::min(units(lines * metrics.tmHeight), kMaxControlSize));
 }
 
 TMenuItem* Win32Backend::PopupMenu(TPopupMenu& menu, int x, int y) {
@@ -1475,6 +1573,37 @@ void Win32Backend::ShowForm(TForm& form) {
     });
 }
 
+void Win32Backend::DpiChanged(TForm& form, int dpi) {
+    if (dpi <= 0 || dpi == dpi_) return;
+    dpi_ = dpi;
+    // Children first: the form's sync then works out its scroll bars from their new places.
+    const auto syncTree = [](auto& self, TControl& control) -> void {
+        if (control.IsWindowed())
+            for (TControl* child : static_cast<TWinControl&>(control).Controls()) self(self, *child);
+        if (control.Peer()) control.Peer()->Sync();
+    };
+    syncTree(syncTree, form);
+    if (HWND w = PeerWindow(form)) LayoutFormBanner(w, BannerFont(), dpi_);
+    if (HWND w = PeerWindow(form)) RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+std::string Win32Backend::SaveClientArea(TForm& form, const std::string& path) {
+    ShowForm(form);
+    HWND window = PeerWindow(form);
+    if (!window) return "the window has no picture";
+    // What the message loop would do before the first frame: the scroll bars and the memos' texts.
+    MSG msg;
+    for (int i = 0; i < 20 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    for (TControl* child : form.Controls())
+        if (auto* memo = dynamic_cast<MemoPeer*>(PeerOf(*child))) memo->FillAll();
+    const ClientPicture picture = CaptureClientArea(window);
+    if (picture.width <= 0 || picture.height <= 0) return "the window has no picture";
+    return WritePng(path, picture) ? std::string() : "the file cannot be written";
+}
+
 void Win32Backend::DesktopSize(int& width, int& height) {
     width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
     height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
@@ -1523,46 +1652,42 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD) {
     if (backend) backend->CallFilesChanged();
 }
 
+// The watch window hears the folder watch's thread; a burst of changes (an editor's save) is one
+// call, 50 ms after the last of them. The watcher tells a change by the files' stamps.
+constexpr wchar_t kWatchClass[] = L"QvlcWatch";
+constexpr UINT kFolderChangedMessage = WM_APP + 2;
+constexpr UINT_PTR kSettleTimer = 1;
 
-LRESULT CALLBACK BannerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            RECT r;
-            GetClientRect(hwnd, &r);
-            HBRUSH red = CreateSolidBrush(RGB(0xB0, 0x1E, 0x1E));
-            FillRect(dc, &r, red);
-            DeleteObject(red);
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, RGB(255, 255, 255));
-            SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-            const int length = GetWindowTextLengthW(hwnd);
-            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-            GetWindowTextW(hwnd, text.data(), length + 1);
-            text.resize(static_cast<size_t>(length));
-            RECT textArea{r.left + 8, r.top, r.right - kBannerCross, r.bottom};
-            DrawTextW(dc, text.c_str(), length, &textArea, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
-            RECT cross{r.right - kBannerCross, r.top, r.right, r.bottom};
-            DrawTextW(dc, L"x", 1, &cross, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_LBUTTONUP: {
-            RECT r;
-            GetClientRect(hwnd, &r);
-            if (GET_X_LPARAM(lp) >= r.right - kBannerCross) DestroyWindow(hwnd);
-            return 0;
-        }
-        default:
-            return DefWindowProcW(hwnd, msg, wp, lp);
+LRESULT CALLBACK WatchWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kFolderChangedMessage) {
+        SetTimer(hwnd, kSettleTimer, 50, nullptr);
+        return 0;
     }
+    if (msg == WM_TIMER && wp == kSettleTimer) {
+        KillTimer(hwnd, kSettleTimer);
+        if (backend) backend->CallFilesChanged();
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-void Win32Backend::WatchFiles(const std::vector<std::string>&, std::function<void()> changed) {
-    // The watcher tells a change by the files' stamps; asking it four times a second keeps a
-    // rebuild within half a second of a save without a change notification per folder.
+void Win32Backend::WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) {
     filesChanged_ = std::move(changed);
+    if (!watchWindow_) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = WatchWindowProc;
+        wc.hInstance = instance_;
+        wc.lpszClassName = kWatchClass;
+        RegisterClassExW(&wc);
+        watchWindow_ = CreateWindowExW(0, kWatchClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance_, nullptr);
+        folderWatch_ = std::make_unique<FolderWatch>(watchWindow_, kFolderChangedMessage);
+    }
+    // The folders of WatchPlacesOf(paths) tell a change at once. The watcher also asks the files'
+    // stamps four times a second: a folder the system cannot watch (a full set of waits, a share
+    // without notifications), or a file that appears in a folder made after the watch began, is
+    // still seen within half a second.
+    folderWatch_->Watch(WatchPlacesOf(paths).folders);
     if (!watchTimer_) watchTimer_ = SetTimer(nullptr, 0, 250, WatchTick);
 }
 
@@ -1575,16 +1700,7 @@ void Win32Backend::CallFilesChanged() {
 }
 
 void Win32Backend::ShowBanner(TForm& form, const std::string& text) {
-    HWND window = PeerWindow(form);
-    if (!window) return;
-    if (HWND old = FindWindowExW(window, nullptr, kBannerClass, nullptr)) DestroyWindow(old);
-    if (text.empty()) return;
-    RECT client;
-    GetClientRect(window, &client);
-    HWND banner = CreateWindowExW(0, kBannerClass, ToWide(text).c_str(), WS_CHILD | WS_VISIBLE, 0, 0,
-                                  client.right, kBannerHeight, window, nullptr, instance_, nullptr);
-    // Above every control of the form.
-    SetWindowPos(banner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (HWND window = PeerWindow(form)) ShowFormBanner(window, ToWide(text), BannerFont(), dpi_, instance_);
 }
 
 }  // namespace
@@ -1603,9 +1719,9 @@ void StopNativeBackend() {
     win32::backend.reset();
 }
 
-// Writing PNG files would need an image codec (WIC or GDI+) this build does not link yet.
-std::string SaveClientAreaPicture(TForm&, const std::string&) {
-    return "screenshots are not available in the Windows build";
+std::string SaveClientAreaPicture(TForm& form, const std::string& path) {
+    if (!win32::backend) return "the program has no window system";
+    return win32::backend->SaveClientArea(form, path);
 }
 
 }  // namespace qvlc::platform

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/WideText.h"
+#include "platform/win32/Dpi.h"
 
 namespace qvlc::platform::win32 {
 
@@ -31,28 +32,33 @@ struct LayerState {
 
 LayerState* StateOf(DWORD_PTR data) { return reinterpret_cast<LayerState*>(data); }
 
-RECT ToRECT(const DesignRect& r) { return {r.left, r.top, r.left + r.width, r.top + r.height}; }
+// The client's rectangles are in script units; the window is drawn at its monitor's DPI.
+RECT ToRECT(const DesignRect& r, int dpi) {
+    return {ScaleToDpi(r.left, dpi), ScaleToDpi(r.top, dpi), ScaleToDpi(r.left + r.width, dpi),
+            ScaleToDpi(r.top + r.height, dpi)};
+}
 
 void PaintPicture(HWND hwnd, const DesignPicture& picture) {
+    const int dpi = WindowDpi(hwnd);
     HDC dc = GetDC(hwnd);
     const COLORREF mark = RGB(0, 120, 215);
     HPEN dashed = CreatePen(PS_DOT, 1, mark), solid = CreatePen(PS_SOLID, 1, mark);
     HGDIOBJ oldPen = SelectObject(dc, dashed);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     if (picture.outline) {
-        const RECT r = ToRECT(*picture.outline);
+        const RECT r = ToRECT(*picture.outline, dpi);
         Rectangle(dc, r.left, r.top, r.right, r.bottom);
         SelectObject(dc, solid);
         SelectObject(dc, GetStockObject(WHITE_BRUSH));
         for (const auto& [number, handle] : picture.handles) {
-            const RECT h = ToRECT(handle);
+            const RECT h = ToRECT(handle, dpi);
             Rectangle(dc, h.left, h.top, h.right, h.bottom);
         }
     }
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     if (picture.editing && picture.outline) {
-        RECT box = ToRECT(*picture.outline);
+        RECT box = ToRECT(*picture.outline, dpi);
         SelectObject(dc, solid);
         SelectObject(dc, GetStockObject(WHITE_BRUSH));
         Rectangle(dc, box.left, box.top, box.right, box.bottom);
@@ -62,7 +68,7 @@ void PaintPicture(HWND hwnd, const DesignPicture& picture) {
     }
     RECT client;
     GetClientRect(hwnd, &client);
-    RECT strip{client.left, client.bottom - kStatusHeight, client.right, client.bottom};
+    RECT strip{client.left, client.bottom - ScaleToDpi(kStatusHeight, dpi), client.right, client.bottom};
     HBRUSH paper = CreateSolidBrush(RGB(255, 255, 225));
     FillRect(dc, &strip, paper);
     DeleteObject(paper);
@@ -104,7 +110,8 @@ void SendPointer(HWND hwnd, DesignLayerClient* client, DesignPointer action, LPA
         SetCapture(hwnd);  // a drag that leaves the window still ends in it
     }
     if (action == DesignPointer::Release && GetCapture() == hwnd) ReleaseCapture();
-    client->Pointer({action, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    const int dpi = WindowDpi(hwnd);
+    client->Pointer({action, UnscaleFromDpi(GET_X_LPARAM(lp), dpi), UnscaleFromDpi(GET_Y_LPARAM(lp), dpi)});
     if (IsWindow(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
 }
 

@@ -2,7 +2,8 @@
 # The Windows build's cmpqvl12.exe under Wine on an X server: its window shows a red form with a
 # yellow label in blue letters and the icon in the bottom-right corner (screenshot pixels); the
 # label's hint shows in the script's colour; a click on the icon opens the host menu, and "Stop
-# script" chosen with the keyboard ends the program with exit code 0.
+# script" chosen with the keyboard ends the program with exit code 0. qvlc-inspect.exe --screenshot
+# of the same script gives the window's pixels.
 # Usage: wine_window_test.sh WIN_BIN_DIR HOST_BIN_DIR SOURCE_DIR OUT_DIR   (on $DISPLAY, else under a new xvfb-run)
 #   WIN_BIN_DIR holds cmpqvl12.exe, HOST_BIN_DIR the native build's qvlc-xwin.
 # Wine runs in $WINEPREFIX when it is set (the test command's prefix and its persistent
@@ -68,6 +69,14 @@ read -r x y w h < <(xwininfo -id "$window" |
 echo "client area ${w}x${h} at $x,$y"
 [ "$w" -eq 320 ] && [ "$h" -eq 240 ] || { echo "FAILED: client area is not 320 x 240"; exit 1; }
 import -window root "$out/window.png"
+
+# qvlc-inspect.exe --screenshot draws the same client area, pixel for pixel, without showing it.
+convert "$out/window.png" -crop "${w}x${h}+$x+$y" +repage "$out/client.png"
+(cd "$src" && wine "$winbin/qvlc-inspect.exe" --screenshot "$(winepath -w "$out/inspect.png")" \
+    tests/gui/winecolors.qvs >/dev/null) || { echo "FAILED: qvlc-inspect.exe --screenshot"; exit 1; }
+differ=$(compare -metric AE "$out/client.png" "$out/inspect.png" null: 2>&1 || true)
+echo "pixels of the screenshot that differ from the window's: $differ"
+[ "$differ" = 0 ] || { echo "FAILED: the screenshot is not the window's picture"; exit 1; }
 
 # The form's face is red where nothing stands on it.
 check "red pixels of the form" "$(count_pixels $((x + 40)) $((y + 100)) 200 80 'r > 200 and g < 40 and b < 40')" 16000

@@ -8,18 +8,26 @@ import threading
 import time
 
 TIMEOUT = 60  # seconds any one answer may take, so that no test can hang
+# The Windows build's server (qvlc-lsp.exe) runs under this Wine; its files are on drive Z:, which
+# is the Linux root, and editors on Windows write a drive's colon escaped.
+WINE = os.environ.get("QVLC_LSP_WINE", "")
+
+
+def server_command(server):
+    return [WINE, server] if WINE else [server]
 
 
 def uri_of(path):
-    return "file://" + path
+    return ("file:///Z%3A" if WINE else "file://") + path
 
 
 class Client:
     def __init__(self, server, cwd, args=(), stderr=None):
         """stderr: a file that takes the server's standard error (by default it is dropped)."""
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        self.process = subprocess.Popen([server, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=stderr or subprocess.DEVNULL, cwd=cwd, env=env)
+        self.process = subprocess.Popen([*server_command(server), *args], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=stderr or subprocess.DEVNULL,
+                                        cwd=cwd, env=env)
         self.messages = queue.Queue()
         self.pending = []  # messages read but not asked for yet
         self.next_id = 1

@@ -10,7 +10,7 @@ import sys
 import tempfile
 import unittest
 
-from lsp_client import Client, uri_of
+from lsp_client import Client, server_command, uri_of
 
 SERVER = WORKDIR = None
 
@@ -223,7 +223,7 @@ class ServerTest(unittest.TestCase):
     def test_a_pin_that_names_nothing_or_an_unknown_argument_is_refused(self):
         for args in (["--pin", "system.datetime.dat=x"], ["--pin"], ["--verbose"]):
             with self.subTest(args=args):
-                run = subprocess.run([SERVER, *args], stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                run = subprocess.run([*server_command(SERVER), *args], stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                      cwd=WORKDIR, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), timeout=60)
                 self.assertEqual(run.returncode, 64)
                 self.assertTrue(run.stderr.startswith("qvlc-lsp: "), run.stderr)

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The Windows build at 192 DPI under Wine (the LogPixels registry value): script units are 96-DPI
+# units, so the window's client area is twice the script's size and a label's letters are twice as
+# high, drawn at the real resolution (not the 96-DPI picture stretched). The same script runs at
+# 96 DPI first for the comparison; the registry value is put back at the end.
+# Usage: wine_dpi_test.sh WIN_BIN_DIR HOST_BIN_DIR SOURCE_DIR OUT_DIR   (on $DISPLAY, else under a new xvfb-run)
+set -euo pipefail
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
+winbin=$(cd "$1" && pwd) hostbin=$(cd "$2" && pwd) src=$(cd "$3" && pwd) out=$4
+mkdir -p "$out" && out=$(cd "$out" && pwd)
+. "$src/tests/gui/wine_prefix.sh"
+key='HKCU\Control Panel\Desktop'
+before=$(wine reg query "$key" /v LogPixels 2>/dev/null | tr -d '\r' | awk '/LogPixels/ {print $NF}' || true)
+restore() {
+    if [ -n "$before" ]; then wine reg add "$key" /v LogPixels /t REG_DWORD /d "$((before))" /f >/dev/null 2>&1
+    else wine reg delete "$key" /v LogPixels /f >/dev/null 2>&1 || true; fi
+}
+trap 'restore; stop_own_wineserver' EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+
+# Runs the script at a DPI; leaves the client area's size in $w $h and its picture in dpiDPI.png.
+run_at() {  # DPI
+    wine reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    local idfile=$out/window-$1.id window ms x y
+    rm -f "$idfile"
+    (cd "$src" && "$hostbin/qvlc-xwin" launch --timeout 120000 --idfile "$idfile" -- \
+        wine "$winbin/cmpqvl12.exe" -run tests/gui/winedpi.qvs >/dev/null 2>&1) &
+    for _ in $(seq 1 2400); do [ -s "$idfile" ] && break; sleep 0.05; done
+    [ -s "$idfile" ] || fail "no window at $1 DPI"
+    read -r window ms < "$idfile"
+    sleep 1
+    read -r x y w h < <(xwininfo -id "$window" |
+        awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
+             END {print x, y, w, h}')
+    import -window root -crop "${w}x${h}+$x+$y" +repage "$out/dpi$1.png"
+    "$hostbin/qvlc-xwin" close "$window"
+    wait
+    echo "$1 DPI: client area ${w}x$h"
+}
+# The rows and columns of a picture's dark pixels: "TOP BOTTOM LEFT RIGHT" of the label's letters
+# (in the top half, left of the icon panel).
+letters() {  # PNG
+    convert "$1" -depth 8 txt:- | python3 -c '
+import re, sys
+rows, cols = [], []
+for line in sys.stdin:
+    m = re.match(r"(\d+),(\d+): \((\d+),(\d+),(\d+)", line)
+    if m:
+        x, y, r, g, b = map(int, m.groups())
+        if r + g + b < 200:
+            rows.append(y); cols.append(x)
+print(min(rows), max(rows), min(cols), max(cols))'
+}
+
+run_at 96
+w96=$w h96=$h
+run_at 192
+[ "$w96" -eq 240 ] && [ "$h96" -eq 120 ] || fail "at 96 DPI the client area is ${w96}x$h96, not the script's 240x120"
+[ "$w" -eq 480 ] && [ "$h" -eq 240 ] || fail "at 192 DPI the client area is ${w}x$h, not 480x240"
+read -r t1 b1 l1 r1 < <(letters "$out/dpi96.png")
+read -r t2 b2 l2 r2 < <(letters "$out/dpi192.png")
+echo "letters at 96 DPI: rows $t1-$b1, columns $l1-$r1; at 192 DPI: rows $t2-$b2, columns $l2-$r2"
+python3 - "$t1" "$b1" "$l1" "$r1" "$t2" "$b2" "$l2" "$r2" <<'PY' || fail "the letters are not twice as large"
+import sys
+t1, b1, l1, r1, t2, b2, l2, r2 = map(int, sys.argv[1:])
+height = (b2 - t2 + 1) / (b1 - t1 + 1)
+width = (r2 - l2 + 1) / (r1 - l1 + 1)
+print("height ratio %.2f, width ratio %.2f, top %d -> %d" % (height, width, t1, t2))
+sys.exit(0 if 1.8 <= height <= 2.25 and 1.8 <= width <= 2.25 and abs(t2 - 2 * t1) <= 4 else 1)
+PY
+# Sharp: the 192-DPI letters are drawn anew, not the 96-DPI ones with each pixel doubled.
+# Compared in the label's part of the window (the icon panel is another image at each DPI).
+convert "$out/dpi96.png" -crop 160x50+0+0 +repage -filter point -resize 200% "$out/dpi96x2.png"
+convert "$out/dpi192.png" -crop 320x100+0+0 +repage "$out/dpi192label.png"
+differ=$(compare -metric AE -fuzz 25% "$out/dpi96x2.png" "$out/dpi192label.png" null: 2>&1 || true)
+echo "pixels that differ from the doubled 96-DPI picture: $differ"
+[ "${differ%%.*}" -ge 300 ] || fail "the 192-DPI picture is the 96-DPI one stretched"
+echo "192 DPI: twice the size, letters drawn at the real resolution"
