@@ -36,6 +36,7 @@ constexpr Option kOptions[] = {
     {"-h", false, {}, [](CommandLine& l, const std::string&) { l.action = Action::kHelp; }},
     {"--version", false, {}, [](CommandLine& l, const std::string&) { l.action = Action::kVersion; }},
     {"--pin", true, {}, AddPin},
+    {"--quiet", false, {}, [](CommandLine& l, const std::string&) { l.quiet = true; }},
     {"--watch", false, Program::kViewer, [](CommandLine& l, const std::string&) { l.watch = true; }},
     {"--lint", false, Program::kInspect, [](CommandLine& l, const std::string&) { l.lint = true; }},
     {"--screenshot", true, Program::kInspect, [](CommandLine& l, const std::string& v) { l.screenshot = v; }},
@@ -155,12 +156,14 @@ std::string UsageText(Program program) {
                "                         file or a file a memo loaded changes on disk\n"
                "  --pin REFERENCE=VALUE  make a library reference give VALUE (repeatable),\n"
                "                         e.g. --pin system.datetime.date=2026-01-01\n"
+               "  --quiet                write no warnings on standard error\n"
                "  --help                 show this help and exit\n"
                "  --version              show the version and exit\n"
                "\n"
                "Without an option first, only \"-run SCRIPT\" names a script and other\n"
                "arguments are ignored (each is named on standard error). Every message box\n"
-               "is also written to standard error as one line: FILE:LINE: text.\n"
+               "is also written to standard error as one line: FILE:LINE: text; every line\n"
+               "the program ignores or changes silently as FILE:LINE: warning: text.\n"
                "Exit status: 0 window closed, 1 start-up failed, 64 wrong command line.\n";
     return "Usage: qvlc-inspect [OPTION...] [-run|--run] [SCRIPT]\n"
            "Runs a Quorvel script as cmpqvl12 does, without a window, and prints a JSON\n"
@@ -174,10 +177,14 @@ std::string UsageText(Program program) {
            "                         draws it\n"
            "  --pin REFERENCE=VALUE  make a library reference give VALUE (repeatable),\n"
            "                         e.g. --pin system.datetime.date=2026-01-01\n"
+           "  --quiet                write no warnings on standard error (the report\n"
+           "                         still lists the findings)\n"
            "  --help                 show this help and exit\n"
            "  --version              show the version and exit\n"
            "\n"
            "The script may be named bare, after -run or --run, or as -run=SCRIPT.\n"
+           "Without --lint, each finding is also written to standard error as\n"
+           "FILE:LINE: warning: text.\n"
            "Exit status: 0 started (--lint: nothing listed), 1 start-up failed,\n"
            "2 --lint listed lines, 64 wrong command line.\n";
 }

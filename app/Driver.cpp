@@ -1,9 +1,11 @@
 #include "app/Driver.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "app/HostForm.h"
 #include "compile/Compile.h"
+#include "core/Lint.h"
 #include "libs/Libraries.h"
 #include "load/Load.h"
 #include "platform/Application.h"
@@ -61,6 +63,16 @@ void RunScript(core::Session& session, const std::string& scriptName) {
 void StartProgram(core::Session& session, const std::string& scriptName) {
     session.objects.hostForm = CreateHostForm();
     RunScript(session, scriptName);
+}
+
+std::vector<std::string> FindingWarnings(const core::Session& session) {
+    std::vector<std::string> lines;
+    for (const core::Diagnostic& d : core::GetDiagnostics(session)) lines.push_back(core::FormatDiagnostic(session, d, "warning"));
+    return lines;
+}
+
+void WriteWarnings(const std::vector<std::string>& warnings) {
+    for (const std::string& line : warnings) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::string StartupFailureText(const platform::Exception& e) {

@@ -35,6 +35,11 @@ void RunScript(core::Session& session, const std::string& scriptName);
 // then RunScript. Errors raised here are start-up failures and travel to the caller.
 void StartProgram(core::Session& session, const std::string& scriptName);
 
+// The session's findings as warnings, in file and line order: "FILE:LINE: warning: TEXT".
+std::vector<std::string> FindingWarnings(const core::Session& session);
+// Writes each of them to standard error, one a line.
+void WriteWarnings(const std::vector<std::string>& warnings);
+
 // The text of the "Application Error" box for a start-up failure.
 std::string StartupFailureText(const platform::Exception& e);
 // The one line of a start-up failure on a terminal or in a lint list: "FILE:LINE: error: MESSAGE

@@ -46,11 +46,15 @@ private:
     void Reload();
     // Watches the files the attempt read, keeping the stamps taken before it for files read again.
     void Follow(const core::Session& session, const Stamps& before);
+    // Writes the findings of a load that the last load did not have; gives them all.
+    std::vector<std::string> TellFindings(const core::Session& session);
+    void ShowFindings(platform::TForm& form, const std::vector<std::string>& findings);
 
     const CommandLine& commandLine_;
     std::unique_ptr<core::Session> session_;  // the session of the shown window
     std::set<std::string> files_;             // the files the last load read or looked for
     Stamps stamps_;                           // their versions as that load saw them
+    std::set<std::string> findings_;          // the warnings of the last load, as written
 };
 
 // Loads the script into a new host form made the main form (where the run's system variables
@@ -60,6 +64,7 @@ Attempt Watcher::Load() {
     Attempt attempt;
     attempt.session.reset(new core::Session(NewSession(commandLine_.pins)));
     core::Session& session = *attempt.session;
+    session.lint.enabled = !commandLine_.quiet;
     std::vector<std::string> messages;
     platform::SetMessageRecorder([&](const std::string&, const std::string& text) {
         messages.push_back(text);
@@ -100,12 +105,27 @@ void Watcher::Follow(const core::Session& session, const Stamps& before) {
     platform::CurrentBackend()->WatchFiles({files_.begin(), files_.end()}, [this] { Reload(); });
 }
 
+std::vector<std::string> Watcher::TellFindings(const core::Session& session) {
+    std::vector<std::string> findings = FindingWarnings(session);
+    std::vector<std::string> fresh;
+    for (const std::string& line : findings)
+        if (!findings_.count(line)) fresh.push_back(line);
+    WriteWarnings(fresh);
+    findings_ = {findings.begin(), findings.end()};
+    return findings;
+}
+
+void Watcher::ShowFindings(platform::TForm& form, const std::vector<std::string>& findings) {
+    if (!commandLine_.quiet) platform::CurrentBackend()->ShowFindings(form, findings);
+}
+
 void Watcher::Reload() {
     const Stamps before = StampsOf(files_);
     if (before == stamps_) return;  // another file of a watched folder, or nothing, changed
     platform::TForm* shown = platform::Application().MainForm();
     Attempt attempt = Load();
     Follow(*attempt.session, before);
+    const std::vector<std::string> findings = TellFindings(*attempt.session);
     if (!attempt.failure.empty()) {
         if (shown) platform::CurrentBackend()->ShowBanner(*shown, attempt.failure);
         return;
@@ -117,6 +137,7 @@ void Watcher::Reload() {
         form->SetBounds(shown->Left(), shown->Top(), form->Width(), form->Height());
     }
     form->Show();
+    ShowFindings(*form, findings);
     delete shown;
     session_ = std::move(attempt.session);
 }
@@ -124,9 +145,15 @@ void Watcher::Reload() {
 int Watcher::Run() {
     Attempt attempt = Load();
     Follow(*attempt.session, {});
+    const std::vector<std::string> findings = TellFindings(*attempt.session);
     if (attempt.failure.empty()) {
-        attempt.form.release();  // the application's main form now
+        TForm1* form = attempt.form.release();  // the application's main form now
         session_ = std::move(attempt.session);
+        // The strip needs the form's window: it is shown before the loop would show it.
+        if (!findings.empty() && !commandLine_.quiet) {
+            form->Show();
+            ShowFindings(*form, findings);
+        }
         return platform::Application().Run();
     }
     // No window yet: an empty host form carries the banner until the script loads.

@@ -109,7 +109,7 @@ private:
     int& depth_;  // the session's count
 };
 
-// Lint: "; did you mean "$NAME"?" for the fact, library member or variable closest to a
+// Lint: "$NAME" for the fact, library member or variable closest to a
 // reference that names nothing; a function member is compared without its argument.
 std::string ClosestReference(const Session& session, std::string_view body) {
     std::vector<std::string> names;
@@ -120,7 +120,7 @@ std::string ClosestReference(const Session& session, std::string_view body) {
     if (session.libraries)
         for (const std::string& path : session.libraries->MemberPaths()) known.push_back(path);
     const std::string closest = ClosestName(body.substr(0, body.find('(')), known);
-    return closest.empty() ? std::string() : "; did you mean \"$" + closest + "\"?";
+    return closest.empty() ? std::string() : "$" + closest;
 }
 
 // A reference with its text already lower-cased.
@@ -145,8 +145,8 @@ void EvaluateLowerReference(Session& session, std::string_view text, std::string
     else LookupVariable(session, std::string(original), result);
     RecordValue(session, body, result);
     if (LintEnabled(session) && result.IsEmpty() && !IsEmptyOnPurpose(body))
-        ReportIgnored(session, "the reference \"$" + std::string(body) + "\" names nothing; its value is empty" +
-                                   ClosestReference(session, body));
+        ReportSuggesting(session, "the reference \"$" + std::string(body) + "\" names nothing; its value is empty",
+                         ClosestReference(session, body));
 }
 
 }  // namespace

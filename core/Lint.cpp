@@ -10,12 +10,21 @@
 namespace qvlc::core {
 
 void ReportIgnored(Session& session, const LineOrigin& origin, std::string text) {
-    if (!session.lint.enabled) return;
-    session.lint.reported.push_back({origin, std::move(text)});
+    ReportSuggesting(session, origin, std::move(text), {});
 }
 
 void ReportIgnored(Session& session, std::string text) {
     ReportIgnored(session, session.lint.current, std::move(text));
+}
+
+void ReportSuggesting(Session& session, const LineOrigin& origin, std::string text, std::string suggestion) {
+    if (!session.lint.enabled) return;
+    if (!suggestion.empty()) text += "; did you mean \"" + suggestion + "\"?";
+    session.lint.reported.push_back({origin, std::move(text), std::move(suggestion)});
+}
+
+void ReportSuggesting(Session& session, std::string text, std::string suggestion) {
+    ReportSuggesting(session, session.lint.current, std::move(text), std::move(suggestion));
 }
 
 CurrentLine::CurrentLine(Session& session, const LineOrigin& origin)
@@ -75,11 +84,6 @@ std::string ClosestName(std::string_view word, const std::vector<std::string_vie
     return std::string(best);
 }
 
-std::string DidYouMean(std::string_view word, const std::vector<std::string_view>& known) {
-    const std::string closest = ClosestName(word, known);
-    return closest.empty() ? std::string() : "; did you mean \"" + closest + "\"?";
-}
-
 bool IsBlockMarker(std::string_view line) {
     return line == "END " || ((platform::StartsWith(line, "BEGIN ") || platform::StartsWith(line, "END ")) &&
                               line.find_first_of(";{") == std::string_view::npos);
@@ -103,11 +107,12 @@ std::vector<Diagnostic> GetDiagnostics(const Session& session) {
     return out;
 }
 
-std::string FormatDiagnostic(const Session& session, const Diagnostic& d) {
+std::string FormatDiagnostic(const Session& session, const Diagnostic& d, std::string_view kind) {
+    const std::string text = kind.empty() ? d.text : std::string(kind) + ": " + d.text;
     const std::string where = session.sourceFiles.Describe(d.origin);
-    if (!where.empty()) return where + ": " + d.text;
+    if (!where.empty()) return where + ": " + text;
     const std::string file = session.sourceFiles.Name(d.origin.file);
-    return file.empty() ? d.text : file + ": " + d.text;
+    return file.empty() ? text : file + ": " + text;
 }
 
 void AttachOrigin(const Session& session, const LineOrigin& origin, platform::Exception& error) {

@@ -87,8 +87,9 @@ private:
 
 // One line the program ignored, with where it came from.
 struct Diagnostic {
-    LineOrigin origin;  // the script line that was ignored (or that holds what was ignored)
-    std::string text;   // what was ignored and why
+    LineOrigin origin;       // the script line that was ignored (or that holds what was ignored)
+    std::string text;        // what was ignored and why (with its "did you mean", if any)
+    std::string suggestion;  // the near name the text suggests, as written there; "" for none
 };
 
 // A value a reference gave while the run applied a script line (an editor's hover shows it).
@@ -143,7 +144,7 @@ struct Session {
     uint32_t randomSeed = 0;        // the math library's random generator, 0 at start
     int referenceDepth = 0;         // references being evaluated one inside another
     std::set<std::string> filesRead;  // every file the load and run read or looked for (--watch)
-    LintCollector lint;             // the lines the program ignored (qvlc-inspect --lint)
+    LintCollector lint;             // the lines the program ignored (its findings)
     WindowObjects objects;          // the window objects the run made
 };
 

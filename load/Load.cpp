@@ -27,6 +27,9 @@ constexpr std::string_view kNamespaceMessage = "Namespace is no same name as fil
 constexpr std::string_view kMiscasedBlockMessage =
     "Include block \"%s\" cannot be resolved: its start line must begin with \"$INCLUDE\" in capitals";
 constexpr std::string_view kUnclosedBlockMessage = "Include block \"%s\" has no closing line \"}\"";
+constexpr std::string_view kNamespaceMismatch =
+    "the script line names the namespace \"%s\", but the file name must then be \"%s.qvs\"; nothing of the "
+    "script is run";
 constexpr std::string_view kCycleMessage = "Include cycle: file \"%s\" is included again from its own lines";
 constexpr std::string_view kRunawayMessage = "Include limit reached: more than %s included, the last from file \"%s\"";
 
@@ -490,9 +493,34 @@ std::optional<LineList> LoadLinkedCode(Session& session, const std::string& name
     return ResolveIncludes(session, std::move(*list));
 }
 
+namespace {
+
+// Lint: why the namespace check stops the script, at its last script line (its first line when
+// it has none).
+void ReportNamespaceMismatch(Session& session, const LineList& list) {
+    if (!core::LintEnabled(session) || session.scriptPath.empty()) return;
+    const Line* scriptLine = nullptr;
+    for (const Line& line : list)
+        if (platform::StartsWithText(line.text, "script")) scriptLine = &line;
+    const std::string& name = session.scriptNamespace;
+    std::string expected = platform::ExtractFileName(session.scriptPath);
+    expected = expected.substr(0, expected.rfind('.'));
+    if (!scriptLine) {
+        core::ReportIgnored(session, {session.sourceFiles.Register(session.scriptPath), 1},
+                            "the script has no \"script\" line naming its namespace (write \"script " + expected +
+                                ";\", the file name without \".qvs\"); nothing of the script is run");
+        return;
+    }
+    core::ReportIgnored(session, scriptLine->origin,
+                        platform::FormatMessage(std::string(kNamespaceMismatch), name, name));
+}
+
+}  // namespace
+
 std::optional<LineList> ReadCleanScript(Session& session, const std::string& name) {
     LineList list = LoadScript(session, name);
     if (!CheckNamespace(session)) {
+        ReportNamespaceMismatch(session, list);
         platform::ShowMessage(std::string(kNamespaceMessage), session.scriptPath);
         return std::nullopt;
     }

@@ -41,6 +41,10 @@ public:
     // A strip across the top of the form's client area with a message and a close button, above
     // every control; an empty text removes it.
     virtual void ShowBanner(TForm& form, const std::string& text) = 0;
+    // A calmer strip across the top of the client area with the number of findings; a click
+    // lists them (and a second click folds the list). No findings removes it. The error banner
+    // stands above it.
+    virtual void ShowFindings(TForm& form, const std::vector<std::string>& findings) = 0;
 };
 
 // The backend in use; the model works without one (texts measured by a fixed-width rule).

@@ -160,6 +160,34 @@ std::string DeclaredValue(Session& session, const std::string& valueText) {
     return core::ToText(result);
 }
 
+// ---- lint after the run ----
+
+bool IsPropertyWord(std::string_view text) { return platform::StartsWithText(text, "property"); }
+
+// The last index of the marker line, or -1.
+long long LastIndexOf(const core::LineList& lines, std::string_view marker) {
+    long long found = -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].text == marker) found = static_cast<long long>(i);
+    return found;
+}
+
+// Property lines the run never reads: outside the ITEMS section (whose stray lines the run
+// reports itself) and outside every object frame of the object section.
+void ReportStrayPropertyLines(Session& session, const core::LineList& native) {
+    const long long itemsFirst = LastIndexOf(native, "BEGIN ITEMS");
+    const long long itemsLast = LastIndexOf(native, "END ITEMS");
+    bool inFrame = false;
+    for (size_t i = 0; i < native.size(); ++i) {
+        const std::string_view text = native[i].text;
+        const long long at = static_cast<long long>(i);
+        if (platform::StartsWith(text, "OBJ") && platform::EndsWith(text, " START")) inFrame = true;
+        else if (platform::StartsWith(text, "OBJ") && platform::EndsWith(text, " END")) inFrame = false;
+        else if (IsPropertyWord(text) && !inFrame && !(at > itemsFirst && at < itemsLast))
+            core::ReportIgnored(session, native[i].origin, "property line outside any object block; it sets nothing");
+    }
+}
+
 }  // namespace
 
 void RunNativeCode(Session& session, const NativeCode& nativeCode) {
@@ -172,6 +200,7 @@ void RunNativeCode(Session& session, const NativeCode& nativeCode) {
     const BlockIndex formSection =
         objects.start == kAbsent ? BlockIndex() : BlockIndex::Slice(nativeCode.lines, objects.start, objects.end);
     CreateObjects(session, nativeCode, formSection, items.start, items.end);
+    if (core::LintEnabled(session)) ReportStrayPropertyLines(session, nativeCode.lines);
 }
 
 void CreateObjects(Session& session, const NativeCode& nativeCode, const BlockIndex& formSection, long long itemsStart,

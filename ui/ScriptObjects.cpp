@@ -66,8 +66,8 @@ template <class T>
 void ReportUnknownProperty(Session& session, const T& target, const std::string& name,
                            const std::vector<std::string_view>& names) {
     if (core::LintEnabled(session))
-        core::ReportIgnored(session, Describe(target) + " has no property " + Quoted(name) + "; the line is skipped" +
-                                         core::DidYouMean(name, names));
+        core::ReportSuggesting(session, Describe(target) + " has no property " + Quoted(name) + "; the line is skipped",
+                               core::ClosestName(name, names));
 }
 
 // A line of an object block that the object does not act on.
@@ -151,12 +151,12 @@ std::string EvaluateObjectValue(Session& session, const std::string& value) {
     return ToText(core::EvaluateValue(session, value));
 }
 
-// Lint: "; did you mean "$NAME"?" for the script variable closest to a name, or "".
+// Lint: "$NAME" for the script variable closest to a name, or "".
 std::string ClosestVariable(const Session& session, const std::string& name) {
     std::vector<std::string> names;
     for (const auto& variable : session.variables.Table()) names.push_back(platform::LowerCase(variable[0]));
     const std::string closest = core::ClosestName(name, std::vector<std::string_view>(names.begin(), names.end()));
-    return closest.empty() ? std::string() : "; did you mean \"$" + closest + "\"?";
+    return closest.empty() ? std::string() : "$" + closest;
 }
 
 // Memo values keep their letter case; "$" reads a variable, a double quote is stripped.
@@ -165,9 +165,9 @@ std::string EvaluateMemoValue(Session& session, const std::string& value) {
         Variant result;
         core::LookupVariable(session, value, result);
         if (core::LintEnabled(session) && result.IsEmpty())
-            core::ReportIgnored(session, "the reference " + Quoted(value) +
-                                       " names nothing (a memo reads only script variables); its value is empty" +
-                                       ClosestVariable(session, value.substr(1)));
+            core::ReportSuggesting(session, "the reference " + Quoted(value) +
+                                                " names nothing (a memo reads only script variables); its value is empty",
+                                   ClosestVariable(session, value.substr(1)));
         return ToText(result);
     }
     if (platform::StartsWith(value, "\"")) return core::StripEnds(value);
@@ -485,8 +485,8 @@ void CreateScriptObject(Session& session, const NativeCode& nativeCode, const st
     } else if (made == ObjectKind::Label) {
         CreateLabelObject(session, name, nativeCode);
     } else if (core::LintEnabled(session)) {
-        core::ReportIgnored(session, "the kind word " + Quoted(kind) + " makes no object; " + Quoted(name) +
-                                         " is not created" + core::DidYouMean(kind, KindWordNames()));
+        core::ReportSuggesting(session, "the kind word " + Quoted(kind) + " makes no object; " + Quoted(name) + " is not created",
+                               core::ClosestName(kind, KindWordNames()));
     }
 }
 
