@@ -96,11 +96,28 @@ void ReportMissingTerminator(Session& session, std::string_view line, const std:
                                std::string(1, line.back()) + "\" is taken for it, so " + cut);
 }
 
+void CoverLines(Session& session, const LineOrigin& cause, uint32_t lastLine) {
+    if (session.lint.enabled && lastLine > cause.line) session.lint.covered.push_back({cause, lastLine});
+}
+
+namespace {
+
+// Whether a finding stands on lines a cause covers. Covered ranges are few (one per unknown
+// block), so a walk over them per finding stays linear in the findings.
+bool IsCovered(const LintCollector& lint, const LineOrigin& origin) {
+    return std::any_of(lint.covered.begin(), lint.covered.end(), [&](const CoveredLines& c) {
+        return c.cause.file == origin.file && origin.line > c.cause.line && origin.line <= c.lastLine;
+    });
+}
+
+}  // namespace
+
 std::vector<Diagnostic> GetDiagnostics(const Session& session) {
     std::vector<Diagnostic> out;
     std::set<std::tuple<uint32_t, uint32_t, std::string>> seen;
     for (const auto& d : session.lint.reported)
-        if (seen.emplace(d.origin.file, d.origin.line, d.text).second) out.push_back(d);
+        if (!IsCovered(session.lint, d.origin) && seen.emplace(d.origin.file, d.origin.line, d.text).second)
+            out.push_back(d);
     std::stable_sort(out.begin(), out.end(), [](const Diagnostic& a, const Diagnostic& b) {
         return std::pair(a.origin.file, a.origin.line) < std::pair(b.origin.file, b.origin.line);
     });

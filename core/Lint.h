@@ -37,6 +37,22 @@ private:
     LineOrigin previous_;
 };
 
+// While it lives and `muted` holds, nothing is recorded: the lines it covers only repeat a
+// cause already reported.
+class MutedLint {
+public:
+    MutedLint(Session& session, bool muted) : lint_(session.lint), enabled_(session.lint.enabled) {
+        if (muted) lint_.enabled = false;
+    }
+    ~MutedLint() { lint_.enabled = enabled_; }
+    MutedLint(const MutedLint&) = delete;
+    MutedLint& operator=(const MutedLint&) = delete;
+
+private:
+    LintCollector& lint_;
+    bool enabled_;
+};
+
 // "FILE:LINE" of the script line being applied, or "" outside one.
 std::string CurrentPlace(const Session& session);
 
@@ -55,8 +71,12 @@ bool IsBlockMarker(std::string_view line);
 // is not ";", names it and what the line reads without it (`cut`, a short phrase).
 void ReportMissingTerminator(Session& session, std::string_view line, const std::string& cut);
 
+// The lines after `cause` up to `lastLine` of its file are a cascade of the cause's finding:
+// their own findings are left out.
+void CoverLines(Session& session, const LineOrigin& cause, uint32_t lastLine);
+
 // Every diagnostic so far, ordered by file and line (first report first within a
-// line), each reported once.
+// line), each reported once, without those of covered lines.
 std::vector<Diagnostic> GetDiagnostics(const Session& session);
 // "FILE:LINE: text"; "FILE: text" or "text" when the origin names no line or file. A kind
 // ("warning") stands before the text when given.

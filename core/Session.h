@@ -99,12 +99,20 @@ struct ReferenceValue {
     Variant value;          // what it gave
 };
 
+// Lines of a file whose findings collapse into the finding of the line before them, their cause
+// (an unknown block's lines, which nothing reads).
+struct CoveredLines {
+    LineOrigin cause;   // the line whose finding tells why
+    uint32_t lastLine;  // the last line covered, in the cause's file
+};
+
 // The lint collector. It only listens; nothing the program does depends on it.
 struct LintCollector {
     bool enabled = false;                // hooks record only when on
     bool recordValues = false;           // with enabled: also keep every reference's value
     LineOrigin current;                  // the script line being applied, if any (kept with lint off too)
     std::vector<Diagnostic> reported;    // in order of reporting
+    std::vector<CoveredLines> covered;   // findings there are left out (a cascade of their cause)
     std::vector<ReferenceValue> values;  // in order of evaluation, when recordValues is on
 };
 

@@ -199,6 +199,68 @@ void ReportCuts(Session& session, const List& list, const std::vector<CutLine>& 
     }
 }
 
+// ---- lint: block comments that swallow script lines ----
+
+// A "/*" line that also ends with "*/": the author closed the comment, but a comment ends only
+// at a later line that starts or ends with "*/".
+bool IsOneLineComment(std::string_view t) { return t.size() >= 4 && platform::EndsWith(t, "*/"); }
+
+// "line N" within the opener's file, else "FILE:LINE".
+std::string PlaceFrom(const Session& session, const LineOrigin& line, const LineOrigin& from) {
+    return line.file == from.file ? "line " + std::to_string(line.line) : session.sourceFiles.Describe(line);
+}
+
+// One comment while the walk is inside it.
+struct OpenComment {
+    const Line* opener = nullptr;          // its "/*" line
+    const Line* firstSwallowed = nullptr;  // the first line it drops that is no comment line
+    const Line* firstBlock = nullptr;      // the first of those that opens a block
+};
+
+const Line& LineOf(const Line& line) { return line; }
+const Line& LineOf(const Item& item) { return item.line; }
+
+// Names a comment that drops script lines without the author meaning it: one whose "*/" stands
+// on its own "/*" line, or one never closed. `closer` is the line that ends it (null: none).
+void ReportSwallowingComment(Session& session, const OpenComment& c, const Line* closer) {
+    if (!c.firstSwallowed) return;
+    const bool oneLine = IsOneLineComment(c.opener->text);
+    if (!oneLine && closer) return;  // a comment written over several lines, as meant
+    const LineOrigin& at = c.opener->origin;
+    const Line& first = c.firstBlock ? *c.firstBlock : *c.firstSwallowed;
+    std::string text = "\"" + c.opener->text.str() + "\" opens a block comment " +
+                       (oneLine ? "that the \"*/\" on the same line does not close" : "that is never closed") + ": ";
+    text += closer ? "everything up to the \"*/\" at " + PlaceFrom(session, closer->origin, at) + " is dropped"
+                   : std::string("the rest of the script is dropped");
+    text += ", from \"" + first.text.str() + "\" at " + PlaceFrom(session, first.origin, at) +
+            (oneLine ? " (end a comment on a line of its own, or write \"#\" comment lines)"
+                     : " (end it with a line that starts or ends with \"*/\")");
+    core::ReportIgnored(session, at, text);
+}
+
+// Walks the lines as the comment removal reads them.
+template <class List>
+void ReportSwallowingComments(Session& session, const List& list) {
+    OpenComment open;
+    for (const auto& entry : list) {
+        const Line& line = LineOf(entry);
+        const std::string_view t = line.text;
+        if (platform::StartsWith(t, "/*")) {
+            if (!open.opener) open = {&line};
+            continue;
+        }
+        if (platform::StartsWith(t, "*/") || platform::EndsWith(t, "*/")) {
+            if (open.opener) ReportSwallowingComment(session, open, &line);
+            open = {};
+            continue;
+        }
+        if (!open.opener || platform::StartsWith(t, "*")) continue;
+        if (!open.firstSwallowed) open.firstSwallowed = &line;
+        if (!open.firstBlock && !t.empty() && t.back() == '{') open.firstBlock = &line;
+    }
+    if (open.opener) ReportSwallowingComment(session, open, nullptr);
+}
+
 // The cleaning chain from the indentation step on; returns whether a block comment stayed open.
 // With a session whose lint is on, it reports the lines whose ";" or "{" cut takes more than a
 // remark; without a session (an editor's outline) it only cleans.
@@ -214,6 +276,7 @@ bool CleanFromIndentation(Session* session, List& list) {
                 cuts.push_back({OriginOf(entry), std::string(t)});
         }
     CutLineCommentsInPlace(list);
+    if (session && core::LintEnabled(*session)) ReportSwallowingComments(*session, list);
     const bool open = RemoveBlockCommentsInPlace(list);
     if (!cuts.empty()) ReportCuts(*session, list, cuts);
     return open;
