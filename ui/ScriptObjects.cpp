@@ -2,11 +2,10 @@
 // property lines of their object blocks.
 #include "ui/ScriptObjects.h"
 
-#include <type_traits>
-
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "core/Evaluate.h"
 #include "core/Lint.h"
