@@ -1,4 +1,5 @@
 // Value texts and references: evaluation, variable lookup and the small conversions.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -123,6 +124,17 @@ std::string ClosestReference(const Session& session, std::string_view body) {
     return closest.empty() ? std::string() : "$" + closest;
 }
 
+// Whether the reference names a variable declared with blanks around its name ("count = 10;"):
+// the declaration's finding names that cause, so the reference adds none.
+bool DeclaredWithBlanks(const Session& session, std::string_view body) {
+    return std::any_of(session.variables.Table().begin(), session.variables.Table().end(), [&](const TUserVars& v) {
+        const std::string& name = v[0];
+        const auto first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
+        return first != std::string::npos && (first > 0 || last + 1 < name.size()) &&
+               platform::SameText(std::string_view(name).substr(first, last - first + 1), body);
+    });
+}
+
 // A reference with its text already lower-cased.
 void EvaluateLowerReference(Session& session, std::string_view text, std::string_view original, Variant& result) {
     const ReferenceLevel level(session);
@@ -144,7 +156,7 @@ void EvaluateLowerReference(Session& session, std::string_view text, std::string
     else if (head == "math") MathLibrary(session, path, result);
     else LookupVariable(session, std::string(original), result);
     RecordValue(session, body, result);
-    if (LintEnabled(session) && result.IsEmpty() && !IsEmptyOnPurpose(body))
+    if (LintEnabled(session) && result.IsEmpty() && !IsEmptyOnPurpose(body) && !DeclaredWithBlanks(session, body))
         ReportSuggesting(session, "the reference \"$" + std::string(body) + "\" names nothing; its value is empty",
                          ClosestReference(session, body));
 }

@@ -227,6 +227,17 @@ namespace {
 
 constexpr QRgb kFindingsStrip = qRgb(255, 236, 170);
 
+// The end of a driver: closes the window and echoes the program's exit code ("hung" when it does not end).
+constexpr const char* kCloseAndWait =
+    "\"$BIN/qvlc-xwin\" close \"$w\"\n"
+    "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+    "kill -0 $pid 2>/dev/null && { kill -9 $pid; echo exit=hung; } || { wait $pid; echo \"exit=$?\"; }\n";
+
+std::string ValueOf(const std::map<std::string, std::string>& values, const std::string& key) {
+    const auto it = values.find(key);
+    return it == values.end() ? std::string() : it->second;
+}
+
 std::string FindingsScript(const std::string& title, const std::string& extra) {
     return "script f;\n$ITEMS {\n    create form [Main];\n}\n$OBJECTS {\n    Main {\n        property title=" + title +
            ";\n" + extra + "        property left=100;\n        property top=80;\n        property color.i=16777215;\n"
@@ -247,17 +258,14 @@ TEST(Findings, TheProgramWarnsAndOpensItsWindow) {
     std::string log;
     const auto values = DriveOnXvfb(dir,
         "\"$BIN/cmpqvl12\" -run f.qvs 2>err.txt &\npid=$!\n"
-        "w=$(window '^typo$'); echo \"shown=$w\"\nsleep 0.3\n"
-        "\"$BIN/qvlc-xwin\" close \"$w\"\n"
-        "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
-        "kill -0 $pid 2>/dev/null && { kill -9 $pid; echo exit=hung; } || { wait $pid; echo \"exit=$?\"; }\n"
+        "w=$(window '^typo$'); echo \"shown=$w\"\nsleep 0.3\n" + std::string(kCloseAndWait) +
         "\"$BIN/cmpqvl12\" --quiet -run f.qvs 2>quiet.txt &\npid=$!\n"
         "w=$(window '^typo$'); echo \"quiet=$w\"\nsleep 0.3\n\"$BIN/qvlc-xwin\" close \"$w\"\nwait $pid\n",
         log);
-    EXPECT_NE(values.count("shown") ? values.at("shown") : "", "") << log;
-    EXPECT_EQ(values.count("exit") ? values.at("exit") : "", "0") << log;
+    EXPECT_NE(ValueOf(values, "shown"), "") << log;
+    EXPECT_EQ(ValueOf(values, "exit"), "0") << log;
     EXPECT_EQ(ReadTextFile(dir.Path() + "/err.txt"), kTypoWarning);
-    EXPECT_NE(values.count("quiet") ? values.at("quiet") : "", "") << log;
+    EXPECT_NE(ValueOf(values, "quiet"), "") << log;
     EXPECT_EQ(ReadTextFile(dir.Path() + "/quiet.txt"), "");
 }
 
@@ -283,15 +291,9 @@ TEST(Findings, WatchShowsNewFindingsInAStripThatAFixClears) {
         "import -window root listed.png\n"
         "cp again.qvs f.qvs\nw=$(window '^again$'); echo \"again=$w\"\nsleep 0.5\n"
         "cp fixed.qvs f.qvs\nw=$(window '^fixed$'); echo \"fixed=$w\"\nsleep 0.7\n"
-        "echo \"fixed_place=$(place \"$w\")\"\nimport -window root fixed.png\n"
-        "\"$BIN/qvlc-xwin\" close \"$w\"\n"
-        "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
-        "kill -0 $pid 2>/dev/null && { kill -9 $pid; echo exit=hung; } || { wait $pid; echo \"exit=$?\"; }\n",
+        "echo \"fixed_place=$(place \"$w\")\"\nimport -window root fixed.png\n" + std::string(kCloseAndWait),
         log);
-    const auto value = [&](const std::string& key) {
-        const auto it = values.find(key);
-        return it == values.end() ? std::string() : it->second;
-    };
+    const auto value = [&](const std::string& key) { return ValueOf(values, key); };
     ASSERT_NE(value("clean"), "") << log;
     ASSERT_NE(value("typo"), "") << "the edit rebuilt nothing\n" << log;
     ASSERT_NE(value("fixed"), "") << log;

@@ -1506,30 +1506,39 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 
+// Paints a strip (the banner, the findings) on WM_PAINT: its colour over the whole window, and its
+// window text in the ink colour inside the window less the margins; the banner's close cross
+// stands in its right margin.
+void PaintStrip(HWND hwnd, COLORREF color, COLORREF ink, RECT margins, UINT format, bool cross) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ink);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(hwnd, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    RECT textArea{r.left + margins.left, r.top + margins.top, r.right - margins.right, r.bottom - margins.bottom};
+    DrawTextW(dc, text.c_str(), length, &textArea, format);
+    if (cross) {
+        RECT area{r.right - margins.right, r.top, r.right, r.bottom};
+        DrawTextW(dc, L"x", 1, &area, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    }
+    EndPaint(hwnd, &ps);
+}
+
 LRESULT CALLBACK BannerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            RECT r;
-            GetClientRect(hwnd, &r);
-            HBRUSH red = CreateSolidBrush(RGB(0xB0, 0x1E, 0x1E));
-            FillRect(dc, &r, red);
-            DeleteObject(red);
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, RGB(255, 255, 255));
-            SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-            const int length = GetWindowTextLengthW(hwnd);
-            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-            GetWindowTextW(hwnd, text.data(), length + 1);
-            text.resize(static_cast<size_t>(length));
-            RECT textArea{r.left + 8, r.top, r.right - kBannerCross, r.bottom};
-            DrawTextW(dc, text.c_str(), length, &textArea, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
-            RECT cross{r.right - kBannerCross, r.top, r.right, r.bottom};
-            DrawTextW(dc, L"x", 1, &cross, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-            EndPaint(hwnd, &ps);
+        case WM_PAINT:
+            PaintStrip(hwnd, RGB(0xB0, 0x1E, 0x1E), RGB(255, 255, 255), {8, 0, kBannerCross, 0},
+                       DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX, true);
             return 0;
-        }
         case WM_LBUTTONUP: {
             RECT r;
             GetClientRect(hwnd, &r);
@@ -1554,26 +1563,10 @@ void FillFindingsStrip(HWND hwnd, const FindingsStrip& strip) {
 LRESULT CALLBACK FindingsProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* strip = reinterpret_cast<FindingsStrip*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            RECT r;
-            GetClientRect(hwnd, &r);
-            HBRUSH amber = CreateSolidBrush(RGB(255, 236, 170));
-            FillRect(dc, &r, amber);
-            DeleteObject(amber);
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, RGB(64, 48, 0));
-            SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-            const int length = GetWindowTextLengthW(hwnd);
-            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-            GetWindowTextW(hwnd, text.data(), length + 1);
-            text.resize(static_cast<size_t>(length));
-            RECT textArea{r.left + 8, r.top + kFindingsMargin, r.right - 4, r.bottom};
-            DrawTextW(dc, text.c_str(), length, &textArea, DT_NOPREFIX | DT_END_ELLIPSIS);
-            EndPaint(hwnd, &ps);
+        case WM_PAINT:
+            PaintStrip(hwnd, RGB(255, 236, 170), RGB(64, 48, 0), {8, kFindingsMargin, 4, 0}, DT_NOPREFIX | DT_END_ELLIPSIS,
+                       false);
             return 0;
-        }
         case WM_LBUTTONUP:
             if (strip) {
                 strip->listed = !strip->listed;
