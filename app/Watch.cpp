@@ -138,6 +138,7 @@ void Watcher::Reload() {
     }
     form->Show();
     ShowFindings(*form, findings);
+    if (shown) ShowFindings(*shown, {});
     delete shown;
     session_ = std::move(attempt.session);
 }
