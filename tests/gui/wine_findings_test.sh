@@ -12,12 +12,24 @@ mkdir -p "$out/res"
 out=$(cd "$out" && pwd)
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+own_prefix=
 if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX=$out/wineprefix
     [ -d "$WINEPREFIX/drive_c" ] || wineboot --init >/dev/null 2>&1
     wineserver -p 2>/dev/null || true  # wineboot may have started it already
-    trap 'wineserver -k 2>/dev/null || true' EXIT
+    own_prefix=1
 fi
+launcher=
+# However the test ends, the program it started ends too (it would hold the test's output open).
+cleanup() {
+    if [ -n "$launcher" ] && kill -0 "$launcher" 2>/dev/null; then
+        pkill -P "$launcher" 2>/dev/null || true  # the program, the launcher's child
+        kill "$launcher" 2>/dev/null || true
+    fi
+    [ -z "$own_prefix" ] || wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+rm -f "$out/window.id" "$out"/*.png
 
 script() {  # TITLE EXTRA-LINE
     printf 'script f;\n$ITEMS {\n    create form [Main];\n}\n$OBJECTS {\n    Main {\n        property title=%s;\n%b        property color.i=16777215;\n    }\n}\n' "$1" "$2"
