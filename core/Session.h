@@ -100,7 +100,7 @@ struct ReferenceValue {
 };
 
 // Lines of a file whose findings collapse into the finding of the line before them, their cause
-// (an unknown block's lines, which nothing reads).
+// (an unknown block's lines, which nothing reads; the blocks a comment cut in two).
 struct CoveredLines {
     LineOrigin cause;   // the line whose finding tells why
     uint32_t lastLine;  // the last line covered, in the cause's file

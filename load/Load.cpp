@@ -222,10 +222,11 @@ const Line& LineOf(const Item& item) { return item.line; }
 
 // Names a comment that drops script lines without the author meaning it: one whose "*/" stands
 // on its own "/*" line, or one never closed. `closer` is the line that ends it (null: none).
-void ReportSwallowingComment(Session& session, const OpenComment& c, const Line* closer) {
-    if (!c.firstSwallowed) return;
+// Gives whether it reported.
+bool ReportSwallowingComment(Session& session, const OpenComment& c, const Line* closer) {
+    if (!c.firstSwallowed) return false;
     const bool oneLine = IsOneLineComment(c.opener->text);
-    if (!oneLine && closer) return;  // a comment written over several lines, as meant
+    if (!oneLine && closer) return false;  // a comment written over several lines, as meant
     const LineOrigin& at = c.opener->origin;
     const Line& first = c.firstBlock ? *c.firstBlock : *c.firstSwallowed;
     std::string text = "\"" + c.opener->text.str() + "\" opens a block comment " +
@@ -236,12 +237,36 @@ void ReportSwallowingComment(Session& session, const OpenComment& c, const Line*
             (oneLine ? " (end a comment on a line of its own, or write \"#\" comment lines)"
                      : " (end it with a line that starts or ends with \"*/\")");
     core::ReportIgnored(session, at, text);
+    return true;
+}
+
+// The "}" lines after a reported comment that close blocks it swallowed the openers of: their
+// findings (a "}" closing nothing, lines outside their block) collapse into the comment's.
+struct Cascade {
+    const Line* cause = nullptr;  // the comment's "/*" line; null while there is none
+    int open = 0;                 // blocks still waiting for their "}"
+};
+
+void FollowCascade(Session& session, Cascade& cascade, const Line& line) {
+    if (!cascade.cause) return;
+    if (line.origin.file != cascade.cause->origin.file) {
+        cascade = {};
+        return;
+    }
+    const std::string_view t = line.text;
+    if (!t.empty() && t.back() == '{') ++cascade.open;
+    if (!t.empty() && t[0] == '}' && --cascade.open <= 0) {
+        core::CoverLines(session, cascade.cause->origin, line.origin.line);
+        cascade = {};
+    }
 }
 
 // Walks the lines as the comment removal reads them.
 template <class List>
 void ReportSwallowingComments(Session& session, const List& list) {
     OpenComment open;
+    int swallowedDepth = 0;  // blocks opened minus closed by the lines the open comment drops
+    Cascade cascade;
     for (const auto& entry : list) {
         const Line& line = LineOf(entry);
         const std::string_view t = line.text;
@@ -250,13 +275,21 @@ void ReportSwallowingComments(Session& session, const List& list) {
             continue;
         }
         if (platform::StartsWith(t, "*/") || platform::EndsWith(t, "*/")) {
-            if (open.opener) ReportSwallowingComment(session, open, &line);
+            if (open.opener && ReportSwallowingComment(session, open, &line) && swallowedDepth > 0)
+                cascade = {open.opener, swallowedDepth};
             open = {};
+            swallowedDepth = 0;
             continue;
         }
-        if (!open.opener || platform::StartsWith(t, "*")) continue;
+        if (!open.opener) {
+            FollowCascade(session, cascade, line);
+            continue;
+        }
+        if (platform::StartsWith(t, "*")) continue;
         if (!open.firstSwallowed) open.firstSwallowed = &line;
         if (!open.firstBlock && !t.empty() && t.back() == '{') open.firstBlock = &line;
+        if (!t.empty() && t.back() == '{') ++swallowedDepth;
+        if (!t.empty() && t[0] == '}') --swallowedDepth;
     }
     if (open.opener) ReportSwallowingComment(session, open, nullptr);
 }
