@@ -358,6 +358,7 @@ public:
         else designed_.erase(&form);
         win32::ShowDesignLayer(PeerWindow(form), client);
     }
+    void ShowFindings(TForm& form, const std::vector<std::string>& findings) override;
     // The watch timer's tick: the watcher compares the files' stamps itself.
     void CallFilesChanged();
 
@@ -1285,6 +1286,18 @@ constexpr wchar_t kBannerClass[] = L"QvlcBanner";
 constexpr int kBannerHeight = 26, kBannerCross = 24;
 LRESULT CALLBACK BannerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
+// The findings strip: dark text on pale amber, one line folded; a click lists the findings below
+// the count or folds them again. Its window text is the shown text (and its accessible name).
+constexpr wchar_t kFindingsClass[] = L"QvlcFindings";
+constexpr int kFindingsLine = 16, kFindingsMargin = 5;
+LRESULT CALLBACK FindingsProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// What a findings strip shows, owned by its window (GWLP_USERDATA).
+struct FindingsStrip {
+    std::vector<std::string> findings;
+    bool listed = false;
+};
+
 Win32Backend::Win32Backend(bool hidden)
     : instance_(GetModuleHandleW(nullptr)), hidden_(hidden), measureDC_(CreateCompatibleDC(nullptr)) {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
@@ -1300,6 +1313,9 @@ Win32Backend::Win32Backend(bool hidden)
     }
     wc.lpfnWndProc = BannerProc;
     wc.lpszClassName = kBannerClass;
+    RegisterClassExW(&wc);
+    wc.lpfnWndProc = FindingsProc;
+    wc.lpszClassName = kFindingsClass;
     RegisterClassExW(&wc);
 }
 
@@ -1524,30 +1540,39 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 
+// Paints a strip (the banner, the findings) on WM_PAINT: its colour over the whole window, and its
+// window text in the ink colour inside the window less the margins; the banner's close cross
+// stands in its right margin.
+void PaintStrip(HWND hwnd, COLORREF color, COLORREF ink, RECT margins, UINT format, bool cross) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ink);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(hwnd, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    RECT textArea{r.left + margins.left, r.top + margins.top, r.right - margins.right, r.bottom - margins.bottom};
+    DrawTextW(dc, text.c_str(), length, &textArea, format);
+    if (cross) {
+        RECT area{r.right - margins.right, r.top, r.right, r.bottom};
+        DrawTextW(dc, L"x", 1, &area, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    }
+    EndPaint(hwnd, &ps);
+}
+
 LRESULT CALLBACK BannerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            RECT r;
-            GetClientRect(hwnd, &r);
-            HBRUSH red = CreateSolidBrush(RGB(0xB0, 0x1E, 0x1E));
-            FillRect(dc, &r, red);
-            DeleteObject(red);
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, RGB(255, 255, 255));
-            SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-            const int length = GetWindowTextLengthW(hwnd);
-            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-            GetWindowTextW(hwnd, text.data(), length + 1);
-            text.resize(static_cast<size_t>(length));
-            RECT textArea{r.left + 8, r.top, r.right - kBannerCross, r.bottom};
-            DrawTextW(dc, text.c_str(), length, &textArea, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
-            RECT cross{r.right - kBannerCross, r.top, r.right, r.bottom};
-            DrawTextW(dc, L"x", 1, &cross, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-            EndPaint(hwnd, &ps);
+        case WM_PAINT:
+            PaintStrip(hwnd, RGB(0xB0, 0x1E, 0x1E), RGB(255, 255, 255), {8, 0, kBannerCross, 0},
+                       DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX, true);
             return 0;
-        }
         case WM_LBUTTONUP: {
             RECT r;
             GetClientRect(hwnd, &r);
@@ -1557,6 +1582,54 @@ LRESULT CALLBACK BannerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         default:
             return DefWindowProcW(hwnd, msg, wp, lp);
     }
+}
+
+// Sets the strip's text and height for its state.
+void FillFindingsStrip(HWND hwnd, const FindingsStrip& strip) {
+    SetWindowTextW(hwnd, ToWide(FindingsStripText(strip.findings, strip.listed)).c_str());
+    RECT parent;
+    GetClientRect(GetParent(hwnd), &parent);
+    const int lines = strip.listed ? static_cast<int>(strip.findings.size()) + 1 : 1;
+    SetWindowPos(hwnd, nullptr, 0, 0, parent.right, lines * kFindingsLine + 2 * kFindingsMargin, SWP_NOMOVE | SWP_NOZORDER);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+LRESULT CALLBACK FindingsProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* strip = reinterpret_cast<FindingsStrip*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+        case WM_PAINT:
+            PaintStrip(hwnd, RGB(255, 236, 170), RGB(64, 48, 0), {8, kFindingsMargin, 4, 0}, DT_NOPREFIX | DT_END_ELLIPSIS,
+                       false);
+            return 0;
+        case WM_LBUTTONUP:
+            if (strip) {
+                strip->listed = !strip->listed;
+                FillFindingsStrip(hwnd, *strip);
+            }
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            delete strip;
+            return DefWindowProcW(hwnd, msg, wp, lp);
+        default:
+            return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+void Win32Backend::ShowFindings(TForm& form, const std::vector<std::string>& findings) {
+    HWND window = PeerWindow(form);
+    if (!window) return;
+    if (HWND old = FindWindowExW(window, nullptr, kFindingsClass, nullptr)) DestroyWindow(old);
+    if (findings.empty()) return;
+    HWND strip = CreateWindowExW(0, kFindingsClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window, nullptr, instance_,
+                                 nullptr);
+    auto* state = new FindingsStrip{findings, false};
+    SetWindowLongPtrW(strip, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+    FillFindingsStrip(strip, *state);
+    // Above every control of the form, below the error banner.
+    SetWindowPos(strip, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (HWND banner = FindWindowExW(window, nullptr, kBannerClass, nullptr))
+        SetWindowPos(banner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 void Win32Backend::WatchFiles(const std::vector<std::string>&, std::function<void()> changed) {
