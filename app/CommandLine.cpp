@@ -38,6 +38,7 @@ constexpr Option kOptions[] = {
     {"-h", false, {}, [](CommandLine& l, const std::string&) { l.action = Action::kHelp; }},
     {"--version", false, {}, [](CommandLine& l, const std::string&) { l.action = Action::kVersion; }},
     {"--pin", true, {}, AddPin},
+    {"--quiet", false, {}, [](CommandLine& l, const std::string&) { l.quiet = true; }},
     {"--watch", false, Program::kViewer, [](CommandLine& l, const std::string&) { l.watch = true; }},
     {"--design", false, Program::kViewer, [](CommandLine& l, const std::string&) { l.design = true; }},
     {"--lint", false, Program::kInspect, [](CommandLine& l, const std::string&) { l.lint = true; }},
@@ -178,12 +179,14 @@ std::string UsageText(Program program) {
                "                         and the script's lines follow (Ctrl+S saves)\n"
                "  --pin REFERENCE=VALUE  make a library reference give VALUE (repeatable),\n"
                "                         e.g. --pin system.datetime.date=2026-01-01\n"
+               "  --quiet                write no warnings on standard error\n"
                "  --help                 show this help and exit\n"
                "  --version              show the version and exit\n"
                "\n"
                "Without an option first, only \"-run SCRIPT\" names a script and other\n"
                "arguments are ignored (each is named on standard error). Every message box\n"
-               "is also written to standard error as one line: FILE:LINE: text.\n"
+               "is also written to standard error as one line: FILE:LINE: text; every line\n"
+               "the program ignores or changes silently as FILE:LINE: warning: text.\n"
                "Exit status: 0 window closed, 1 start-up failed, 64 wrong command line.\n";
     if (program == Program::kServer)
         return "Usage: qvlc-lsp [OPTION...]\n"
@@ -211,10 +214,14 @@ std::string UsageText(Program program) {
            "                         draws it\n"
            "  --pin REFERENCE=VALUE  make a library reference give VALUE (repeatable),\n"
            "                         e.g. --pin system.datetime.date=2026-01-01\n"
+           "  --quiet                write no warnings on standard error (the report\n"
+           "                         still lists the findings)\n"
            "  --help                 show this help and exit\n"
            "  --version              show the version and exit\n"
            "\n"
            "The script may be named bare, after -run or --run, or as -run=SCRIPT.\n"
+           "Without --lint, each finding is also written to standard error as\n"
+           "FILE:LINE: warning: text.\n"
            "Exit status: 0 started (--lint: nothing listed), 1 start-up failed,\n"
            "2 --lint listed lines, 64 wrong command line.\n";
 }

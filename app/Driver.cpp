@@ -1,9 +1,11 @@
 #include "app/Driver.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "app/HostForm.h"
 #include "compile/Compile.h"
+#include "core/Lint.h"
 #include "libs/Libraries.h"
 #include "load/Load.h"
 #include "platform/Application.h"
@@ -65,6 +67,16 @@ void StartProgram(core::Session& session, const std::string& scriptName) {
 
 void HandOverWindow(const core::Session& session) {
     if (session.hostForm) platform::Application().ShowWindowOf(session.settings, *session.hostForm);
+}
+
+std::vector<std::string> FindingWarnings(const core::Session& session) {
+    std::vector<std::string> lines;
+    for (const core::Diagnostic& d : core::GetDiagnostics(session)) lines.push_back(core::FormatDiagnostic(session, d, "warning"));
+    return lines;
+}
+
+void WriteWarnings(const std::vector<std::string>& warnings) {
+    for (const std::string& line : warnings) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::string StartupFailureText(const platform::Exception& e) {

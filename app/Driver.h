@@ -39,6 +39,10 @@ void StartProgram(core::Session& session, const std::string& scriptName);
 // The session's window becomes the application's: its settings and host form (the main form
 // from now on), before the window is shown by the message loop or by the caller.
 void HandOverWindow(const core::Session& session);
+// The session's findings as warnings, in file and line order: "FILE:LINE: warning: TEXT".
+std::vector<std::string> FindingWarnings(const core::Session& session);
+// Writes each of them to standard error, one a line.
+void WriteWarnings(const std::vector<std::string>& warnings);
 
 // The text of the "Application Error" box for a start-up failure.
 std::string StartupFailureText(const platform::Exception& e);

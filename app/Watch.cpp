@@ -56,12 +56,16 @@ private:
     void Reload();
     // Watches the files the attempt read, keeping the stamps taken before it for files read again.
     void Follow(const core::Session& session, const Stamps& before);
+    // Writes the findings of a load that the last load did not have; gives them all.
+    std::vector<std::string> TellFindings(const core::Session& session);
+    void ShowFindings(platform::TForm& form, const std::vector<std::string>& findings);
 
     const CommandLine& commandLine_;
     std::unique_ptr<core::Session> session_;  // the session of the shown window
     std::set<std::string> files_;             // the files the last load read or looked for
     Stamps stamps_;                           // their versions as that load saw them
     std::optional<ScriptPlace> place_;        // where the shown window's script put it; none for the empty window
+    std::set<std::string> findings_;          // the warnings of the last load, as written
 };
 
 // Loads the script into a new session and host form; the shown window is not touched. Message
@@ -71,6 +75,7 @@ Attempt Watcher::Load() {
     Attempt attempt;
     attempt.session.reset(new core::Session(NewSession(commandLine_.pins)));
     core::Session& session = *attempt.session;
+    session.lint.enabled = !commandLine_.quiet;
     std::vector<std::string> messages;
     const platform::MessageRecording recording([&](const std::string&, const std::string& text) {
         messages.push_back(text);
@@ -99,12 +104,27 @@ void Watcher::Follow(const core::Session& session, const Stamps& before) {
     platform::CurrentBackend()->WatchFiles({files_.begin(), files_.end()}, [this] { Reload(); });
 }
 
+std::vector<std::string> Watcher::TellFindings(const core::Session& session) {
+    std::vector<std::string> findings = FindingWarnings(session);
+    std::vector<std::string> fresh;
+    for (const std::string& line : findings)
+        if (!findings_.count(line)) fresh.push_back(line);
+    WriteWarnings(fresh);
+    findings_ = {findings.begin(), findings.end()};
+    return findings;
+}
+
+void Watcher::ShowFindings(platform::TForm& form, const std::vector<std::string>& findings) {
+    if (!commandLine_.quiet) platform::CurrentBackend()->ShowFindings(form, findings);
+}
+
 void Watcher::Reload() {
     const Stamps before = StampsOf(files_);
     if (before == stamps_) return;  // another file of a watched folder, or nothing, changed
     platform::TForm* shown = session_ ? session_->hostForm.get() : nullptr;
     Attempt attempt = Load();
     Follow(*attempt.session, before);
+    const std::vector<std::string> findings = TellFindings(*attempt.session);
     if (!attempt.failure.empty()) {
         if (shown) platform::CurrentBackend()->ShowBanner(*shown, attempt.failure);
         return;
@@ -122,12 +142,15 @@ void Watcher::Reload() {
     HandOverWindow(*attempt.session);
     if (activate) form.Show();
     else form.ShowWithoutActivation();
+    ShowFindings(form, findings);
+    if (shown) ShowFindings(*shown, {});
     session_ = std::move(attempt.session);  // the shown window's session goes with its window
 }
 
 int Watcher::Run() {
     Attempt attempt = Load();
     Follow(*attempt.session, {});
+    const std::vector<std::string> findings = TellFindings(*attempt.session);
     if (attempt.failure.empty()) {
         place_ = PlaceOf(*attempt.session->hostForm);
         session_ = std::move(attempt.session);
@@ -141,6 +164,10 @@ int Watcher::Run() {
     if (!attempt.failure.empty()) {
         session_->hostForm->Show();
         platform::CurrentBackend()->ShowBanner(*session_->hostForm, attempt.failure);
+    } else if (!findings.empty() && !commandLine_.quiet) {
+        // The strip needs the form's window: it is shown before the loop would show it.
+        session_->hostForm->Show();
+        ShowFindings(*session_->hostForm, findings);
     }
     return platform::Application().Run();
 }

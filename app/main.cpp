@@ -19,13 +19,19 @@ constexpr const char* kFailureTitle = "Application Error";
 int RunProgram(const qvlc::app::CommandLine& commandLine) {
     // The session lives as long as the window: the host menu's handlers work on it.
     qvlc::core::Session session = qvlc::app::NewSession(commandLine.pins);
+    // The findings go to standard error before the window opens (or the failure box).
+    session.lint.enabled = !commandLine.quiet;
+    const auto warn = [&session] { qvlc::app::WriteWarnings(qvlc::app::FindingWarnings(session)); };
     try {
         qvlc::app::StartProgram(session, commandLine.scriptName);
+        warn();
     } catch (const qvlc::platform::Exception& e) {
+        warn();
         qvlc::platform::ShowErrorBox(kFailureTitle, qvlc::app::StartupFailureText(e),
                                      qvlc::app::StartupFailureLine(session, e, ""));
         return 1;
     } catch (const std::exception& e) {
+        warn();
         qvlc::platform::ShowErrorBox(kFailureTitle, std::string("Exception\r") + e.what(),
                                      qvlc::platform::TerminalLine("", std::string("error: ") + e.what()));
         return 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compile/BlockLines.h"
+#include "compile/Compile.h"
 #include "core/Lint.h"
 #include "platform/Text.h"
 
@@ -72,15 +73,23 @@ OpenBlock* InnermostSection(Structure& s) {
     return &s.open[s.open.back().innermostSection];
 }
 
+// An object block as the user means it: "$objects {" too, which the compiler does not read
+// (the finding of its opener says so, and its lines' findings collapse into that one).
+bool MeansObjectBlock(const std::string& name) { return IsObjectBlock(platform::UpperCase(name)); }
+
+bool IsUnknownBlock(const std::string& name) {
+    return std::find(std::begin(kKnownBlocks), std::end(kKnownBlocks), name) == std::end(kKnownBlocks);
+}
+
 bool InObjectBlock(Structure& s) {
     const OpenBlock* section = InnermostSection(s);
-    return section && IsObjectBlock(section->name);
+    return section && MeansObjectBlock(section->name);
 }
 
 // Units are read in object and code blocks, and at the top where no block is open.
 bool UnitsAllowed(Structure& s) {
     const OpenBlock* section = InnermostSection(s);
-    return !section || IsObjectBlock(section->name) || section->name == "CODE";
+    return !section || MeansObjectBlock(section->name) || platform::UpperCase(section->name) == "CODE";
 }
 
 // A finding lists the first few swallowed names; one more tells that the list goes on.
@@ -164,6 +173,8 @@ void Close(Structure& s, const Line& line) {
         for (const std::string& name : block.swallowed) Swallow(s.open.back().swallowed, name);
     s.lastClosedOpener = block.opener;
     s.lastCloser = &line;
+    if (block.section && IsUnknownBlock(block.name) && line.origin.file == block.opener->origin.file)
+        core::CoverLines(s.session, block.opener->origin, line.origin.line);
     if (!block.section || !block.nested) return;
     const std::string inner = BlockNameOf(block.nested->text);
     Report(s, *block.nested,

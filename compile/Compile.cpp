@@ -106,9 +106,9 @@ void ReportUnknownBlock(Session& session, const Line& line) {
     if (!core::LintEnabled(session) || ClassifyLine(line.text) != LineKind::Opener) return;
     const std::string name = BlockNameOf(line.text);
     if (std::ranges::find(kKnownBlocks, name) == std::end(kKnownBlocks))
-        core::ReportIgnored(session, line.origin, "unknown block \"" + name + "\" (from \"" + line.text +
-                                                    "\"); its lines are not read" +
-                                                    core::DidYouMean(name, {std::begin(kKnownBlocks), std::end(kKnownBlocks)}));
+        core::ReportSuggesting(session, line.origin,
+                               "unknown block \"" + name + "\" (from \"" + line.text + "\"); its lines are not read",
+                               core::ClosestName(name, {std::begin(kKnownBlocks), std::end(kKnownBlocks)}));
 }
 
 // One linked-code line as the marking step leaves it. The marks stand beside the texts

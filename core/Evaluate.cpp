@@ -1,4 +1,5 @@
 // Value texts and references: evaluation, variable lookup and the small conversions.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -109,7 +110,7 @@ private:
     int& depth_;  // the session's count
 };
 
-// Lint: "; did you mean "$NAME"?" for the fact, library member or variable closest to a
+// Lint: "$NAME" for the fact, library member or variable closest to a
 // reference that names nothing; a function member is compared without its argument.
 std::string ClosestReference(const Session& session, std::string_view body) {
     std::vector<std::string> names;
@@ -120,7 +121,18 @@ std::string ClosestReference(const Session& session, std::string_view body) {
     if (session.libraries)
         for (const std::string& path : session.libraries->MemberPaths()) known.push_back(path);
     const std::string closest = ClosestName(body.substr(0, body.find('(')), known);
-    return closest.empty() ? std::string() : "; did you mean \"$" + closest + "\"?";
+    return closest.empty() ? std::string() : "$" + closest;
+}
+
+// Whether the reference names a variable declared with blanks around its name ("count = 10;"):
+// the declaration's finding names that cause, so the reference adds none.
+bool DeclaredWithBlanks(const Session& session, std::string_view body) {
+    return std::any_of(session.variables.Table().begin(), session.variables.Table().end(), [&](const TUserVars& v) {
+        const std::string& name = v[0];
+        const auto first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
+        return first != std::string::npos && (first > 0 || last + 1 < name.size()) &&
+               platform::SameText(std::string_view(name).substr(first, last - first + 1), body);
+    });
 }
 
 // A reference with its text already lower-cased.
@@ -144,9 +156,9 @@ void EvaluateLowerReference(Session& session, std::string_view text, std::string
     else if (head == "math") MathLibrary(session, path, result);
     else LookupVariable(session, std::string(original), result);
     RecordValue(session, body, result);
-    if (LintEnabled(session) && result.IsEmpty() && !IsEmptyOnPurpose(body))
-        ReportIgnored(session, "the reference \"$" + std::string(body) + "\" names nothing; its value is empty" +
-                                   ClosestReference(session, body));
+    if (LintEnabled(session) && result.IsEmpty() && !IsEmptyOnPurpose(body) && !DeclaredWithBlanks(session, body))
+        ReportSuggesting(session, "the reference \"$" + std::string(body) + "\" names nothing; its value is empty",
+                         ClosestReference(session, body));
 }
 
 }  // namespace

@@ -10,12 +10,21 @@
 namespace qvlc::core {
 
 void ReportIgnored(Session& session, const LineOrigin& origin, std::string text) {
-    if (!session.lint.enabled) return;
-    session.lint.reported.push_back({origin, std::move(text)});
+    ReportSuggesting(session, origin, std::move(text), {});
 }
 
 void ReportIgnored(Session& session, std::string text) {
     ReportIgnored(session, session.lint.current, std::move(text));
+}
+
+void ReportSuggesting(Session& session, const LineOrigin& origin, std::string text, std::string suggestion) {
+    if (!session.lint.enabled) return;
+    if (!suggestion.empty()) text += "; did you mean \"" + suggestion + "\"?";
+    session.lint.reported.push_back({origin, std::move(text), std::move(suggestion)});
+}
+
+void ReportSuggesting(Session& session, std::string text, std::string suggestion) {
+    ReportSuggesting(session, session.lint.current, std::move(text), std::move(suggestion));
 }
 
 CurrentLine::CurrentLine(Session& session, const LineOrigin& origin)
@@ -75,11 +84,6 @@ std::string ClosestName(std::string_view word, const std::vector<std::string_vie
     return std::string(best);
 }
 
-std::string DidYouMean(std::string_view word, const std::vector<std::string_view>& known) {
-    const std::string closest = ClosestName(word, known);
-    return closest.empty() ? std::string() : "; did you mean \"" + closest + "\"?";
-}
-
 void ReportMissingTerminator(Session& session, std::string_view line, const std::string& cut) {
     // A line cut at a "{" is reported where the load cuts it.
     if (!session.lint.enabled || line.empty() || line.back() == ';' || line.back() == '{') return;
@@ -87,22 +91,40 @@ void ReportMissingTerminator(Session& session, std::string_view line, const std:
                                std::string(1, line.back()) + "\" is taken for it, so " + cut);
 }
 
+void CoverLines(Session& session, const LineOrigin& cause, uint32_t lastLine) {
+    if (session.lint.enabled && lastLine > cause.line) session.lint.covered.push_back({cause, lastLine});
+}
+
+namespace {
+
+// Whether a finding stands on lines a cause covers. Covered ranges are few (one per unknown
+// block), so a walk over them per finding stays linear in the findings.
+bool IsCovered(const LintCollector& lint, const LineOrigin& origin) {
+    return std::any_of(lint.covered.begin(), lint.covered.end(), [&](const CoveredLines& c) {
+        return c.cause.file == origin.file && origin.line > c.cause.line && origin.line <= c.lastLine;
+    });
+}
+
+}  // namespace
+
 std::vector<Diagnostic> GetDiagnostics(const Session& session) {
     std::vector<Diagnostic> out;
     std::set<std::tuple<uint32_t, uint32_t, std::string>> seen;
     for (const auto& d : session.lint.reported)
-        if (seen.emplace(d.origin.file, d.origin.line, d.text).second) out.push_back(d);
+        if (!IsCovered(session.lint, d.origin) && seen.emplace(d.origin.file, d.origin.line, d.text).second)
+            out.push_back(d);
     std::stable_sort(out.begin(), out.end(), [](const Diagnostic& a, const Diagnostic& b) {
         return std::pair(a.origin.file, a.origin.line) < std::pair(b.origin.file, b.origin.line);
     });
     return out;
 }
 
-std::string FormatDiagnostic(const Session& session, const Diagnostic& d) {
+std::string FormatDiagnostic(const Session& session, const Diagnostic& d, std::string_view kind) {
+    const std::string text = kind.empty() ? d.text : std::string(kind) + ": " + d.text;
     const std::string where = session.sourceFiles.Describe(d.origin);
-    if (!where.empty()) return where + ": " + d.text;
+    if (!where.empty()) return where + ": " + text;
     const std::string file = session.sourceFiles.Name(d.origin.file);
-    return file.empty() ? d.text : file + ": " + d.text;
+    return file.empty() ? text : file + ": " + text;
 }
 
 void AttachOrigin(const Session& session, const LineOrigin& origin, platform::Exception& error) {

@@ -17,6 +17,10 @@ inline bool LintEnabled(const Session& session) { return session.lint.enabled; }
 void ReportIgnored(Session& session, const LineOrigin& origin, std::string text);
 // Records one ignored thing of the script line being applied (CurrentLine below).
 void ReportIgnored(Session& session, std::string text);
+// The same with a near name: the text gets "; did you mean "SUGGESTION"?" and the finding keeps
+// the suggestion; an empty suggestion adds nothing.
+void ReportSuggesting(Session& session, const LineOrigin& origin, std::string text, std::string suggestion);
+void ReportSuggesting(Session& session, std::string text, std::string suggestion);
 
 // While it lives, the line being applied is `origin`: deep hooks (reference
 // evaluation, object kinds) report against it, and a message box names it on the terminal.
@@ -33,6 +37,22 @@ private:
     LineOrigin previous_;
 };
 
+// While it lives and `muted` holds, nothing is recorded: the lines it covers only repeat a
+// cause already reported.
+class MutedLint {
+public:
+    MutedLint(Session& session, bool muted) : lint_(session.lint), enabled_(session.lint.enabled) {
+        if (muted) lint_.enabled = false;
+    }
+    ~MutedLint() { lint_.enabled = enabled_; }
+    MutedLint(const MutedLint&) = delete;
+    MutedLint& operator=(const MutedLint&) = delete;
+
+private:
+    LintCollector& lint_;
+    bool enabled_;
+};
+
 // "FILE:LINE" of the script line being applied, or "" outside one.
 std::string CurrentPlace(const Session& session);
 
@@ -42,18 +62,21 @@ std::string CurrentPlace(const Session& session);
 // Compared without regard to case; the first of equally close names wins; a word of more
 // than 64 characters gets none.
 std::string ClosestName(std::string_view word, const std::vector<std::string_view>& known);
-// "; did you mean "NAME"?" for the closest known name, or "" when none is close.
-std::string DidYouMean(std::string_view word, const std::vector<std::string_view>& known);
 
 // Lint of a line whose last character is dropped as its terminator: when that character
 // is not ";", names it and what the line reads without it (`cut`, a short phrase).
 void ReportMissingTerminator(Session& session, std::string_view line, const std::string& cut);
 
+// The lines after `cause` up to `lastLine` of its file are a cascade of the cause's finding:
+// their own findings are left out.
+void CoverLines(Session& session, const LineOrigin& cause, uint32_t lastLine);
+
 // Every diagnostic so far, ordered by file and line (first report first within a
-// line), each reported once.
+// line), each reported once, without those of covered lines.
 std::vector<Diagnostic> GetDiagnostics(const Session& session);
-// "FILE:LINE: text"; "FILE: text" or "text" when the origin names no line or file.
-std::string FormatDiagnostic(const Session& session, const Diagnostic& d);
+// "FILE:LINE: text"; "FILE: text" or "text" when the origin names no line or file. A kind
+// ("warning") stands before the text when given.
+std::string FormatDiagnostic(const Session& session, const Diagnostic& d, std::string_view kind = {});
 
 // Names the script line of `origin` in the error, unless it names a line already or the
 // origin names none.

@@ -60,8 +60,9 @@ private:
 
 // One line the program ignored, with where it came from.
 struct Diagnostic {
-    LineOrigin origin;  // the script line that was ignored (or that holds what was ignored)
-    std::string text;   // what was ignored and why
+    LineOrigin origin;       // the script line that was ignored (or that holds what was ignored)
+    std::string text;        // what was ignored and why (with its "did you mean", if any)
+    std::string suggestion;  // the near name the text suggests, as written there; "" for none
 };
 
 // A value a reference gave while the run applied a script line (an editor's hover shows it).
@@ -71,12 +72,20 @@ struct ReferenceValue {
     Variant value;          // what it gave
 };
 
+// Lines of a file whose findings collapse into the finding of the line before them, their cause
+// (an unknown block's lines, which nothing reads; the blocks a comment cut in two).
+struct CoveredLines {
+    LineOrigin cause;   // the line whose finding tells why
+    uint32_t lastLine;  // the last line covered, in the cause's file
+};
+
 // The lint collector. It only listens; nothing the program does depends on it.
 struct LintCollector {
     bool enabled = false;                // hooks record only when on
     bool recordValues = false;           // with enabled: also keep every reference's value
     LineOrigin current;                  // the script line being applied, if any (kept with lint off too)
     std::vector<Diagnostic> reported;    // in order of reporting
+    std::vector<CoveredLines> covered;   // findings there are left out (a cascade of their cause)
     std::vector<ReferenceValue> values;  // in order of evaluation, when recordValues is on
 };
 
@@ -127,7 +136,7 @@ struct Session {
     uint32_t randomSeed = 0;        // the math library's random generator, 0 at start
     int referenceDepth = 0;         // references being evaluated one inside another
     std::set<std::string> filesRead;  // every file the load and run read or looked for (--watch)
-    LintCollector lint;             // the lines the program ignored (qvlc-inspect --lint)
+    LintCollector lint;             // the lines the program ignored (its findings)
     platform::ApplicationSettings settings;    // title, hints and icon as start-up and the script set them
     std::unique_ptr<platform::TForm> hostForm;  // the program's host form (Form1), coloured by the script too; null before start-up
     WindowObjects objects;          // the window objects the run made (on the host form, gone before it)

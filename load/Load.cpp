@@ -28,6 +28,9 @@ constexpr std::string_view kNamespaceMessage = "Namespace is no same name as fil
 constexpr std::string_view kMiscasedBlockMessage =
     "Include block \"%s\" cannot be resolved: its start line must begin with \"$INCLUDE\" in capitals";
 constexpr std::string_view kUnclosedBlockMessage = "Include block \"%s\" has no closing line \"}\"";
+constexpr std::string_view kNamespaceMismatch =
+    "the script line names the namespace \"%s\", but the file name must then be \"%s.qvs\"; nothing of the "
+    "script is run";
 constexpr std::string_view kCycleMessage = "Include cycle: file \"%s\" is included again from its own lines";
 constexpr std::string_view kRunawayMessage = "Include limit reached: more than %s included, the last from file \"%s\"";
 
@@ -208,6 +211,101 @@ void ReportCuts(Session& session, const List& list, const std::vector<CutLine>& 
     }
 }
 
+// ---- lint: block comments that swallow script lines ----
+
+// A "/*" line that also ends with "*/": the author closed the comment, but a comment ends only
+// at a later line that starts or ends with "*/".
+bool IsOneLineComment(std::string_view t) { return t.size() >= 4 && platform::EndsWith(t, "*/"); }
+
+// "line N" within the opener's file, else "FILE:LINE".
+std::string PlaceFrom(const Session& session, const LineOrigin& line, const LineOrigin& from) {
+    return line.file == from.file ? "line " + std::to_string(line.line) : session.sourceFiles.Describe(line);
+}
+
+// One comment while the walk is inside it.
+struct OpenComment {
+    const Line* opener = nullptr;          // its "/*" line
+    const Line* firstSwallowed = nullptr;  // the first line it drops that is no comment line
+    const Line* firstBlock = nullptr;      // the first of those that opens a block
+};
+
+const Line& LineOf(const Line& line) { return line; }
+const Line& LineOf(const Item& item) { return item.line; }
+
+// Names a comment that drops script lines without the author meaning it: one whose "*/" stands
+// on its own "/*" line, or one never closed. `closer` is the line that ends it (null: none).
+// Gives whether it reported.
+bool ReportSwallowingComment(Session& session, const OpenComment& c, const Line* closer) {
+    if (!c.firstSwallowed) return false;
+    const bool oneLine = IsOneLineComment(c.opener->text);
+    if (!oneLine && closer) return false;  // a comment written over several lines, as meant
+    const LineOrigin& at = c.opener->origin;
+    const Line& first = c.firstBlock ? *c.firstBlock : *c.firstSwallowed;
+    std::string text = "\"" + c.opener->text.str() + "\" opens a block comment " +
+                       (oneLine ? "that the \"*/\" on the same line does not close" : "that is never closed") + ": ";
+    text += closer ? "everything up to the \"*/\" at " + PlaceFrom(session, closer->origin, at) + " is dropped"
+                   : std::string("the rest of the script is dropped");
+    text += ", from \"" + first.text.str() + "\" at " + PlaceFrom(session, first.origin, at) +
+            (oneLine ? " (end a comment on a line of its own, or write \"#\" comment lines)"
+                     : " (end it with a line that starts or ends with \"*/\")");
+    core::ReportIgnored(session, at, text);
+    return true;
+}
+
+// The "}" lines after a reported comment that close blocks it swallowed the openers of: their
+// findings (a "}" closing nothing, lines outside their block) collapse into the comment's.
+struct Cascade {
+    const Line* cause = nullptr;  // the comment's "/*" line; null while there is none
+    int open = 0;                 // blocks still waiting for their "}"
+};
+
+void FollowCascade(Session& session, Cascade& cascade, const Line& line) {
+    if (!cascade.cause) return;
+    if (line.origin.file != cascade.cause->origin.file) {
+        cascade = {};
+        return;
+    }
+    const std::string_view t = line.text;
+    if (!t.empty() && t.back() == '{') ++cascade.open;
+    if (!t.empty() && t[0] == '}' && --cascade.open <= 0) {
+        core::CoverLines(session, cascade.cause->origin, line.origin.line);
+        cascade = {};
+    }
+}
+
+// Walks the lines as the comment removal reads them.
+template <class List>
+void ReportSwallowingComments(Session& session, const List& list) {
+    OpenComment open;
+    int swallowedDepth = 0;  // blocks opened minus closed by the lines the open comment drops
+    Cascade cascade;
+    for (const auto& entry : list) {
+        const Line& line = LineOf(entry);
+        const std::string_view t = line.text;
+        if (platform::StartsWith(t, "/*")) {
+            if (!open.opener) open = {&line};
+            continue;
+        }
+        if (platform::StartsWith(t, "*/") || platform::EndsWith(t, "*/")) {
+            if (open.opener && ReportSwallowingComment(session, open, &line) && swallowedDepth > 0)
+                cascade = {open.opener, swallowedDepth};
+            open = {};
+            swallowedDepth = 0;
+            continue;
+        }
+        if (!open.opener) {
+            FollowCascade(session, cascade, line);
+            continue;
+        }
+        if (platform::StartsWith(t, "*")) continue;
+        if (!open.firstSwallowed) open.firstSwallowed = &line;
+        if (!open.firstBlock && !t.empty() && t.back() == '{') open.firstBlock = &line;
+        if (!t.empty() && t.back() == '{') ++swallowedDepth;
+        if (!t.empty() && t[0] == '}') --swallowedDepth;
+    }
+    if (open.opener) ReportSwallowingComment(session, open, nullptr);
+}
+
 // The cleaning chain from the indentation step on; returns whether a block comment stayed open.
 // With a session whose lint is on, it reports the lines whose ";" or "{" cut takes more than a
 // remark; without a session (an editor's outline) it only cleans.
@@ -223,6 +321,7 @@ bool CleanFromIndentation(Session* session, List& list) {
                 cuts.push_back({OriginOf(entry), std::string(t)});
         }
     CutLineCommentsInPlace(list);
+    if (session && core::LintEnabled(*session)) ReportSwallowingComments(*session, list);
     const bool open = RemoveBlockCommentsInPlace(list);
     if (!cuts.empty()) ReportCuts(*session, list, cuts);
     return open;
@@ -532,9 +631,34 @@ std::optional<LineList> LoadLinkedCode(Session& session, const std::string& name
     return ResolveIncludes(session, std::move(*list));
 }
 
+namespace {
+
+// Lint: why the namespace check stops the script, at its last script line (its first line when
+// it has none).
+void ReportNamespaceMismatch(Session& session, const LineList& list) {
+    if (!core::LintEnabled(session) || session.scriptPath.empty()) return;
+    const Line* scriptLine = nullptr;
+    for (const Line& line : list)
+        if (platform::StartsWithText(line.text, "script")) scriptLine = &line;
+    const std::string& name = session.scriptNamespace;
+    std::string expected = platform::ExtractFileName(session.scriptPath);
+    expected = expected.substr(0, expected.rfind('.'));
+    if (!scriptLine) {
+        core::ReportIgnored(session, {session.sourceFiles.Register(session.scriptPath), 1},
+                            "the script has no \"script\" line naming its namespace (write \"script " + expected +
+                                ";\", the file name without \".qvs\"); nothing of the script is run");
+        return;
+    }
+    core::ReportIgnored(session, scriptLine->origin,
+                        platform::FormatMessage(std::string(kNamespaceMismatch), name, name));
+}
+
+}  // namespace
+
 std::optional<LineList> ReadCleanScript(Session& session, const std::string& name) {
     LineList list = LoadScript(session, name);
     if (!CheckNamespace(session)) {
+        ReportNamespaceMismatch(session, list);
         core::ShowScriptMessage(session, std::string(kNamespaceMessage), session.scriptPath);
         return std::nullopt;
     }

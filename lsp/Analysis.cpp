@@ -21,14 +21,14 @@ void CollectFindings(const core::Session& session, const tools::LintOutcome& out
                      Analysis& analysis) {
     for (const core::Diagnostic& d : outcome.diagnostics) {
         const std::string file = d.origin.file ? KeyOfFile(session, d.origin.file) : mainFile;
-        analysis.findings.push_back({file, ZeroBased(d.origin.line), Severity::Warning, d.text});
+        analysis.findings.push_back({file, ZeroBased(d.origin.line), Severity::Warning, d.text, d.suggestion});
     }
     for (const std::string& message : outcome.run.messages)
-        analysis.findings.push_back({mainFile, 0, Severity::Information, "message box: " + message});
+        analysis.findings.push_back({mainFile, 0, Severity::Information, "message box: " + message, {}});
     if (const auto& e = outcome.run.error) {
         const std::string file = e->HasSource() ? load::OpenTextKey(e->SourceFile()) : mainFile;
         const uint32_t line = e->HasSource() ? ZeroBased(static_cast<uint32_t>(e->SourceLine())) : 0;
-        analysis.findings.push_back({file, line, Severity::Error, e->Message() + " (" + e->Kind() + ")"});
+        analysis.findings.push_back({file, line, Severity::Error, e->Message() + " (" + e->Kind() + ")", {}});
     }
 }
 

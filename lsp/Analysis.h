@@ -20,6 +20,7 @@ struct Finding {
     uint32_t line = 0;  // 0-based
     Severity severity = Severity::Warning;
     std::string message;
+    std::string suggestion;  // the near name a lint finding suggests; "" for none
 };
 
 // A value a reference gave while the run applied a line.

@@ -80,7 +80,9 @@ std::string UriOf(const Json& params) { return params.at("textDocument").at("uri
 Json Diagnostic(const Outline* outline, const Finding& f, bool utf8) {
     const Json range = outline ? LineRange(*outline, f.line, utf8)
                                : Json{{"start", {{"line", f.line}, {"character", 0}}}, {"end", {{"line", f.line}, {"character", 0}}}};
-    return {{"range", range}, {"severity", static_cast<int>(f.severity)}, {"source", "qvlc"}, {"message", f.message}};
+    Json diagnostic{{"range", range}, {"severity", static_cast<int>(f.severity)}, {"source", "qvlc"}, {"message", f.message}};
+    if (!f.suggestion.empty()) diagnostic["data"] = {{"suggestion", f.suggestion}};
+    return diagnostic;
 }
 
 }  // namespace
@@ -340,7 +342,7 @@ void Server::AnalyseDocument(const std::string& uri) {
     } catch (const std::exception& e) {
         // The program's own errors are findings already; anything else must not end the server.
         Analysis failed;
-        failed.findings.push_back({input.path, 0, Severity::Error, std::string("the analysis failed: ") + e.what()});
+        failed.findings.push_back({input.path, 0, Severity::Error, std::string("the analysis failed: ") + e.what(), {}});
         analysis = std::make_shared<const Analysis>(std::move(failed));
     }
     for (const std::string& file : analysis->uses) stamp(file);

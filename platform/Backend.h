@@ -52,6 +52,10 @@ public:
     // hands the pointer and the keys to the client and draws the client's picture. Called again
     // it repaints; nullptr takes it away.
     virtual void ShowDesignLayer(TForm& form, DesignLayerClient* client) = 0;
+    // A calmer strip across the top of the client area with the number of findings; a click
+    // lists them (and a second click folds the list). No findings removes it. The error banner
+    // stands above it.
+    virtual void ShowFindings(TForm& form, const std::vector<std::string>& findings) = 0;
 };
 
 // The backend in use; the model works without one (texts measured by a fixed-width rule).

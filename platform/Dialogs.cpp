@@ -76,6 +76,14 @@ SaveAnswer AskToSave(const std::string& text) {
     return backend ? backend->AskToSave(caption, text) : SaveAnswer::Cancel;
 }
 
+std::string FindingsStripText(const std::vector<std::string>& findings, bool listed) {
+    std::string text = std::to_string(findings.size()) + (findings.size() == 1 ? " finding" : " findings") +
+                       (listed ? " (click to fold)" : " (click to list)");
+    if (listed)
+        for (const std::string& line : findings) text += "\n" + line;
+    return text;
+}
+
 void ShowErrorBox(const std::string& title, const std::string& text, const std::string& terminalLine) {
     WriteLine(terminalLine);
     if (Backend* backend = CurrentBackend()) backend->ShowErrorBox(title, text);

@@ -4,6 +4,7 @@
 // standard error as one line, so that errors reach a terminal, an editor or a CI log.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qvlc::platform {
 
@@ -28,6 +29,10 @@ void ShowErrorBox(const std::string& title, const std::string& text, const std::
 // The one line a box's text takes on standard error: "WHERE: text", or "PROGRAM: text" when
 // no place is known. The text's line breaks (CR, LF, CR LF, and runs of them) become " / ".
 std::string TerminalLine(const std::string& where, const std::string& text);
+
+// The text of the findings strip of a watched window: "2 findings (click to list)", and with
+// `listed` one finding a line below "2 findings (click to fold)".
+std::string FindingsStripText(const std::vector<std::string>& findings, bool listed);
 
 // While it lives, every message box is replaced by a call; when it goes, the boxes are
 // answered as before it came (by the recorder it replaced, or by the backend). A recorded

@@ -4,6 +4,7 @@
 #include "run/RunSteps.h"
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 #include "core/Evaluate.h"
@@ -76,6 +77,7 @@ std::pair<size_t, size_t> InnerLines(const LineList& nativeCode, long long start
 struct SystemVariable {
     std::string_view name;                          // compared whole and case-sensitively
     void (*apply)(Session& session, const std::string& value);  // converts the value and takes effect
+    bool quoted = false;                            // the value's first and last characters are dropped, meant for quotes
 };
 
 void ShowSystemMessage(Session& session, const std::string& value) {
@@ -103,12 +105,12 @@ void SetFormColor(Session& session, const std::string& value) {
 void SetApplicationTitle(Session& session, const std::string& value) { session.settings.title = core::StripEnds(value); }
 
 constexpr SystemVariable kSystemVariables[] = {
-    {"__SYSMSG__", ShowSystemMessage},
+    {"__SYSMSG__", ShowSystemMessage, true},
     {"__HINTCOLORINT__", SetHintColor},
     {"__HINTTIME__", SetHintTime},
     {"__FORM3DSTYLE__", SetForm3DStyle},
     {"__FORMCOLOR__", SetFormColor},
-    {"__APPLICATIONTITLE__", SetApplicationTitle},
+    {"__APPLICATIONTITLE__", SetApplicationTitle, true},
 };
 
 // The system variable a VAR line sets: the one named by the text before its first "=" (the whole
@@ -120,19 +122,60 @@ const SystemVariable* SystemVariableOf(std::string_view line) {
     return nullptr;
 }
 
-// Lint: a declaration whose name is a system variable's in another spelling.
-void ReportMisspeltSystemVariable(Session& session, const Line& line) {
-    if (!core::LintEnabled(session)) return;
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+// Lint: a declaration whose name is a system variable's in another spelling, or looks like one
+// ("__NAME__") and is close to one. Gives whether it reported: the declaration's own findings
+// would only repeat the cause.
+bool ReportMisspeltSystemVariable(Session& session, const Line& line) {
+    if (!core::LintEnabled(session)) return false;
     const std::string name = line.text.substr(0, line.text.find('='));
-    const auto first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
-    const std::string trimmed = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+    const std::string trimmed = Trimmed(name);
     for (const auto& variable : kSystemVariables) {
         if (name == variable.name || !platform::SameText(trimmed, variable.name)) continue;
         core::ReportIgnored(session, line.origin, "\"" + name + "\" is no system variable (write " +
                                                     std::string(variable.name) +
                                                     " in capitals with no blanks around \"=\"); the line declares a variable");
-        return;
+        return true;
     }
+    if (!platform::StartsWith(trimmed, "__") || !platform::EndsWith(trimmed, "__") || trimmed.size() < 5) return false;
+    std::vector<std::string_view> names;
+    for (const auto& variable : kSystemVariables) names.push_back(variable.name);
+    const std::string closest = core::ClosestName(trimmed, names);
+    if (closest.empty()) return false;
+    core::ReportSuggesting(session, line.origin, "\"" + name + "\" is no system variable; the line declares a variable",
+                           closest);
+    return true;
+}
+
+// Lint: what the declaration's cut makes of a line: a name with blanks around it, or an "as"
+// inside the value taken for the type ("town=Alaska;" stores "A" of type "a").
+void ReportDeclarationCut(Session& session, const std::string& line, const std::string& name,
+                          const std::string& value, const std::string& type) {
+    if (!core::LintEnabled(session)) return;
+    // The cut takes the last "as" anywhere; only " as " between blanks is meant as a type.
+    const auto as = line.rfind("as");
+    if (as != std::string::npos && (as == 0 || line[as - 1] != ' ' || as + 2 >= line.size() || line[as + 2] != ' '))
+        core::ReportIgnored(session, "the \"as\" inside \"" + line.substr(0, line.size() - 1) +
+                                         "\" is taken for the type: the variable \"" + name + "\" stores \"" + value +
+                                         "\" of type \"" + type + "\" (the last \"as\" of a line starts its type; add one: " +
+                                         line.substr(0, line.size() - 1) + " as String;)");
+    if (!name.empty() && Trimmed(name) != name && !Trimmed(name).empty())
+        core::ReportIgnored(session, "the declaration names the variable \"" + name + "\", blanks included, so \"$" +
+                                         Trimmed(name) + "\" does not find it (write no blanks around \"=\")");
+}
+
+// Lint: a value that loses its first and last characters, written without its quotes.
+void ReportUnquotedValue(Session& session, const SystemVariable& variable, const std::string& value) {
+    if (!core::LintEnabled(session) || !variable.quoted) return;
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0]) return;
+    if (platform::StartsWith(value, "$")) return;
+    core::ReportIgnored(session, std::string(variable.name) + " drops the first and last characters of its value, "
+                                 "meant for quotes: \"" + value + "\" reads \"" + core::StripEnds(value) + "\" (write " +
+                                 std::string(variable.name) + "=\"" + value + "\";)");
 }
 
 // ---- declarations ----
@@ -170,6 +213,34 @@ std::string DeclaredValue(Session& session, const std::string& valueText) {
     return core::ToText(result);
 }
 
+// ---- lint after the run ----
+
+bool IsPropertyWord(std::string_view text) { return platform::StartsWithText(text, "property"); }
+
+// The last index of the marker line, or -1.
+long long LastIndexOf(const core::LineList& lines, std::string_view marker) {
+    long long found = -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].text == marker) found = static_cast<long long>(i);
+    return found;
+}
+
+// Property lines the run never reads: outside the ITEMS section (whose stray lines the run
+// reports itself) and outside every object frame of the object section.
+void ReportStrayPropertyLines(Session& session, const core::LineList& native) {
+    const long long itemsFirst = LastIndexOf(native, core::kBeginItems);
+    const long long itemsLast = LastIndexOf(native, core::kEndItems);
+    bool inFrame = false;
+    for (size_t i = 0; i < native.size(); ++i) {
+        const std::string_view text = native[i].text;
+        const long long at = static_cast<long long>(i);
+        if (core::IsObjectFrameStart(text)) inFrame = true;
+        else if (core::IsObjectFrameEnd(text)) inFrame = false;
+        else if (IsPropertyWord(text) && !inFrame && !(at > itemsFirst && at < itemsLast))
+            core::ReportIgnored(session, native[i].origin, "property line outside any object block; it sets nothing");
+    }
+}
+
 // ---- objects ----
 
 // The object of one create or new line: the form object sets up the host form, the window
@@ -188,6 +259,7 @@ void CreateObjects(Session& session, const NativeCode& nativeCode, const BlockVi
                    long long itemsEnd) {
     const LineList& lines = nativeCode.lines;
     const auto [first, last] = InnerLines(lines, itemsStart, itemsEnd);
+    core::LineOrigin memoLine;  // the line that made the memo, if any
     for (size_t i = first; i < last; ++i) {
         std::string argument;
         if (!core::CutObjectArgument(lines[i].text, argument)) {
@@ -200,9 +272,11 @@ void CreateObjects(Session& session, const NativeCode& nativeCode, const BlockVi
         core::ApplyLine(session, lines[i], [&] {
             const auto [kind, name] = core::SplitObjectLine(argument);
             core::ReportMissingTerminator(session, lines[i].text, "the object name reads \"" + name + "\"");
+            if (ui::KindOfWord(kind) == ui::ObjectKind::Memo) memoLine = lines[i].origin;
             CreateObject(session, nativeCode, formSection, kind, name);
         });
     }
+    if (memoLine.file != 0) ui::ReportHiddenLabels(session, memoLine);
 }
 
 }  // namespace
@@ -217,27 +291,33 @@ void RunNativeCode(Session& session, const NativeCode& nativeCode) {
     const BlockView formSection =
         objects.start == kAbsent ? BlockView() : BlockView::Slice(nativeCode.lines, objects.start, objects.end);
     CreateObjects(session, nativeCode, formSection, items.start, items.end);
+    if (core::LintEnabled(session)) ReportStrayPropertyLines(session, nativeCode.lines);
 }
 
 void DeclareVariables(Session& session, const LineList& nativeCode, long long varStart, long long varEnd) {
     const auto [first, last] = InnerLines(nativeCode, varStart, varEnd);
     std::vector<const Line*> declarations;
+    std::set<size_t> misspelt;  // declarations whose cause is a misspelt system variable
     for (size_t i = first; i < last; ++i) {
         bool applied = false;
         core::ApplyLine(session, nativeCode[i], [&] { applied = ApplySystemVariable(session, nativeCode[i].text.str()); });
         if (applied) continue;
-        ReportMisspeltSystemVariable(session, nativeCode[i]);
+        if (ReportMisspeltSystemVariable(session, nativeCode[i])) misspelt.insert(declarations.size());
         declarations.push_back(&nativeCode[i]);
     }
     std::vector<TUserVars> variables(declarations.size());
-    for (size_t k = 0; k < declarations.size(); ++k)
+    for (size_t k = 0; k < declarations.size(); ++k) {
+        const core::MutedLint muted(session, misspelt.count(k) > 0);
         core::ApplyLine(session, *declarations[k], [&] { variables[k] = DeclareVariable(session, declarations[k]->text.str()); });
+    }
     session.variables = core::PublishedVariables(std::move(variables));
 }
 
 TUserVars DeclareVariable(Session& session, const std::string& line) {
     const Declaration d = CutDeclaration(line);
-    return {d.name, DeclaredValue(session, d.valueText), d.typeName};
+    TUserVars variable{d.name, DeclaredValue(session, d.valueText), d.typeName};
+    ReportDeclarationCut(session, line, d.name, variable[1], d.typeName);
+    return variable;
 }
 
 bool ApplySystemVariable(Session& session, const std::string& line) {
@@ -247,6 +327,7 @@ bool ApplySystemVariable(Session& session, const std::string& line) {
     const long long p = static_cast<long long>(variable->name.size()) + 1;  // the "=" or one past the end
     const std::string value = platform::Copy(line, p + 1, n - 1 - p);
     core::ReportMissingTerminator(session, line, "the value reads \"" + value + "\"");
+    ReportUnquotedValue(session, *variable, value);
     variable->apply(session, value);
     return true;
 }

@@ -107,6 +107,15 @@ TEST(CommandLineReading, OptionsAndTheirValues) {
     ASSERT_EQ(server.action, Action::kRun) << server.error;
     EXPECT_EQ(server.pins, (qvlc::core::Pins{{"system.datetime.date", "2026-01-01"}, {"math.const.pi", "3"}}));
     EXPECT_EQ(server.scriptName, "");
+    // --quiet is both programs' option, and it turns nothing else on.
+    for (const Program program : {Program::kViewer, Program::kInspect}) {
+        const CommandLine quiet = qvlc::app::ReadCommandLine(program, {"--quiet", "x.qvs"});
+        EXPECT_EQ(quiet.action, Action::kRun) << quiet.error;
+        EXPECT_TRUE(quiet.quiet);
+        EXPECT_FALSE(quiet.watch || quiet.lint);
+        EXPECT_EQ(quiet.scriptName, "x.qvs");
+    }
+    EXPECT_FALSE(qvlc::app::ReadCommandLine(Program::kViewer, {"-run", "x.qvs", "--quiet"}).quiet);
 }
 
 // A pin is a library reference that names something; anything else is refused with the reason.

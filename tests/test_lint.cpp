@@ -2,6 +2,11 @@
 // line, and collecting them changes nothing the program does.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <fstream>
 
 #include "app/Driver.h"
@@ -100,8 +105,16 @@ TEST(Lint, CollectingChangesNothingTheProgramDoes) {
     const std::string withLint = qvlc::tools::BuildReport(TestSession(), linted.run);
     testing_support::FreshProgram();
     EXPECT_EQ(linted.lines.size(), 5u);
-    // The caption holds no time, so the two reports are equal byte for byte.
-    EXPECT_EQ(withLint, plain);
+    // The caption holds no time, so the two reports are equal but for the findings, which only
+    // the run with lint has.
+    const auto withoutFindings = [](const std::string& report) {
+        QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(report)).object();
+        EXPECT_TRUE(object.contains("findings"));
+        object.remove("findings");
+        return QJsonDocument(object).toJson().toStdString();
+    };
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(withLint)).object()["findings"].toArray().size(), 5);
+    EXPECT_EQ(withoutFindings(withLint), withoutFindings(plain));
 }
 
 TEST(Lint, ABadTopInAnIncludedFileNamesThatFileAndLine) {
@@ -199,110 +212,41 @@ TEST(Lint, EachIgnoredLineIsNamedAtItsLine) {
     }
 }
 
-// One broken script a row and every line lint gives for it, "LINE: text" with the
-// script's own path left out. Each finding kind of the block structure check, the cut
-// values and the "did you mean" suggestions has a row.
+// The table of broken scripts (tests/lint/broken.json), one a row, with every finding lint
+// gives for it as "LINE: text" (the script's own path left out) and the start-up error line, if
+// any. Each finding kind has a row; tests/lint/findings_test.py checks that cmpqvl12's warnings,
+// the report's findings and the language server's diagnostics are the same list.
 struct BrokenScript {
-    const char* what;
-    const char* script;  // written as lint.qvs after its first line, "script lint;"
-    std::vector<std::string> expected;
+    std::string what;
+    std::string script;                 // written as lint.qvs
+    std::vector<std::string> expected;  // the findings, then the error line
 };
 
-const BrokenScript kBrokenScripts[] = {
-    {"ITEMS never closed: the window stays empty",
-     "$ITEMS {\ncreate form [M];\nnew label [L];\n$OBJECTS {\nM {\nproperty title=x;\n}\n}\n",
-     {"2: \"$ITEMS {\" opened here is never closed; it swallows OBJECTS, M; none of its objects is created"}},
-    {"VAR never closed: every variable is lost",
-     "$VAR {\ngreeting=Hello;\n$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nproperty title=$greeting;\n}\n}\n",
-     {"2: \"$VAR {\" opened here is never closed; it swallows ITEMS, OBJECTS, M; none of its variables is declared",
-      "9: the reference \"$greeting\" names nothing; its value is empty"}},
-    {"stray closer",
-     "$ITEMS {\ncreate form [M];\n}\n}\n",
-     {"5: this \"}\" closes no block (\"$ITEMS {\" at line 2 is closed at line 4); remove it"}},
-    {"USES nested in VAR on two lines",
-     "$VAR {\na=1;\n$USES {\n}\nb=2;\n}\n",
-     {"4: \"$USES {\" stands inside \"$VAR {\" (line 2), but blocks do not nest: a \"}\" ends the newest \"$\" block, "
-      "so the \"}\" at line 7 ends USES again, not VAR; none of its variables is declared"}},
-    {"VAR inside an object block",
-     "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nproperty title=a;\n$VAR {\nx=1;\n}\n}\n}\n",
-     {"8: \"$VAR {\" stands inside \"$OBJECTS {\" (line 5), but blocks do not nest: a \"}\" ends the newest \"$\" "
-      "block, so the \"}\" at line 12 ends VAR again, not OBJECTS"}},
-    {"USES nested in VAR on one line",
-     "$VAR {\na=1;\n$USES { }\nb=2;\n}\n",
-     {"2: \"$VAR {\" opened here is never closed; it swallows USES; none of its variables is declared",
-      "4: what follows \"{\" in \"$USES { }\" is dropped, the \"}\" with it: the block stays open (write \"}\" on a line of its own)"}},
-    {"second block for the form",
-     "$ITEMS {\ncreate form [Main];\n}\n$OBJECTS {\nMain {\nproperty title=a;\n}\nMain {\nproperty title=b;\n}\n}\n",
-     {"9: second block for Main; the first is at line 6 and this one is ignored"}},
-    {"second VAR block",
-     "$VAR {\na=1;\n}\n$VAR {\nb=2;\n}\n",
-     {"5: second block \"$VAR {\" for VAR; the first at line 2 is not read: only the last VAR block counts"}},
-    {"second OBJECTS block: the form's block in the first is lost",
-     "$ITEMS {\ncreate form [M];\nnew label [L];\n}\n$OBJECTS {\nM {\nproperty title=a;\n}\n}\n$OBJECTS {\nL {\n"
-     "property title=b;\n}\n}\n",
-     {"11: second block \"$OBJECTS {\" for OBJECTS; the first at line 6: the form object finds its block only in the "
-      "last OBJECTS block (write all object blocks in one)"}},
-    {"object block not closed before the next",
-     "$ITEMS {\ncreate form [M];\nnew label [L];\n}\n$OBJECTS {\nM {\nproperty title=a;\nL {\nproperty title=b;\n}\n}\n",
-     {"7: \"M {\" is not closed before \"L {\" at line 9"}},
-    {"value cut by a quoted semicolon",
-     "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nproperty title=\"a; b\";\n}\n}\n",
-     {"7: the \";\" in \"property title=\"a; b\";\" ends the line there: the value is cut to \"\"a\" (a value cannot hold "
-      "\";\" or \"{\")"}},
-    {"value cut by a semicolon",
-     "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nproperty title=Hello; World;\n}\n}\n",
-     {"7: the \";\" in \"property title=Hello; World;\" ends the line there: the value is cut to \"Hello\" (a value "
-      "cannot hold \";\" or \"{\")"}},
-    {"value cut by a brace",
-     "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nproperty title=Set {x};\n}\n}\n",
-     {"7: the \"{\" in \"property title=Set {x};\" ends the line there: the value is cut to \"Set \" and the line opens "
-      "a block (a value cannot hold \";\" or \"{\")"}},
-    {"missing semicolon cuts a property value",
-     "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nproperty title=Hello\n}\n}\n",
-     {"7: \"property title=Hello\" does not end with \";\": its last character \"o\" is taken for it, so the value "
-      "reads \"Hell\""}},
-    {"missing semicolon cuts an object name",
-     "$ITEMS {\ncreate form [M];\nnew label [Label1]\n}\n",
-     {"4: \"new label [Label1]\" does not end with \";\": its last character \"]\" is taken for it, so the object "
-      "name reads \"Label\""}},
-    {"missing semicolon cuts a system variable",
-     "$VAR {\n__HINTTIME__=5000\n}\n",
-     {"3: \"__HINTTIME__=5000\" does not end with \";\": its last character \"0\" is taken for it, so the value reads "
-      "\"500\""}},
-    {"form without client area",
-     "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nproperty height=30;\n}\n}\n",
-     {"7: form \"M\" asks for a height of 30 pixels, but its frame takes 39: no client area is left to show anything"}},
-    {"unknown property, a close one",
-     "$ITEMS {\ncreate form [M];\nnew label [L];\n}\n$OBJECTS {\nL {\nproperty colour.i=1;\n}\n}\n",
-     {"8: label \"L\" has no property \"colour.i\"; the line is skipped; did you mean \"color.i\"?"}},
-    {"unknown property, none close",
-     "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nproperty wobble=1;\n}\n}\n",
-     {"7: form \"M\" has no property \"wobble\"; the line is skipped"}},
-    {"library member misspelt",
-     "$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nproperty title=$system.datetime.dat;\n}\n}\n",
-     {"7: the reference \"$system.datetime.dat\" names nothing; its value is empty; did you mean "
-      "\"$system.datetime.date\"?"}},
-    {"variable misspelt",
-     "$VAR {\ngreeting=Hello;\n}\n$ITEMS {\ncreate form [M];\n}\n$OBJECTS {\nM {\nproperty title=$gretting;\n}\n}\n",
-     {"10: the reference \"$gretting\" names nothing; its value is empty; did you mean \"$greeting\"?"}},
-    {"memo variable misspelt",
-     "$VAR {\ntip=Hello;\n}\n$ITEMS {\ncreate form [M];\ncreate sysmemo [infomemo];\n}\n$OBJECTS {\ninfomemo {\n"
-     "property hint=$tpi;\n}\n}\n",
-     {"11: the reference \"$tpi\" names nothing (a memo reads only script variables); its value is empty; did you "
-      "mean \"$tip\"?"}},
-    {"unknown kind",
-     "$ITEMS {\ncreate form [M];\nnew lable [L];\n}\n",
-     {"4: the kind word \"lable\" makes no object; \"L\" is not created; did you mean \"label\"?"}},
-    {"unknown block",
-     "$OBJETCS {\n}\n",
-     {"2: unknown block \"OBJETCS\" (from \"$OBJETCS {\"); its lines are not read; did you mean \"OBJECTS\"?"}},
-};
+std::vector<BrokenScript> BrokenScripts() {
+    QFile file(QString::fromStdString(SourceDir() + "/tests/lint/broken.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<BrokenScript> rows;
+    const auto strings = [](const QJsonValue& v) {
+        std::vector<std::string> out;
+        for (const auto& s : v.toArray()) out.push_back(s.toString().toStdString());
+        return out;
+    };
+    for (const auto& value : QJsonDocument::fromJson(file.readAll()).array()) {
+        const QJsonObject row = value.toObject();
+        BrokenScript c{Str(row["what"]), "", strings(row["findings"])};
+        for (const std::string& line : strings(row["script"])) c.script += line + "\n";
+        if (row.contains("error")) c.expected.push_back(Str(row["error"]));
+        rows.push_back(std::move(c));
+    }
+    EXPECT_FALSE(rows.empty());
+    return rows;
+}
 
 TEST(Lint, EachBrokenScriptGivesItsLines) {
-    for (const auto& c : kBrokenScripts) {
+    for (const auto& c : BrokenScripts()) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const std::string path = dir.Write("lint.qvs", std::string("script lint;\n") + c.script);
+        const std::string path = dir.Write("lint.qvs", c.script);
         std::vector<std::string> lines = LintInProcess(path);
         for (auto& line : lines)
             if (line.starts_with(path + ":")) line = line.substr(path.size() + 1);

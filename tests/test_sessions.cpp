@@ -90,6 +90,7 @@ TEST(Sessions, ScriptsLoadedOneAfterAnotherReportAsInProcessesOfTheirOwn) {
         FreshProgram();
         {
             qvlc::core::Session session = qvlc::app::NewSession();
+            session.lint.enabled = true;  // the report lists the findings, as qvlc-inspect's does
             reports.push_back(qvlc::tools::BuildReport(session, qvlc::tools::InspectRun(session, script)));
         }
         FreshProgram();

@@ -348,3 +348,95 @@ TEST(Watch, TheStartupFailureAlsoReachesStandardError) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr QRgb kFindingsStrip = qRgb(255, 236, 170);
+
+// The end of a driver: closes the window and echoes the program's exit code ("hung" when it does not end).
+constexpr const char* kCloseAndWait =
+    "\"$BIN/qvlc-xwin\" close \"$w\"\n"
+    "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
+    "kill -0 $pid 2>/dev/null && { kill -9 $pid; echo exit=hung; } || { wait $pid; echo \"exit=$?\"; }\n";
+
+std::string FindingsScript(const std::string& title, const std::string& extra) {
+    return "script f;\n$ITEMS {\n    create form [Main];\n}\n$OBJECTS {\n    Main {\n        property title=" + title +
+           ";\n" + extra + "        property left=100;\n        property top=80;\n        property color.i=16777215;\n"
+           "    }\n}\n";
+}
+
+const char* const kTypoWarning =
+    "f.qvs:8: warning: form \"Main\" has no property \"titel\"; the line is skipped; did you mean \"title\"?\n";
+
+}  // namespace
+
+// The program writes a finding as a warning on standard error, and the window opens as before.
+TEST(Findings, TheProgramWarnsAndOpensItsWindow) {
+    if (!Have("xvfb-run") || !Have("xdotool")) GTEST_SKIP() << "needs xvfb-run, xdotool";
+    TempDir dir;
+    dir.WriteIcon();
+    dir.Write("f.qvs", FindingsScript("typo", "        property titel=x;\n"));
+    std::string log;
+    const auto values = DriveOnXvfb(dir,
+        "\"$BIN/cmpqvl12\" -run f.qvs 2>err.txt &\npid=$!\n"
+        "w=$(window '^typo$'); echo \"shown=$w\"\nsleep 0.3\n" + std::string(kCloseAndWait) +
+        "\"$BIN/cmpqvl12\" --quiet -run f.qvs 2>quiet.txt &\npid=$!\n"
+        "w=$(window '^typo$'); echo \"quiet=$w\"\nsleep 0.3\n\"$BIN/qvlc-xwin\" close \"$w\"\nwait $pid\n",
+        log);
+    EXPECT_NE(ValueOf(values, "shown"), "") << log;
+    EXPECT_EQ(ValueOf(values, "exit"), "0") << log;
+    EXPECT_EQ(ReadTextFile(dir.Path() + "/err.txt"), kTypoWarning);
+    EXPECT_NE(ValueOf(values, "quiet"), "") << log;
+    EXPECT_EQ(ReadTextFile(dir.Path() + "/quiet.txt"), "");
+}
+
+// --watch: an edit that adds a finding writes it once and shows the strip with its count across
+// the top of the window; a click lists the findings (the strip grows); the fix clears the strip.
+TEST(Findings, WatchShowsNewFindingsInAStripThatAFixClears) {
+    if (!Have("xvfb-run") || !Have("xdotool") || !Have("import") || !Have("xwininfo"))
+        GTEST_SKIP() << "needs xvfb-run, xdotool, import, xwininfo";
+    TempDir dir;
+    dir.WriteIcon();
+    dir.Write("f.qvs", FindingsScript("clean", ""));
+    dir.Write("typo.qvs", FindingsScript("typo", "        property titel=x;\n"));
+    dir.Write("again.qvs", FindingsScript("again", "        property titel=x;\n"));
+    dir.Write("fixed.qvs", FindingsScript("fixed", ""));
+    std::string log;
+    const auto values = DriveOnXvfb(dir,
+        "\"$BIN/cmpqvl12\" --watch f.qvs 2>err.txt &\npid=$!\n"
+        "w=$(window '^clean$'); echo \"clean=$w\"\nsleep 0.5\necho \"clean_place=$(place \"$w\")\"\n"
+        "import -window root clean.png\n"
+        "cp typo.qvs f.qvs\nw=$(window '^typo$'); echo \"typo=$w\"\nsleep 0.7\n"
+        "echo \"typo_place=$(place \"$w\")\"\nimport -window root typo.png\n"
+        "set -- $(place \"$w\")\nxdotool mousemove $(( $1 + 200 )) $(( $2 + 6 )) click 1\nsleep 0.5\n"
+        "import -window root listed.png\n"
+        "cp again.qvs f.qvs\nw=$(window '^again$'); echo \"again=$w\"\nsleep 0.5\n"
+        "cp fixed.qvs f.qvs\nw=$(window '^fixed$'); echo \"fixed=$w\"\nsleep 0.7\n"
+        "echo \"fixed_place=$(place \"$w\")\"\nimport -window root fixed.png\n" + std::string(kCloseAndWait),
+        log);
+    const auto value = [&](const std::string& key) { return ValueOf(values, key); };
+    ASSERT_NE(value("clean"), "") << log;
+    ASSERT_NE(value("typo"), "") << "the edit rebuilt nothing\n" << log;
+    ASSERT_NE(value("fixed"), "") << log;
+    EXPECT_EQ(value("exit"), "0") << log;
+    // The colour at a point of the client area (x, y from its top left corner) in a picture.
+    const auto pixel = [&](const char* shot, const std::string& place, int x, int y) {
+        const QImage image(QString::fromStdString(dir.Path() + "/" + shot));
+        EXPECT_FALSE(image.isNull()) << shot;
+        std::istringstream at(place);
+        int left = 0, top = 0;
+        at >> left >> top;
+        return image.pixel(left + x, top + y);
+    };
+    EXPECT_EQ(pixel("clean.png", value("clean_place"), 300, 3), qRgb(255, 255, 255));
+    // The strip spans the top of the client area; folded, it holds one line of text.
+    EXPECT_EQ(pixel("typo.png", value("typo_place"), 3, 3), kFindingsStrip);
+    EXPECT_EQ(pixel("typo.png", value("typo_place"), 470, 3), kFindingsStrip);
+    EXPECT_EQ(pixel("typo.png", value("typo_place"), 470, 32), qRgb(255, 255, 255));
+    // Listed, it grows by a line for the finding.
+    EXPECT_EQ(pixel("listed.png", value("typo_place"), 470, 32), kFindingsStrip);
+    EXPECT_EQ(pixel("fixed.png", value("fixed_place"), 3, 3), qRgb(255, 255, 255));
+    EXPECT_EQ(pixel("fixed.png", value("fixed_place"), 470, 3), qRgb(255, 255, 255));
+    // Standard error has the finding once: the next load with the same finding writes nothing new.
+    EXPECT_EQ(ReadTextFile(dir.Path() + "/err.txt"), kTypoWarning);
+}

@@ -142,6 +142,19 @@ void WriteAccessibility(JsonWriter& w, const platform::TForm* form) {
     WriteAccessible(w, platform::DescribeWindow(*form, platform::InitialFocus(*form)));
 }
 
+// The findings in file and line order: file, line, text, suggestion (null when none).
+void WriteFindings(JsonWriter& w, const core::Session& session) {
+    w.BeginArray();
+    for (const core::Diagnostic& d : core::GetDiagnostics(session)) {
+        w.BeginObject().Key("file").String(session.sourceFiles.Name(d.origin.file)).Key("line").Int(static_cast<int>(d.origin.line));
+        w.Key("text").String(d.text).Key("suggestion");
+        if (d.suggestion.empty()) w.Null();
+        else w.String(d.suggestion);
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
 }  // namespace
 
 RunOutcome InspectRun(core::Session& session, const std::string& scriptName) {
@@ -205,6 +218,8 @@ std::string BuildReport(const core::Session& session, const RunOutcome& outcome)
     w.Key("host_menu");
     if (const auto* menu = session.objects.hostMenu) WriteMenuItems(w, menu->Items());
     else w.BeginArray().EndArray();
+    w.Key("findings");
+    WriteFindings(w, session);
     w.Key("accessibility");
     WriteAccessibility(w, session.hostForm.get());
     w.EndObject();
@@ -217,73 +232,13 @@ std::string BuildReport(const core::Session& session, const RunOutcome& outcome)
 
 namespace qvlc::tools {
 
-namespace {
-
-constexpr const char* kNamespaceMismatch =
-    "the script line names the namespace \"%s\", but the file name must then be \"%s.qvs\"; nothing of the "
-    "script is run";
-
-bool IsPropertyWord(std::string_view text) { return platform::StartsWithText(text, "property"); }
-
-// The last index of any of the marker lines, or -1.
-long long LastIndexOf(const core::LineList& lines, std::initializer_list<std::string_view> markers) {
-    long long found = -1;
-    for (size_t i = 0; i < lines.size(); ++i)
-        for (const auto marker : markers)
-            if (lines[i].text == marker) found = static_cast<long long>(i);
-    return found;
-}
-
-// Property lines the run never reads: outside the ITEMS section (whose stray lines the run
-// reports itself) and outside every object frame of the object section.
-void ReportStrayPropertyLines(core::Session& session, const core::LineList& native) {
-    const long long itemsFirst = LastIndexOf(native, {core::kBeginItems});
-    const long long itemsLast = LastIndexOf(native, {core::kEndItems});
-    bool inFrame = false;
-    for (size_t i = 0; i < native.size(); ++i) {
-        const std::string_view text = native[i].text;
-        const long long at = static_cast<long long>(i);
-        if (core::IsObjectFrameStart(text)) inFrame = true;
-        else if (core::IsObjectFrameEnd(text)) inFrame = false;
-        else if (IsPropertyWord(text) && !inFrame && !(at > itemsFirst && at < itemsLast))
-            core::ReportIgnored(session, native[i].origin, "property line outside any object block; it sets nothing");
-    }
-}
-
-// The 1-based number of the main script's last script line, or 0.
-uint32_t LastScriptLine(const core::Session& session, const std::string& path) {
-    uint32_t found = 0;
-    try {
-        const auto lines = platform::SplitTextLines(load::ScriptText(session, path));
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (platform::StartsWithText(lines[i], "script")) found = static_cast<uint32_t>(i + 1);
-    } catch (const platform::Exception&) {
-    }
-    return found;
-}
-
-void ReportNamespaceMismatch(core::Session& session) {
-    const std::string& path = session.scriptPath;
-    if (path.empty() || load::CheckNamespace(session)) return;
-    const std::string& name = session.scriptNamespace;
-    const core::LineOrigin origin{session.sourceFiles.Register(path), LastScriptLine(session, path)};
-    core::ReportIgnored(session, origin, platform::FormatMessage(kNamespaceMismatch, name, name));
-}
-
-}  // namespace
-
 LintOutcome LintRun(core::Session& session, const std::string& scriptName) {
     session.lint.enabled = true;
     LintOutcome outcome;
     outcome.run = InspectRun(session, scriptName);
-    if (!outcome.run.error) {
-        ReportNamespaceMismatch(session);
-        ReportStrayPropertyLines(session, session.nativeCode.lines);
-    }
     outcome.diagnostics = core::GetDiagnostics(session);
     for (const auto& d : outcome.diagnostics) outcome.lines.push_back(core::FormatDiagnostic(session, d));
     if (outcome.run.error) outcome.lines.push_back(app::StartupFailureLine(session, *outcome.run.error, scriptName));
-    session.lint.enabled = false;
     outcome.exitCode = outcome.run.error ? 1 : (outcome.lines.empty() ? 0 : 2);
     return outcome;
 }

@@ -16,12 +16,12 @@ struct RunOutcome {
 };
 
 // Runs start-up for the script name in the session with message boxes recorded; never enters
-// the message loop.
+// the message loop. The session's findings are collected when its lint is on.
 RunOutcome InspectRun(core::Session& session, const std::string& scriptName);
-// The report of the session and the application after a run.
+// The report of the session and the application after a run, with the session's findings.
 std::string BuildReport(const core::Session& session, const RunOutcome& outcome);
 
-// qvlc-inspect --lint: the same run with the diagnostics collector on.
+// qvlc-inspect --lint: the same run with the findings collected.
 struct LintOutcome {
     RunOutcome run;                            // the run itself
     std::vector<core::Diagnostic> diagnostics;  // every line the program ignored, with its origin

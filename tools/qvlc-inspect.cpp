@@ -42,7 +42,10 @@ int main(int argc, char** argv) {
         exitCode = outcome.exitCode;
         started = !outcome.run.error;
     } else {
+        // The report lists the findings; standard error has them as cmpqvl12 writes them.
+        session.lint.enabled = true;
         const qvlc::tools::RunOutcome outcome = qvlc::tools::InspectRun(session, commandLine.scriptName);
+        if (!commandLine.quiet) qvlc::app::WriteWarnings(qvlc::app::FindingWarnings(session));
         report = qvlc::tools::BuildReport(session, outcome);
         exitCode = outcome.exitCode;
         started = !outcome.error;

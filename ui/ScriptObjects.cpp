@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "core/Evaluate.h"
 #include "core/Lint.h"
@@ -66,9 +67,16 @@ void ReportPropertyWithoutEffect(Session& session, const std::string& name) {
 template <class T>
 void ReportUnknownProperty(Session& session, const T& target, const std::string& name,
                            const std::vector<std::string_view>& names) {
+    if constexpr (std::is_same_v<T, TLabel>) {
+        if (name == "font.size") {
+            core::ReportIgnored(session, Describe(target) + " has no property \"font.size\": a label takes its font size "
+                                         "from the form (write font.size in the form's block); the line is skipped");
+            return;
+        }
+    }
     if (core::LintEnabled(session))
-        core::ReportIgnored(session, Describe(target) + " has no property " + Quoted(name) + "; the line is skipped" +
-                                         core::DidYouMean(name, names));
+        core::ReportSuggesting(session, Describe(target) + " has no property " + Quoted(name) + "; the line is skipped",
+                               core::ClosestName(name, names));
 }
 
 // A line of an object block that the object does not act on.
@@ -165,12 +173,12 @@ std::string EvaluateObjectValue(Session& session, const std::string& value) {
     return ToText(core::EvaluateValue(session, value));
 }
 
-// Lint: "; did you mean "$NAME"?" for the script variable closest to a name, or "".
+// Lint: "$NAME" for the script variable closest to a name, or "".
 std::string ClosestVariable(const Session& session, const std::string& name) {
     std::vector<std::string> names;
     for (const auto& variable : session.variables.Table()) names.push_back(platform::LowerCase(variable[0]));
     const std::string closest = core::ClosestName(name, std::vector<std::string_view>(names.begin(), names.end()));
-    return closest.empty() ? std::string() : "; did you mean \"$" + closest + "\"?";
+    return closest.empty() ? std::string() : "$" + closest;
 }
 
 // Memo values keep their letter case; "$" reads a variable, a double quote is stripped.
@@ -179,9 +187,9 @@ std::string EvaluateMemoValue(Session& session, const std::string& value) {
         Variant result;
         core::LookupVariable(session, value, result);
         if (core::LintEnabled(session) && result.IsEmpty())
-            core::ReportIgnored(session, "the reference " + Quoted(value) +
-                                       " names nothing (a memo reads only script variables); its value is empty" +
-                                       ClosestVariable(session, value.substr(1)));
+            core::ReportSuggesting(session, "the reference " + Quoted(value) +
+                                                " names nothing (a memo reads only script variables); its value is empty",
+                                   ClosestVariable(session, value.substr(1)));
         return ToText(result);
     }
     if (platform::StartsWith(value, "\"")) return core::StripEnds(value);
@@ -266,13 +274,27 @@ std::string EffectOf(std::string_view name) {
     return {};
 }
 
+// Converts a value; when a truth value fails, lint adds the values the property takes (the
+// error keeps its own text).
+Converted ConvertTelling(Session& session, Conversion conversion, const std::string& name, const std::string& value) {
+    const bool truth = conversion == Conversion::Truth || conversion == Conversion::PlatformTruth;
+    if (!truth || !core::LintEnabled(session)) return Convert(conversion, value);
+    try {
+        return Convert(conversion, value);
+    } catch (const platform::Exception&) {
+        core::ReportIgnored(session, "property " + Quoted(name) + " takes a truth value, not " + Quoted(value) + " (" +
+                                         kConversionValues[static_cast<size_t>(conversion)] + ")");
+        throw;
+    }
+}
+
 // First match wins; a name that matches nothing is ignored.
 template <class T, size_t N>
 void ApplyProperty(Session& session, const PropertyRule<T> (&table)[N], T& target, const std::string& name,
                    const std::string& value) {
     for (const auto& rule : table) {
         if (name != rule.name) continue;
-        const Converted c = Convert(rule.conversion, value);
+        const Converted c = ConvertTelling(session, rule.conversion, name, value);
         if (rule.apply) {
             rule.apply(target, c);
             session.origins.Record(&target, name, session.lint.current);
@@ -503,8 +525,8 @@ void CreateScriptObject(Session& session, const NativeCode& nativeCode, const st
     } else if (made == ObjectKind::Label) {
         CreateLabelObject(session, name, nativeCode);
     } else if (core::LintEnabled(session)) {
-        core::ReportIgnored(session, "the kind word " + Quoted(kind) + " makes no object; " + Quoted(name) +
-                                         " is not created" + core::DidYouMean(kind, KindWordNames()));
+        core::ReportSuggesting(session, "the kind word " + Quoted(kind) + " makes no object; " + Quoted(name) + " is not created",
+                               core::ClosestName(kind, KindWordNames()));
     }
 }
 
@@ -555,6 +577,27 @@ void ApplyMemoBlock(Session& session, TMemo& memo, const NativeCode& nativeCode)
 void SetMemoProperty(Session& session, TMemo& memo, const std::string& text) {
     const PropertyText p = SplitPropertyText(text);
     ApplyProperty(session, kMemoProperties, memo, p.name, EvaluateMemoValue(session, p.value));
+    // The memo fills the client area, whatever its bounds say.
+    if (core::LintEnabled(session) && memo.Align() == platform::TAlign::alClient &&
+        (p.name == "left" || p.name == "top" || p.name == "width" || p.name == "height"))
+        core::ReportIgnored(session, "property " + Quoted(p.name) +
+                                         " does nothing on the memo: a memo always fills the client area");
+}
+
+void ReportHiddenLabels(Session& session, const core::LineOrigin& memoLine) {
+    if (!core::LintEnabled(session)) return;
+    const TMemo* memo = nullptr;
+    std::vector<const TLabel*> labels;
+    for (const TControl* c : session.objects.objectParent ? session.objects.objectParent->Controls() : std::vector<TControl*>{}) {
+        if (const auto* m = dynamic_cast<const TMemo*>(c)) memo = m;
+        if (const auto* l = dynamic_cast<const TLabel*>(c); l && l->Visible()) labels.push_back(l);
+    }
+    if (!memo || !memo->Visible() || memo->Align() != platform::TAlign::alClient || labels.empty()) return;
+    std::string names;
+    for (const TLabel* l : labels) names += (names.empty() ? "" : ", ") + Quoted(l->Name());
+    core::ReportIgnored(session, memoLine,
+                        "the memo fills the client area and hides " + std::string(labels.size() == 1 ? "the label " : "the labels ") +
+                            names + ": labels are drawn below windowed objects (leave the memo out, or the labels)");
 }
 
 void LoadMemoCode(Session& session, TMemo& memo, const LineList& nativeCode, const std::string& keyword) {

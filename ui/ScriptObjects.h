@@ -45,6 +45,9 @@ void SetLabelProperty(core::Session& session, platform::TLabel& label, const std
 void CreateMemoObject(core::Session& session, const core::NativeCode& nativeCode);
 void ApplyMemoBlock(core::Session& session, platform::TMemo& memo, const core::NativeCode& nativeCode);
 void SetMemoProperty(core::Session& session, platform::TMemo& memo, const std::string& text);
+// Lint, once the objects are made: a visible memo fills the client area and hides every label
+// of its window; named at the memo's create line.
+void ReportHiddenLabels(core::Session& session, const core::LineOrigin& memoLine);
 // "load __NATIVECODE__" adds the native code, "load __LINKEDCODE__" the session's linked code.
 void LoadMemoCode(core::Session& session, platform::TMemo& memo, const LineList& nativeCode, const std::string& keyword);
 

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -471,6 +472,7 @@ public:
     void CallFilesChanged();
     void ShowBanner(TForm& form, const std::string& text) override;
     void ShowDesignLayer(TForm& form, DesignLayerClient* client) override { ShowDesignOverlay(form, client); }
+    void ShowFindings(TForm& form, const std::vector<std::string>& findings) override;
 
     // Makes the widgets of a form and its controls, without showing them.
     void RealizeForm(TForm& form);
@@ -829,6 +831,7 @@ public:
     }
     void UpdateColorKey();
     void ShowBanner(const QString& text);
+    void ShowFindings(const std::vector<std::string>& findings);
     // How far the window's content is scrolled.
     QPoint ScrollOffset() const { return {hbar_->value(), vbar_->value()}; }
     // Auto scroll: a bar for each direction in which controls lie beyond the client area.
@@ -904,6 +907,10 @@ private:
         update();
     }
     void PlaceBanner() {
+        if (findings_) {
+            findings_->setGeometry(0, 0, width(), findings_->heightForWidth(width()));
+            findings_->raise();
+        }
         if (!banner_) return;
         banner_->setGeometry(0, 0, width(), banner_->heightForWidth(width()) > 0 ? banner_->heightForWidth(width())
                                                                                : banner_->sizeHint().height());
@@ -914,6 +921,7 @@ private:
     QScrollBar* hbar_;
     QScrollBar* vbar_;
     QPointer<QFrame> banner_;  // the message strip of a failed reload, while shown
+    QPointer<QLabel> findings_;  // the findings strip of the shown load, while it has findings
     bool scrollUpdatePending_ = false;
 };
 
@@ -948,6 +956,59 @@ void FormWidget::ShowBanner(const QString& text) {
     connect(close, &QToolButton::clicked, this, [banner] { banner->deleteLater(); });
     PlaceBanner();
     banner_->show();
+}
+
+// The findings strip: dark text on pale amber; a click, Enter or Space lists the findings or
+// folds the list again.
+constexpr QRgb kFindingsColor = qRgb(255, 236, 170);
+
+class FindingsStrip : public QLabel {
+public:
+    FindingsStrip(std::vector<std::string> findings, std::function<void()> resized, QWidget* parent)
+        : QLabel(parent), findings_(std::move(findings)), resized_(std::move(resized)) {
+        setObjectName(QStringLiteral("findings"));
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor(kFindingsColor));
+        pal.setColor(QPalette::WindowText, QColor(64, 48, 0));
+        setPalette(pal);
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setMargin(4);
+        setIndent(4);
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(ToQString(FindingsStripText(findings_, false)));
+        setAccessibleDescription(ToQString(FindingsStripText(findings_, true)));
+        setText(ToQString(FindingsStripText(findings_, false)));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) Toggle();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) Toggle();
+        else QLabel::keyPressEvent(e);
+    }
+
+private:
+    void Toggle() {
+        listed_ = !listed_;
+        setText(ToQString(FindingsStripText(findings_, listed_)));
+        resized_();
+    }
+    std::vector<std::string> findings_;
+    std::function<void()> resized_;  // places the strip again for its new height
+    bool listed_ = false;
+};
+
+void FormWidget::ShowFindings(const std::vector<std::string>& findings) {
+    delete findings_.data();
+    if (findings.empty()) return;
+    findings_ = new FindingsStrip(findings, [this] { PlaceBanner(); }, this);
+    PlaceBanner();
+    findings_->show();
 }
 
 void FormWidget::UpdateScrollBars() {
@@ -1278,6 +1339,10 @@ void QtBackend::CallFilesChanged() {
 
 void QtBackend::ShowBanner(TForm& form, const std::string& text) {
     if (auto* widget = dynamic_cast<FormWidget*>(PeerWidget(form))) widget->ShowBanner(ToQString(text));
+}
+
+void QtBackend::ShowFindings(TForm& form, const std::vector<std::string>& findings) {
+    if (auto* widget = dynamic_cast<FormWidget*>(PeerWidget(form))) widget->ShowFindings(findings);
 }
 
 void QtBackend::ApplyHintSettings() {

@@ -126,4 +126,9 @@ void LayoutFormBanner(HWND form, HFONT font, int dpi) {
     InvalidateRect(banner, nullptr, TRUE);
 }
 
+void RaiseFormBanner(HWND form) {
+    if (HWND banner = FindWindowExW(form, nullptr, kBannerClass, nullptr))
+        SetWindowPos(banner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 }  // namespace qvlc::platform::win32

@@ -18,5 +18,7 @@ void ShowFormBanner(HWND form, const std::wstring& text, HFONT font, int dpi, HI
 // Fits the banner to the form's client area (after the window was resized) and, with a font, to a
 // new DPI.
 void LayoutFormBanner(HWND form, HFONT font = nullptr, int dpi = 0);
+// Puts the form's banner, when it has one, above the form's other child windows.
+void RaiseFormBanner(HWND form);
 
 }  // namespace qvlc::platform::win32

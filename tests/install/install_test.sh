@@ -265,8 +265,8 @@ check_completion() {
     [ "$got" = "$want" ] || fail "completing \"$*\" offers \"$got\", not \"$want\""
 }
 check_completion "gallery.qvs gsub my scripts " qvlc-inspect ""
-check_completion "--help --lint --pin --screenshot --version -run " qvlc-inspect --lint -
-check_completion "--design --help --pin --version --watch -run " cmpqvl12 -
+check_completion "--help --lint --pin --quiet --screenshot --version -run " qvlc-inspect --lint -
+check_completion "--design --help --pin --quiet --version --watch -run " cmpqvl12 -
 check_completion "-run " cmpqvl12 ""
 check_completion "gallery.qvs gsub " cmpqvl12 -run g
 check_completion "gallery.qvs gsub " cmpqvl12 --watch g

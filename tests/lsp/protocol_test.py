@@ -44,6 +44,7 @@ $OBJECTS {
     }
     infomemo {
         property hint=$greeting;
+        property visible=-1;
     }
 }
 
