@@ -8,6 +8,7 @@
 #include "load/ScriptFiles.h"
 #include "lsp/Features.h"
 #include "lsp/Fragment.h"
+#include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 
@@ -105,7 +106,7 @@ void Server::ReadLoop() {
             body = reader.Next();
         } catch (const FrameError& e) {
             // Told on both sides: the editor may show its log, a user reads standard error.
-            std::cerr << kServerName << ": " << e.what() << std::endl;
+            platform::WriteStandardError(std::string(kServerName) + ": " + e.what() + "\n");
             Send({{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", kParseError}, {"message", e.what()}}}});
             continue;
         }
@@ -122,7 +123,7 @@ void Server::ReadLoop() {
         if (ended_) break;
     }
     const std::lock_guard lock(mutex_);
-    if (!ended_) std::cerr << kServerName << ": the input ended without an exit notification" << std::endl;
+    if (!ended_) platform::WriteStandardError(std::string(kServerName) + ": the input ended without an exit notification\n");
     ended_ = true;
     wake_.notify_all();
 }
