@@ -111,6 +111,23 @@ QFont ToQFont(const TFont& font) {
     return f;
 }
 
+// Whether the control's text is in the key colour of the colour-keyed form it stands on. Such
+// text is drawn without smoothed edges: a pixel blended with the face is no longer the key colour,
+// so the text would stay as an outline instead of showing what lies behind the window.
+bool InKeyColor(const TControl& control) {
+    const TControl* top = &control;
+    while (top->Parent()) top = top->Parent();
+    const auto* form = dynamic_cast<const TForm*>(top);
+    return form && form->TransparentColor() &&
+           ColorToRGB(form->TransparentColorValue()) == ColorToRGB(control.Font().color);
+}
+
+QFont ShownFont(const TControl& control) {
+    QFont f = ToQFont(control.Font());
+    if (InKeyColor(control)) f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
 // One character of a caption as drawn: "&" marks the next character, "&&" is one "&".
 struct ShownLine {
     QString text;
@@ -357,7 +374,7 @@ void DrawCaptionLine(QPainter& painter, const ShownLine& line, int y, const QFon
 // Draws a label's face and caption, the painter's origin at the label's top-left corner.
 void PaintLabel(QPainter& painter, const TLabel& label, QSize size) {
     if (!label.Transparent()) painter.fillRect(QRect(QPoint(), size), ToQColor(label.Color()));
-    const QFont font = ToQFont(label.Font());
+    const QFont font = ShownFont(label);
     QFont underlined = font;
     underlined.setUnderline(true);
     const QFontMetrics metrics(font);
@@ -807,7 +824,7 @@ public:
     void Sync() override {
         if (!widget_) return;
         SyncCommon(*widget_, control_);
-        widget_->setFont(ToQFont(control_.Font()));
+        widget_->setFont(ShownFont(control_));
         QPalette pal = widget_->palette();
         pal.setColor(QPalette::Base, ToQColor(control_.Color()));
         pal.setColor(QPalette::Text, ToQColor(control_.Font().color));
@@ -886,6 +903,13 @@ protected:
         QPainter painter(this);
         PaintGraphicChildren(painter, e->region());
     }
+    // Every repaint of the window or of a child reaches the screen through the window's update
+    // request; the colour key's shape is taken again from what it drew.
+    bool event(QEvent* e) override {
+        const bool handled = SurfaceWidget::event(e);
+        if (e->type() == QEvent::UpdateRequest) ScheduleColorKey();
+        return handled;
+    }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         SafeCall([this] { form_.Resized(width() + form_.FrameWidth(), height() + form_.FrameHeight()); });
@@ -921,8 +945,14 @@ private:
         form_.Moved(frameGeometry().x(), frameGeometry().y());
         QTimer::singleShot(0, this, [this] { form_.Moved(frameGeometry().x(), frameGeometry().y()); });
     }
+    // Once for many repaints, after they have been drawn.
     void ScheduleColorKey() {
-        if (form_.TransparentColor()) QTimer::singleShot(0, this, [this] { UpdateColorKey(); });
+        if (!form_.TransparentColor() || colorKeyPending_) return;
+        colorKeyPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            colorKeyPending_ = false;
+            UpdateColorKey();
+        });
     }
     // The children follow the bars.
     void Scrolled() {
@@ -944,6 +974,7 @@ private:
     QScrollBar* vbar_;
     QPointer<QFrame> banner_;  // the message strip of a failed reload, while shown
     bool scrollUpdatePending_ = false;
+    bool colorKeyPending_ = false;
 };
 
 // The banner: white text on a deep red strip, with a close button at its right end.
@@ -1009,7 +1040,12 @@ void FormWidget::UpdateColorKey() {
     const QRgb key = ToQColor(form_.TransparentColorValue()).rgb();
     // The key colour's pixels are set in the mask image; a set bit reads as white, which a bitmap
     // used as a widget mask leaves out.
-    setMask(QBitmap::fromImage(image.createMaskFromColor(key, Qt::MaskInColor)));
+    const QRegion shape(QBitmap::fromImage(image.createMaskFromColor(key, Qt::MaskInColor)));
+    if (shape == mask()) return;
+    setMask(shape);
+    // The parts the new shape shows are filled with the window's colour by the X server; they are
+    // drawn again (and the next shape, taken from that drawing, is the same).
+    update();
 }
 
 class FormPeer : public WidgetPeer<FormWidget, TForm> {
