@@ -16,7 +16,7 @@ std::vector<const TControl*> StackingOrder(const TWinControl& parent) {
 
 ScrollLayout AutoScrollLayout(const TForm& form, int width, int height, int barWidth, int barHeight) {
     ScrollLayout layout;
-    if (form.AutoScroll()) form.ControlExtents(layout.contentWidth, layout.contentHeight);
+    if (form.AutoScroll()) form.ControlExtents(layout.contentWidth, layout.contentHeight, /*scrolledOnly=*/true);
     layout.shownWidth = width;
     layout.shownHeight = height;
     for (int pass = 0; pass < 3; ++pass) {

@@ -236,12 +236,13 @@ TEST_F(ScreenTest, AutoSizeFitsTheClientAreaToTheControls) {
     EXPECT_TRUE(IsRed(shot.pixelColor(f.x + 300, f.y + 200)));
 }
 
-// Auto scroll: a control beyond the client area brings scroll bars, and the user reaches it.
+// Auto scroll: a control beyond the client area brings scroll bars, and the user reaches it (all
+// but its end, over which the icon panel stays in the corner).
 TEST_F(ScreenTest, AutoScrollShowsBarsAndReachesTheControls) {
     dir.Write("far.qvs", FormScript("far",
                                     "property title=far;\nproperty left=100;\nproperty top=80;\nproperty color.i=255;\n",
                                     "", "    create label [L];\n",
-                                    "    L {\n        property title=Far away;\n        property left=700;\n"
+                                    "    L {\n        property title=Far away from the window;\n        property left=700;\n"
                                     "        property top=500;\n        property color.i=65535;\n    }\n"));
     Drive("start -run far.qvs\nw=$(window '^far$')\nsleep 0.7\nshot before\n"
           "xdotool mousemove --window $w 200 100\nfor i in $(seq 40); do xdotool click 5; done\n"

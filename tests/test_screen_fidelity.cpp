@@ -46,4 +46,58 @@ TEST_F(ScreenTest, ColourKeyFollowsEveryRepaint) {
     EXPECT_EQ(Value("hoverexit"), "0");
 }
 
+// The icon's blue face: its box on a picture, searched in an area.
+QRect IconBox(const QImage& shot, QRect area) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 100) box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+// Auto-scroll bars sit outside the client area: the icon panel stays whole in the client area's
+// corner, left of and above the bars, when the content scrolls and when the window grows; a memo
+// ends above the horizontal bar with its own bottom edge.
+TEST_F(ScreenTest, AutoScrollBarsLeaveTheClientAreaAndTheIconPanelInView) {
+    const std::string far = "    L {\n        property title=Far away;\n        property left=700;\n"
+                            "        property top=500;\n        property color.i=65535;\n    }\n";
+    const std::string form = "property left=100;\nproperty top=80;\nproperty color.i=255;\n";
+    dir.Write("far.qvs", FormScript("far", "property title=far;\n" + form, "", "    create label [L];\n", far));
+    dir.Write("memo.qvs", FormScript("memo", "property title=memo;\n" + form, "",
+                                     "    create label [L];\n    create sysmemo [infomemo];\n",
+                                     far + "    infomemo {\n        property color.i=65535;\n    }\n"));
+    Drive("start -run far.qvs\nw=$(window '^far$')\nsleep 0.7\nshot shown\n"
+          "xdotool mousemove --window $w 200 100\nfor i in $(seq 40); do xdotool click 5; done\nsleep 0.5\nshot scrolled\n"
+          "xdotool windowsize $w 600 400\nsleep 0.7\nshot grown\nfinish exit $w\n"
+          "start -run memo.qvs\nw=$(window '^memo$')\nsleep 0.7\nshot memo\nfinish memoexit $w\n");
+    const QImage shown = Shot("shown"), scrolled = Shot("scrolled"), grown = Shot("grown"), memo = Shot("memo");
+    ASSERT_FALSE(shown.isNull() || scrolled.isNull() || grown.isNull() || memo.isNull()) << log;
+    const QRect client(100, 80, 480, 249), grownClient(100, 80, 600, 400);
+    const QRect icon = IconBox(shown, client);
+    ASSERT_GE(icon.width(), 30) << log;
+    ASSERT_GE(icon.height(), 30);
+    // The bars: along the right and bottom edges, not the window's red; the icon's margin of 4
+    // pixels lies between them and the icon.
+    const int bar = client.right() - icon.right() - 4;
+    EXPECT_GE(bar, 8);
+    EXPECT_EQ(client.bottom() - icon.bottom() - 4, bar);
+    EXPECT_FALSE(IsRed(shown.pixelColor(client.right() - bar / 2, 150)));
+    EXPECT_FALSE(IsRed(shown.pixelColor(200, client.bottom() - bar / 2)));
+    EXPECT_EQ(IconBox(scrolled, client), icon) << "the panel scrolled away";
+    const QRect grownIcon = IconBox(grown, grownClient);
+    EXPECT_EQ(grownIcon.size(), icon.size());
+    EXPECT_EQ(grownClient.right() - grownIcon.right(), client.right() - icon.right());
+    EXPECT_EQ(grownClient.bottom() - grownIcon.bottom(), client.bottom() - icon.bottom());
+    // The memo's lowest yellow row lies above its bottom edge, which lies above the bar.
+    int lowest = 0;
+    for (int y = client.top(); y <= client.bottom(); ++y)
+        if (IsYellow(memo.pixelColor(200, y))) lowest = y;
+    EXPECT_LT(lowest, client.bottom() - bar);
+    EXPECT_FALSE(IsYellow(memo.pixelColor(200, client.bottom() - bar)));
+    EXPECT_EQ(Value("exit"), "0");
+    EXPECT_EQ(Value("memoexit"), "0");
+}
+
 }  // namespace

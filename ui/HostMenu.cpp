@@ -79,6 +79,8 @@ void BuildHostMenu(Session& session, TForm& window) {
     panel->SetBorderStyle(platform::TBorderStyle::bsNone);
     panel->SetBevelOuter(platform::TBevelCut::bvNone);
     panel->SetColor(platform::clWhite);
+    // The way to the host menu never scrolls out of sight.
+    panel->SetKeptInView(true);
     panel->OnMouseEnter = [&session] { MenuPanelEnter(session); };
     panel->OnMouseLeave = [&session] { MenuPanelLeave(session); };
 

@@ -1026,6 +1026,7 @@ void FormWidget::UpdateScrollBars() {
     vbar_->setVisible(down);
     hbar_->raise();
     vbar_->raise();
+    SafeCall([&] { form_.ScrollBarsShown(down ? bar : 0, across ? bar : 0); });
 }
 
 // Colour keying: the pixels of the key colour are cut out of the window's shape, everything else
@@ -1071,9 +1072,10 @@ public:
         colorKeyed_ = control_.TransparentColor();
         if (control_.Closed() && w.isVisible()) w.close();
     }
-    // Aligned children fill the client area; the others scroll with the window's content.
+    // Aligned children fill the client area and those kept in view stay; the others scroll with
+    // the window's content.
     QPoint ChildOrigin(const TControl& child) const override {
-        if (!widget_ || child.Align() != TAlign::alNone) return {};
+        if (!widget_ || child.Align() != TAlign::alNone || child.KeptInView()) return {};
         return -widget_->ScrollOffset();
     }
     void ChildMoved() override {
@@ -1090,7 +1092,7 @@ private:
             frameStyle_ = style;
             frameSet_ = true;
         }
-        const QSize client(control_.ClientWidth(), control_.ClientHeight());
+        const QSize client(control_.InsideWidth(), control_.InsideHeight());
         if (IsFixed(style)) {
             w.setFixedSize(client);
         } else {

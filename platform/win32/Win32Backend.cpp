@@ -1013,9 +1013,10 @@ public:
         }
         syncing_ = false;
     }
-    // Aligned children fill the client area; the others scroll with the window's content.
+    // Aligned children fill the client area and those kept in view stay; the others scroll with
+    // the window's content.
     POINT ChildOrigin(const TControl& child) const override {
-        if (child.Align() != TAlign::alNone) return {0, 0};
+        if (child.Align() != TAlign::alNone || child.KeptInView()) return {0, 0};
         return {-offset_.x, -offset_.y};
     }
     void ChildMoved() override {
@@ -1084,11 +1085,12 @@ void FormPeer::SyncFrame() {
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         frameStyle_ = form_.BorderStyle();
     }
-    // The model's client size is the window's; the frame is the system's.
+    // The model's size inside the frame is the window's client area (the auto-scroll bars are
+    // child windows in it); the frame is the system's.
     RECT client{};
     GetClientRect(hwnd_, &client);
-    if (client.right == form_.ClientWidth() && client.bottom == form_.ClientHeight()) return;
-    RECT outer{0, 0, form_.ClientWidth(), form_.ClientHeight()};
+    if (client.right == form_.InsideWidth() && client.bottom == form_.InsideHeight()) return;
+    RECT outer{0, 0, form_.InsideWidth(), form_.InsideHeight()};
     AdjustWindowRectEx(&outer, frame.style, FALSE, frame.exStyle);
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1148,6 +1150,7 @@ void FormPeer::UpdateScrollBars() {
     offset_.x = setBar(hbar_, across, right, shownWidth, {0, height - barHeight, shownWidth, height});
     offset_.y = setBar(vbar_, down, bottom, shownHeight, {width - barWidth, 0, width, shownHeight});
     if (offset_.x != before.x || offset_.y != before.y) Scrolled();
+    SafeCall([&] { form_.ScrollBarsShown(down ? barWidth : 0, across ? barHeight : 0); });
 }
 
 void FormPeer::Scroll(HWND bar, int code) {
