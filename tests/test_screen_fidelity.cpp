@@ -100,4 +100,14 @@ TEST_F(ScreenTest, AutoScrollBarsLeaveTheClientAreaAndTheIconPanelInView) {
     EXPECT_EQ(Value("memoexit"), "0");
 }
 
+// The application icon is the main window's icon (window managers and task bars read it).
+TEST_F(ScreenTest, MainWindowCarriesTheApplicationIcon) {
+    dir.Write("icon.qvs", FormScript("icon", "property title=icon;\n"));
+    Drive("start -run icon.qvs\nw=$(window '^icon$')\nsleep 0.3\n"
+          "echo \"icons=$(xprop -id $w _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\\n' ' ')\"\n"
+          "finish exit $w\n");
+    EXPECT_NE(Value("icons").find("Icon (32 x 32)"), std::string::npos) << log;
+    EXPECT_EQ(Value("exit"), "0");
+}
+
 }  // namespace

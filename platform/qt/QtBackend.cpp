@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
@@ -541,6 +542,7 @@ private:
     void MakePeers(TControl& control, QWidget* parentWidget);
     void FillHeldMemos();
     void ApplyHintSettings();
+    void ApplyWindowIcon();
     static std::future<FcBool> StartFontConfig();
     static std::string ProgramName();
     static std::unique_ptr<QApplication> MakeApplication(bool offscreen, int& argc, char** argv);
@@ -564,6 +566,7 @@ private:
     std::vector<MemoPeer*> memosToFill_;   // memos whose text waits for the map
     std::unordered_set<QtPeer*> peers_;    // every peer, so the windows go before the application
     IconCache icons_;
+    std::string windowIconData_;           // the icon file the windows' icon was made from
     std::unique_ptr<QFileSystemWatcher> watcher_;  // the files of --watch and their folders
     QTimer watchSettle_;                           // gathers a burst of changes into one call
     QTimer watchPoll_;                             // asks again now and then, for a change no event told
@@ -1250,9 +1253,22 @@ void QtBackend::RealizeForm(TForm& form) {
     MakePeers(form, nullptr);
 }
 
+// The application icon is the caption and task bar icon of every window: each size the icon
+// file holds, so the window system picks the one it draws.
+void QtBackend::ApplyWindowIcon() {
+    const std::string& data = Application().Icon().Data();
+    if (data == windowIconData_) return;
+    windowIconData_ = data;
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64})
+        if (const QImage image = IconImage(data, QSize(size, size)); !image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    QApplication::setWindowIcon(icon);
+}
+
 void QtBackend::ShowForm(TForm& form) {
     holdMemoText_ = true;
     try {
+        ApplyWindowIcon();
         RealizeForm(form);
         ApplyHintSettings();
         if (QWidget* w = PeerWidget(form)) w->show();
