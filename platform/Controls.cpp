@@ -1,6 +1,5 @@
 #include "platform/Controls.h"
 
-
 #include <algorithm>
 #include <climits>
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "platform/WindowLayout.h"
 
 namespace qvlc::platform {
 
@@ -441,6 +441,11 @@ void TForm::Moved(int left, int top) {
 }
 
 void TForm::Show() {
+    if (!shown_) {
+        int left = 0, top = 0, width = 0, height = 0;
+        if (Backend* b = CurrentBackend(); b && b->WorkArea(left, top, width, height))
+            KeepWithinWorkArea(*this, left, top, width, height);
+    }
     if (!shown_ && (position_ == TPosition::poDesktopCenter || position_ == TPosition::poScreenCenter)) {
         int w = 0, h = 0;
         if (Backend* b = CurrentBackend()) b->DesktopSize(w, h);

@@ -28,4 +28,18 @@ ScrollLayout AutoScrollLayout(const TForm& form, int width, int height, int barW
     return layout;
 }
 
+void KeepWithinWorkArea(TForm& form, int left, int top, int width, int height) {
+    if (form.BorderStyle() == TFormBorderStyle::bsNone || width <= 0 || height <= 0) return;
+    int x = form.Left(), y = form.Top(), w = form.Width(), h = form.Height();
+    if (w > width) {
+        w = width;
+        x = left;
+    }
+    if (h > height) {
+        h = height;
+        y = top;
+    }
+    form.SetBounds(x, y, w, h);
+}
+
 }  // namespace qvlc::platform

@@ -110,4 +110,40 @@ TEST_F(ScreenTest, MainWindowCarriesTheApplicationIcon) {
     EXPECT_EQ(Value("exit"), "0");
 }
 
+// A captioned window larger than the screen is kept within it, with its caption bar, close box
+// and icon panel in reach; a window without a caption keeps the size it was given.
+class LargeFormTest : public ScreenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LargeFormTest, CaptionedWindowIsKeptWithinTheWorkArea) {
+    const std::string big = "property left=200;\nproperty top=100;\nproperty width=3000;\nproperty height=2000;\n"
+                            "property color.i=255;\n";
+    dir.Write("big.qvs", FormScript("big", "property title=big;\n" + big));
+    dir.Write("bare.qvs", FormScript("bare", "property title=bare;\nproperty type=none;\n" + big));
+    Drive("start -run big.qvs\nw=$(window '^big$')\nsleep 0.7\nreport big $w\nshot big\nfinish exit $w\n"
+          "start -run bare.qvs\nw=$(window '^bare$')\nsleep 0.5\nreport bare $w\nkill $pid\n",
+          GetParam());
+    const Frame f = FrameOf("big");
+    ASSERT_GT(f.width, 100) << log;
+    EXPECT_GE(f.x - f.left, 0);
+    EXPECT_GE(f.y - f.top, 0);
+    EXPECT_LE(f.x + f.width + f.right, kScreenWidth);
+    EXPECT_LE(f.y + f.height + f.bottom, kScreenHeight);
+    if (GetParam()) {
+        EXPECT_GT(f.top, 0) << "no caption bar";
+    }
+    // The icon panel in the client area's bottom-right corner, on the screen.
+    const QImage shot = Shot("big");
+    ASSERT_FALSE(shot.isNull());
+    const QRect icon = IconBox(shot, QRect(f.x, f.y, f.width, f.height));
+    EXPECT_GE(icon.width(), 30);
+    EXPECT_EQ(icon.right(), f.x + f.width - 1 - 4);
+    EXPECT_EQ(icon.bottom(), f.y + f.height - 1 - 4);
+    EXPECT_EQ(Value("exit"), "0");
+    // Without a caption the script's size stands: no caption bar to keep in reach.
+    EXPECT_EQ(FrameOf("bare").width, 3000) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, LargeFormTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Openbox" : "NoWindowManager"; });
+
 }  // namespace

@@ -502,6 +502,7 @@ public:
     void RealizeControl(TControl& control) override;
     void ShowForm(TForm& form) override;
     void DesktopSize(int& width, int& height) override;
+    bool WorkArea(int& left, int& top, int& width, int& height) override;
     bool PointerOver(const TControl& control) override;
     void MainFormReplaced(TForm& form) override {
         if (runningForm_) runningForm_ = &form;
@@ -1284,6 +1285,18 @@ void QtBackend::DesktopSize(int& width, int& height) {
     const QRect r = screen ? screen->virtualGeometry() : QRect();
     width = r.width();
     height = r.height();
+}
+
+bool QtBackend::WorkArea(int& left, int& top, int& width, int& height) {
+    // Qt's offscreen platform has a screen of its own making, which places nothing.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || QGuiApplication::platformName() == QStringLiteral("offscreen")) return false;
+    const QRect r = screen->availableGeometry();
+    left = r.x();
+    top = r.y();
+    width = r.width();
+    height = r.height();
+    return true;
 }
 
 bool QtBackend::PointerOver(const TControl& control) {

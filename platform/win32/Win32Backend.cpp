@@ -380,6 +380,7 @@ public:
     void RealizeControl(TControl& control) override;
     void ShowForm(TForm& form) override;
     void DesktopSize(int& width, int& height) override;
+    bool WorkArea(int& left, int& top, int& width, int& height) override;
     bool PointerOver(const TControl& control) override;
     void MainFormReplaced(TForm& form) override {
         if (runningForm_) runningForm_ = &form;
@@ -1476,6 +1477,16 @@ void Win32Backend::FillHeldMemos() {
 void Win32Backend::DesktopSize(int& width, int& height) {
     width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
     height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+}
+
+bool Win32Backend::WorkArea(int& left, int& top, int& width, int& height) {
+    RECT r{};
+    if (hidden_ || !SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return false;
+    left = r.left;
+    top = r.top;
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+    return true;
 }
 
 bool Win32Backend::PointerOver(const TControl& control) {
