@@ -7,6 +7,8 @@
 #include <QImage>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/InspectSupport.h"
 #include "tests/ScreenDriver.h"
@@ -145,5 +147,32 @@ TEST_P(LargeFormTest, CaptionedWindowIsKeptWithinTheWorkArea) {
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, LargeFormTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Openbox" : "NoWindowManager"; });
+
+// A message box's long line wraps at about half the screen's width, at word boundaries; a word
+// wider than that is broken where it must be; a short text keeps a small box.
+TEST_F(ScreenTest, MessageBoxWrapsLongLinesAtHalfTheScreen) {
+    std::string words;
+    for (int i = 0; i < 400; ++i) words += (i ? " word" : "word") + std::to_string(i);
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"words", words}, {"oneword", std::string(600, 'x')}, {"short", "Welcome"}};
+    std::string body;
+    for (const auto& [name, text] : rows) {
+        dir.Write(name + ".qvs", FormScript(name, "property title=" + name + ";\n",
+                                            "    __APPLICATIONTITLE__='Box';\n    __SYSMSG__='" + text + "';\n"));
+        body += "start -run " + name + ".qvs\nb=$(window '^Box$')\nsleep 0.3\nreport " + name + " $b\nkill $pid; wait $pid; true\n";
+    }
+    Drive(body);
+    for (const auto& [name, text] : rows) {
+        const Frame box = FrameOf(name);
+        ASSERT_GT(box.width, 0) << name << log;
+        if (name == "short") {
+            EXPECT_LT(box.width, 300) << name;
+        } else {
+            EXPECT_GE(box.width, kScreenWidth / 2 - 60) << name;
+            EXPECT_LE(box.width, kScreenWidth / 2 + 100) << name;
+            EXPECT_LE(box.y + box.height, kScreenHeight) << name;
+        }
+    }
+}
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <future>
@@ -249,8 +251,90 @@ QImage ReadIconWithQt(const std::string& data, QSize wanted) {
 constexpr int kFrameReserveWidth = 16;
 constexpr int kFrameReserveHeight = 48;
 
-// A modal box with a text shown as it is (never as rich text) and an OK button. Its text scrolls
-// inside it when the box would not fit in the screen's available area.
+// The text of a box, as it is (never rich text): a line wider than the wrap width is broken at
+// its word boundaries, and inside a word only where the word alone is wider than the width. A
+// label's own word wrap never breaks a word, so a long one would widen the box past its width.
+class BoxText : public QLabel {
+public:
+    BoxText(const QString& text, int wrapWidth) : wrapWidth_(std::max(1, wrapWidth)) {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setObjectName(QStringLiteral("text"));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QSize sizeHint() const override {
+        const int width = std::min(NaturalWidth(), wrapWidth_);
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {std::min(NaturalWidth(), wrapWidth_), fontMetrics().height()}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        LayOut(width);
+        return height_;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        LayOut(width());
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        for (const auto& paragraph : paragraphs_) {
+            const QRectF box = paragraph->boundingRect();
+            if (box.bottom() < e->rect().top() || box.top() > e->rect().bottom()) continue;
+            paragraph->draw(&painter, QPointF());
+        }
+    }
+    void changeEvent(QEvent* e) override {
+        QLabel::changeEvent(e);
+        if (e->type() == QEvent::FontChange) laidOutWidth_ = -1;
+    }
+
+private:
+    int NaturalWidth() const {
+        if (naturalWidth_ < 0) {
+            const QFontMetrics metrics = fontMetrics();
+            naturalWidth_ = 0;
+            for (const QString& line : text().split(QChar('\n')))
+                naturalWidth_ = std::max(naturalWidth_, metrics.horizontalAdvance(line));
+        }
+        return naturalWidth_;
+    }
+    // Lays the paragraphs out in lines of a width, once per width.
+    void LayOut(int width) const {
+        width = std::max(1, width);
+        if (width == laidOutWidth_) return;
+        laidOutWidth_ = width;
+        paragraphs_.clear();
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        const QFontMetrics metrics = fontMetrics();
+        qreal y = 0;
+        for (const QString& line : text().split(QChar('\n'))) {
+            auto layout = std::make_unique<QTextLayout>(line, font());
+            layout->setTextOption(option);
+            layout->beginLayout();
+            for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
+                row.setLineWidth(width);
+                row.setPosition(QPointF(0, y));
+                y += metrics.height();
+            }
+            layout->endLayout();
+            paragraphs_.push_back(std::move(layout));
+        }
+        height_ = static_cast<int>(std::ceil(y));
+    }
+    int wrapWidth_;
+    mutable int naturalWidth_ = -1;  // the widest line unbroken
+    mutable int laidOutWidth_ = -1;  // the width the paragraphs are laid out for
+    mutable int height_ = 0;
+    mutable std::vector<std::unique_ptr<QTextLayout>> paragraphs_;
+};
+
+// A modal box with a text shown as it is (never as rich text) and an OK button. Its lines wrap at
+// about half the screen's width, and its text scrolls inside it when the box would not fit in
+// the screen's available area.
 void ShowBox(const std::string& caption, const std::string& text, bool errorIcon) {
     QDialog box;
     box.setWindowTitle(ToQString(caption));
@@ -264,10 +348,9 @@ void ShowBox(const std::string& caption, const std::string& text, bool errorIcon
         iconLabel->setAlignment(Qt::AlignTop);
         row->addWidget(iconLabel);
     }
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(ToDisplayText(text));
-    label->setObjectName(QStringLiteral("text"));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    auto* label = new BoxText(ToDisplayText(text), available.width() / 2);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(label);
@@ -278,8 +361,6 @@ void ShowBox(const std::string& caption, const std::string& text, bool errorIcon
     layout->addWidget(buttons);
 
     // The text's own size, as far as the screen has room for the box around it.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize available = screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const QSize maxBox(std::max(1, available.width() - kFrameReserveWidth),
                        std::max(1, available.height() - kFrameReserveHeight));
     box.setMaximumSize(maxBox);
