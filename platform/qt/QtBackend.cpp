@@ -1502,8 +1502,29 @@ namespace qvlc::platform {
 void StartNativeBackend(bool hidden) { qt::InitQtBackend(hidden); }
 void StopNativeBackend() { qt::ShutdownQtBackend(); }
 
+namespace {
+
+// The picture as the window shows it over whatever lies behind: the key colour's pixels are
+// transparent, and alpha blending makes every pixel as opaque as the window's blend value.
+QImage SeenThrough(const TForm& form, QImage image) {
+    if (!form.TransparentColor() && !form.AlphaBlend()) return image;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = ColorToRGB(form.TransparentColorValue()) & 0xFFFFFFu;
+    const int alpha = form.AlphaBlend() ? form.AlphaBlendValue() : 255;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const bool keyed = form.TransparentColor() && (row[x] & 0xFFFFFFu) == key;
+            row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), keyed ? 0 : alpha);
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
 std::string SaveClientAreaPicture(TForm& form, const std::string& path) {
-    const QImage image = qt::GrabClientArea(form);
+    const QImage image = SeenThrough(form, qt::GrabClientArea(form));
     if (image.isNull()) return "the window has no picture";
     if (!image.save(qt::ToQString(path), "PNG")) return "the file cannot be written";
     return {};
