@@ -98,9 +98,9 @@ TEST_F(ScreenTest, ClientAlignedMemoIgnoresItsBoundsLines) {
     EXPECT_TRUE(found);
 }
 
-// A memo whose lines do not fit shows its vertical scroll bar, one whose lines fit shows none, and
-// the text is drawn in both (the long text is laid out after the bar has taken its room).
-TEST_F(ScreenTest, MemoShowsItsScrollBarOnlyWhenTheLinesDoNotFit) {
+// A memo shows no scroll bars, whether its lines fit or not (the text is drawn in both, the long
+// one laid out at the memo's whole width); the wheel and the keys scroll a long text.
+TEST_F(ScreenTest, MemoShowsNoScrollBarsAndScrollsByWheelAndKeys) {
     std::string manyVars;
     for (int i = 1; i <= 150; ++i) manyVars += "    v" + std::to_string(i) + "='value " + std::to_string(i) + "' as String;\n";
     const std::string memoBlock = "    infomemo {\n        property color.i=65535;\n        clear;\n        load __LINKEDCODE__;\n    }\n";
@@ -112,7 +112,10 @@ TEST_F(ScreenTest, MemoShowsItsScrollBarOnlyWhenTheLinesDoNotFit) {
     };
     dir.Write("long.qvs", script("long", 240, manyVars));
     dir.Write("short.qvs", script("short", 700, ""));
-    Drive("start -run long.qvs\nw=$(window '^long$')\nsleep 0.7\nreport long $w\nshot long\nfinish exit1 $w\n"
+    Drive("start -run long.qvs\nw=$(window '^long$')\nsleep 0.7\nreport long $w\nshot long\n"
+          "xdotool mousemove 300 100\nfor i in $(seq 5); do xdotool click 5; done\nsleep 0.5\nshot wheeled\n"
+          "xdotool windowfocus $w\nxdotool click 1\nsleep 0.2\nxdotool key ctrl+Home\nsleep 0.5\nshot home\n"
+          "finish exit1 $w\n"
           "start -run short.qvs\nw=$(window '^short$')\nsleep 0.7\nreport short $w\nshot short\nfinish exit2 $w\n");
     for (const char* name : {"long", "short"}) {
         SCOPED_TRACE(name);
@@ -120,15 +123,20 @@ TEST_F(ScreenTest, MemoShowsItsScrollBarOnlyWhenTheLinesDoNotFit) {
         const QImage shot = Shot(name);
         ASSERT_FALSE(shot.isNull()) << log;
         ASSERT_GT(f.width, 100) << log;
-        // The strip along the right edge, below the text of the short memo.
-        const QRect strip(f.x + f.width - 12, f.y + f.height - 100, 8, 80);
-        const int yellow = Count(shot, strip, IsYellow);
-        const bool barShown = yellow < strip.width() * strip.height() / 2;
-        EXPECT_EQ(barShown, std::string(name) == "long") << yellow << " yellow pixels in the strip";
+        // The strip along the right edge, below the text of the short memo and above the icon
+        // panel, is the memo's face.
+        const QRect strip(f.x + f.width - 12, f.y + f.height - 120, 8, 70);
+        EXPECT_GT(Count(shot, strip, IsYellow), strip.width() * strip.height() * 9 / 10);
         // The first lines are drawn at the top left.
         const QRect text(f.x + 4, f.y + 2, 120, 40);
         EXPECT_GT(text.width() * text.height() - Count(shot, text, IsYellow), 20);
     }
+    // The wheel moved other lines into the top left; Ctrl+Home brought the first ones back.
+    const Frame f = FrameOf("long");
+    const QRect text(f.x + 4, f.y + 2, 300, 60);
+    const QImage first = Shot("long").copy(text), wheeled = Shot("wheeled").copy(text), home = Shot("home").copy(text);
+    EXPECT_GT(PixelsUnlike(first, wheeled), 100);
+    EXPECT_LT(PixelsUnlike(first, home), 10);
     EXPECT_EQ(Value("exit1"), "0");
     EXPECT_EQ(Value("exit2"), "0");
 }

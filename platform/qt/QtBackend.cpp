@@ -904,7 +904,12 @@ private:
 
 class MemoPeer : public WidgetPeer<MemoWidget, TMemo> {
 public:
-    using WidgetPeer::WidgetPeer;
+    // The memo shows no scroll bars, as the platform's memo by default: the keys and the wheel
+    // scroll its text.
+    MemoPeer(QtBackend& backend, TMemo& memo, MemoWidget* widget) : WidgetPeer(backend, memo, widget) {
+        widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     ~MemoPeer() override { backend_.ForgetMemo(this); }
     void Sync() override {
         if (!widget_) return;
@@ -924,19 +929,8 @@ public:
     void FillText() {
         if (!widget_ || control_.Revision() == shownRevision_) return;
         shownRevision_ = control_.Revision();
-        const QString text = ToQString(MemoText());
-        // When the width of the text changes, the text edit lays the document out again and gives
-        // every line a layout object of its own (a quarter of a kilobyte each, megabytes for a
-        // memo of tens of thousands of lines). Text that surely needs the vertical scroll bar would
-        // change the width once the bar appears, after the fill; so the bar comes first, while the
-        // memo is empty, and the text is laid out once, at the width it keeps.
-        const int visibleLines = widget_->viewport()->height() / std::max(1, widget_->fontMetrics().lineSpacing());
-        const bool barFirst = widget_->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
-                              !widget_->verticalScrollBar()->isVisible() &&
-                              static_cast<qsizetype>(control_.LineCount()) > visibleLines;
-        if (barFirst) widget_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        widget_->setPlainText(text);
-        if (barFirst) widget_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // The memo has no scroll bars, so the text is laid out once, at the width it keeps.
+        widget_->setPlainText(ToQString(MemoText()));
     }
 
 private:

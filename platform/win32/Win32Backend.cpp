@@ -873,7 +873,7 @@ public:
     }
     void Sync() override {
         if (!hwnd_) return;
-        // Word wrap and the horizontal scroll bar are fixed when an edit control is made.
+        // Word wrap is fixed when an edit control is made.
         if (memo_.WordWrap() != wrapped_) {
             DestroyWindow(hwnd_);
             Create();
@@ -920,11 +920,12 @@ public:
     }
 
 private:
+    // The memo shows no scroll bars, as the platform's memo by default: the keys and the wheel
+    // scroll its text.
     void Create() {
         wrapped_ = memo_.WordWrap();
-        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
-                      ES_NOHIDESEL;
-        if (!wrapped_) style |= WS_HSCROLL | ES_AUTOHSCROLL;
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
+        if (!wrapped_) style |= ES_AUTOHSCROLL;
         HWND hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", style, 0, 0, 0, 0, parent_, nullptr,
                                     backend_.Instance(), nullptr);
         if (!hwnd) return;
