@@ -41,6 +41,8 @@ public:
     void SetHintColor(TColor c) { hintColor_ = c; }
     int HintHidePause() const { return hintHidePause_; }
     void SetHintHidePause(int ms) { hintHidePause_ = ms; }
+    // Milliseconds the pointer rests on a control before its hint shows (no script changes it).
+    static constexpr int kHintPause = 500;
 
     // Shows the main form and runs the message loop until it closes.
     int Run();

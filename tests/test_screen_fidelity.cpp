@@ -175,4 +175,29 @@ TEST_F(ScreenTest, MessageBoxWrapsLongLinesAtHalfTheScreen) {
     }
 }
 
+// A hint appears half a second after the pointer comes to rest on a label, not later: the time
+// from the pointer's move to the hint's window on the screen, in each of three tries.
+TEST_F(ScreenTest, HintAppearsAfterHalfASecond) {
+    dir.Write("pause.qvs", FormScript("pause", "property title=pause;\nproperty left=100;\nproperty top=80;\n", "",
+                                      "    create label [L];\n",
+                                      "    L {\n        property title=Rest here;\n        property left=20;\n"
+                                      "        property top=20;\n        property showhint=yes;\n"
+                                      "        property hint=a hint;\n    }\n"));
+    std::string body = "start -run pause.qvs\nw=$(window '^pause$')\nsleep 0.7\nxdotool windowfocus $w\nsleep 0.3\n";
+    for (int i = 0; i < 3; ++i)
+        body += "xdotool mousemove 400 600\nsleep 2.5\nxdotool mousemove 129 105\nxdotool mousemove 130 105\n"
+                "t0=$(date +%s%N)\nfor i in $(seq 1000); do\n"
+                "  [ $(xdotool search --onlyvisible --class cmpqvl12 2>/dev/null | wc -l) -ge 2 ] && break\ndone\n"
+                "echo pause" + std::to_string(i) + "=$(( ($(date +%s%N) - t0) / 1000000 ))\n";
+    Drive(body + "finish exit $w\n");
+    for (int i = 0; i < 3; ++i) {
+        const std::string key = "pause" + std::to_string(i);
+        ASSERT_FALSE(Value(key).empty()) << log;
+        const int pause = std::stoi(Value(key));
+        EXPECT_GE(pause, 420) << key << log;
+        EXPECT_LT(pause, 640) << key << log;
+    }
+    EXPECT_EQ(Value("exit"), "0");
+}
+
 }  // namespace

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -1227,10 +1228,21 @@ std::string QtBackend::ProgramName() {
     return path.empty() ? std::string("qvlc") : path;
 }
 
+// The application's style, with the hint pause of the application object instead of Qt's own.
+class HintPauseStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay) return TApplication::kHintPause;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
 std::unique_ptr<QApplication> QtBackend::MakeApplication(bool offscreen, int& argc, char** argv) {
     if (offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
     auto application = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new HintPauseStyle);
     return application;
 }
 

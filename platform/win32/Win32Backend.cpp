@@ -1350,11 +1350,12 @@ void Win32Backend::AddTool(HWND hwnd) {
     SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-// Hints are black on the application's hint colour and hide after its pause, which the tooltip
-// control counts in 16 bits of milliseconds.
+// Hints are black on the application's hint colour, show after its hint pause and hide after its
+// hide pause, which the tooltip control counts in 16 bits of milliseconds.
 void Win32Backend::ApplyHintSettings(HWND tooltip) const {
     SendMessageW(tooltip, TTM_SETTIPBKCOLOR, ToColorRef(Application().HintColor()), 0);
     SendMessageW(tooltip, TTM_SETTIPTEXTCOLOR, RGB(0, 0, 0), 0);
+    SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(TApplication::kHintPause, 0));
     const int pause = std::clamp(Application().HintHidePause(), 1, SHRT_MAX);
     SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(pause, 0));
 }
