@@ -200,4 +200,56 @@ TEST_F(ScreenTest, HintAppearsAfterHalfASecond) {
     EXPECT_EQ(Value("exit"), "0");
 }
 
+struct BorderCase {
+    const char* name;  // of the script, named after none of the samples
+    const char* type;
+    bool maximisable, resizedByBorder;
+};
+
+// Under a window manager: a single-border window cannot be resized by its border but can be
+// maximised (a double click on its caption bar) and restored; a sizeable one is resized by its
+// border; a dialog frame is neither.
+TEST_F(ScreenTest, BorderStylesDecideResizeAndMaximise) {
+    const std::vector<BorderCase> cases{
+        {"single", "single", true, false}, {"sizeable", "sizeable", true, true}, {"dlg", "dialog", false, false}};
+    std::string body;
+    for (const BorderCase& c : cases) {
+        const std::string name = c.name;
+        dir.Write(name + ".qvs", FormScript(name, "property title=" + name + ";\nproperty type=" + c.type +
+                                                      ";\nproperty left=100;\nproperty top=80;\n"));
+        body += "start -run " + name + ".qvs\nw=$(window '^" + name + "$')\nsleep 0.7\nreport " + name + " $w\n"
+                "echo \"" + name + "actions=$(xprop -id $w _NET_WM_ALLOWED_ACTIONS)\"\n"
+                "set -- $(xwininfo -id $w | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} "
+                "/Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')\n"
+                "xdotool mousemove $(($1 + $3 - 2)) $(($2 + $4 + 2)) mousedown 1 mousemove $(($1 + $3 + 40)) $(($2 + $4 + 40)) "
+                "sleep 0.2 mousemove $(($1 + $3 + 80)) $(($2 + $4 + 60)) mouseup 1\nsleep 0.7\nreport " + name + "dragged $w\n"
+                "xdotool mousemove $(($1 + 60)) $(($2 - 10)) click --repeat 2 --delay 100 1\nsleep 1\nreport " + name +
+                "maximised $w\nxdotool mousemove 300 10 click --repeat 2 --delay 100 1\nsleep 1\nreport " + name +
+                "restored $w\nfinish " + name + "exit $w\n";
+    }
+    Drive(body, /*windowManager=*/true);
+    for (const BorderCase& c : cases) {
+        const std::string name = c.name;
+        SCOPED_TRACE(name);
+        const Frame shown = FrameOf(name), dragged = FrameOf(name + "dragged"), maximised = FrameOf(name + "maximised"),
+                    restored = FrameOf(name + "restored");
+        ASSERT_GT(shown.width, 100) << log;
+        EXPECT_EQ(Value(name + "actions").find("_NET_WM_ACTION_MAXIMIZE_HORZ") != std::string::npos, c.maximisable);
+        EXPECT_EQ(dragged.width > shown.width + 40 && dragged.height > shown.height + 40, c.resizedByBorder)
+            << dragged.width << "x" << dragged.height;
+        if (!c.resizedByBorder) {
+            EXPECT_EQ(dragged.width, shown.width);
+            EXPECT_EQ(dragged.height, shown.height);
+        }
+        if (c.maximisable) {
+            EXPECT_GT(maximised.width, kScreenWidth - 20) << log;
+            EXPECT_EQ(restored.width, dragged.width);
+            EXPECT_EQ(restored.height, dragged.height);
+        } else {
+            EXPECT_EQ(maximised.width, shown.width);
+        }
+        EXPECT_EQ(Value(name + "exit"), "0");
+    }
+}
+
 }  // namespace

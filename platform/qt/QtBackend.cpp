@@ -964,6 +964,11 @@ public:
     }
     void UpdateColorKey();
     void ShowBanner(const QString& text);
+    // A single-border window keeps a size against its border while it is not maximised (empty:
+    // the border resizes the window). The window system is left free to maximise it, which a
+    // fixed size would forbid.
+    void KeepSize(QSize size) { keptSize_ = size; }
+    bool Maximised() const { return windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen); }
     // How far the window's content is scrolled.
     QPoint ScrollOffset() const { return {hbar_->value(), vbar_->value()}; }
     // Auto scroll: a bar for each direction in which controls lie beyond the client area.
@@ -992,6 +997,7 @@ protected:
     }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
+        if (UndoBorderResize()) return;
         SafeCall([this] { form_.Resized(width() + form_.FrameWidth(), height() + form_.FrameHeight()); });
         PlaceBanner();
         UpdateScrollBars();
@@ -1026,6 +1032,14 @@ private:
         QTimer::singleShot(0, this, [this] { form_.Moved(frameGeometry().x(), frameGeometry().y()); });
     }
     // Once for many repaints, after they have been drawn.
+    // A resize by the border of a window that keeps its size is undone; true when it was one.
+    bool UndoBorderResize() {
+        if (keptSize_.isEmpty() || Maximised() || size() == keptSize_) return false;
+        QTimer::singleShot(0, this, [this] {
+            if (!keptSize_.isEmpty() && !Maximised() && size() != keptSize_) resize(keptSize_);
+        });
+        return true;
+    }
     void ScheduleColorKey() {
         if (!form_.TransparentColor() || colorKeyPending_) return;
         colorKeyPending_ = true;
@@ -1055,6 +1069,7 @@ private:
     QPointer<QFrame> banner_;  // the message strip of a failed reload, while shown
     bool scrollUpdatePending_ = false;
     bool colorKeyPending_ = false;
+    QSize keptSize_;  // the size a single-border window keeps while it is not maximised
 };
 
 // The banner: white text on a deep red strip, with a close button at its right end.
@@ -1174,12 +1189,16 @@ private:
         }
         const QSize client(control_.InsideWidth(), control_.InsideHeight());
         if (IsFixed(style)) {
+            w.KeepSize({});
             w.setFixedSize(client);
-        } else {
-            w.setMinimumSize(1, 1);
-            w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            if (w.size() != client) w.resize(client);
+            return;
         }
+        w.setMinimumSize(1, 1);
+        w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // A maximised single-border window has the size the window system gave it.
+        if (style == TFormBorderStyle::bsSingle && w.Maximised()) return;
+        w.KeepSize(style == TFormBorderStyle::bsSingle ? client : QSize());
+        if (w.size() != client) w.resize(client);
     }
     // The model's Left and Top are the outer position; Qt moves windows by their frame too. Each
     // position is requested, the window's default one included, so that a window manager keeps it.
@@ -1189,9 +1208,9 @@ private:
         placed_ = wanted;
         w.move(wanted);
     }
+    // Frames whose border does not resize the window and that cannot be maximised either.
     static bool IsFixed(TFormBorderStyle s) {
-        return s == TFormBorderStyle::bsSingle || s == TFormBorderStyle::bsDialog ||
-               s == TFormBorderStyle::bsToolWindow;
+        return s == TFormBorderStyle::bsDialog || s == TFormBorderStyle::bsToolWindow;
     }
     static Qt::WindowFlags FlagsFor(TFormBorderStyle s) {
         const Qt::WindowFlags titled = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
