@@ -37,6 +37,7 @@ constexpr Option kOptions[] = {
     {"--version", false, {}, [](CommandLine& l, const std::string&) { l.action = Action::kVersion; }},
     {"--pin", true, {}, AddPin},
     {"--watch", false, Program::kViewer, [](CommandLine& l, const std::string&) { l.watch = true; }},
+    {"--design", false, Program::kViewer, [](CommandLine& l, const std::string&) { l.design = true; }},
     {"--lint", false, Program::kInspect, [](CommandLine& l, const std::string&) { l.lint = true; }},
     {"--screenshot", true, Program::kInspect, [](CommandLine& l, const std::string& v) { l.screenshot = v; }},
 };
@@ -153,6 +154,8 @@ std::string UsageText(Program program) {
                "                         -run=SCRIPT or the bare name)\n"
                "  --watch                rebuild the window whenever the script, an included\n"
                "                         file or a file a memo loaded changes on disk\n"
+               "  --design               edit the window: drag, resize and retitle its objects,\n"
+               "                         and the script's lines follow (Ctrl+S saves)\n"
                "  --pin REFERENCE=VALUE  make a library reference give VALUE (repeatable),\n"
                "                         e.g. --pin system.datetime.date=2026-01-01\n"
                "  --help                 show this help and exit\n"

@@ -19,6 +19,7 @@ struct CommandLine {
     std::string scriptName;             // the script to run
     core::Pins pins;                    // --pin REFERENCE=VALUE
     bool watch = false;                 // cmpqvl12 --watch
+    bool design = false;                // cmpqvl12 --design
     bool lint = false;                  // qvlc-inspect --lint
     std::string screenshot;             // qvlc-inspect --screenshot FILE.png
     std::vector<std::string> ignored;   // arguments the program ignores (cmpqvl12's own rules)

@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/Driver.h"
 #include "app/Watch.h"
+#include "design/DesignMode.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/NativeBackend.h"
@@ -40,7 +41,9 @@ int main(int argc, char** argv) {
         qvlc::app::Program::kViewer, qvlc::platform::CommandLineArguments(argc, argv));
     if (const auto exitCode = qvlc::app::AnswerCommandLine(qvlc::app::Program::kViewer, commandLine)) return *exitCode;
     qvlc::platform::StartNativeBackend();
-    const int rc = commandLine.watch ? qvlc::app::RunWatched(commandLine) : RunProgram(commandLine);
+    const int rc = commandLine.design  ? qvlc::design::RunDesign(commandLine)
+                   : commandLine.watch ? qvlc::app::RunWatched(commandLine)
+                                       : RunProgram(commandLine);
     qvlc::platform::StopNativeBackend();
     return rc;
 }

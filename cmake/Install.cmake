@@ -62,6 +62,8 @@ install(FILES ${QVLC_PACKAGING_BINARY}/changelog.gz DESTINATION share/doc/qvlc)
 
 add_custom_target(qvlc-install-files ALL DEPENDS ${qvlc_generated})
 
+include(${CMAKE_CURRENT_LIST_DIR}/Editors.cmake)
+
 # The install test lays the program out in a temporary prefix, runs it from a folder without
 # res/ (inspect report and a real window on Xvfb), checks the desktop entry, the file type,
 # the manual pages, then builds the Debian package and checks its contents and lintian.

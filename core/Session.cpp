@@ -101,4 +101,20 @@ const TUserVars* PublishedVariables::Find(const std::string& name) const {
     return found == lastByName_.end() ? nullptr : &table_[found->second];
 }
 
+void PropertyOrigins::Record(const platform::TControl* object, const std::string& property, const LineOrigin& origin) {
+    auto& entries = byObject_[object];
+    for (auto& [name, line] : entries)
+        if (name == property) {
+            line = origin;
+            return;
+        }
+    entries.emplace_back(property, origin);
+}
+
+const std::vector<std::pair<std::string, LineOrigin>>& PropertyOrigins::Of(const platform::TControl* object) const {
+    static const std::vector<std::pair<std::string, LineOrigin>> none;
+    const auto it = byObject_.find(object);
+    return it == byObject_.end() ? none : it->second;
+}
+
 }  // namespace qvlc::core

@@ -107,6 +107,18 @@ struct LintCollector {
     std::vector<ReferenceValue> values;  // in order of evaluation, when recordValues is on
 };
 
+// Per window object, the script line that set each of its properties: the line the design
+// mode edits and the report's "origins". A name set again keeps its last line.
+class PropertyOrigins {
+public:
+    void Record(const platform::TControl* object, const std::string& property, const LineOrigin& origin);
+    // In order of first setting; empty for an object no property line set.
+    const std::vector<std::pair<std::string, LineOrigin>>& Of(const platform::TControl* object) const;
+
+private:
+    std::unordered_map<const platform::TControl*, std::vector<std::pair<std::string, LineOrigin>>> byObject_;
+};
+
 // The script's window objects and the host menu's controls, all owned by the toolkit's
 // ownership tree except the objects made before any form object.
 struct WindowObjects {
@@ -145,6 +157,7 @@ struct Session {
     std::set<std::string> filesRead;  // every file the load and run read or looked for (--watch)
     LintCollector lint;             // the lines the program ignored (qvlc-inspect --lint)
     WindowObjects objects;          // the window objects the run made
+    PropertyOrigins origins;        // the line that set each property of each window object
 };
 
 }  // namespace qvlc::core

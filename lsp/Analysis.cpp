@@ -61,6 +61,7 @@ Analysis Analyze(const AnalysisInput& input) {
         CollectValues(session, analysis);
         analysis.variables = session.variables.Table();
         analysis.scriptNamespace = session.scriptNamespace;
+        for (const std::string& file : session.filesRead) analysis.uses.insert(load::OpenTextKey(file));
     }
     platform::Application().Reset();
     return analysis;

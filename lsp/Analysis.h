@@ -3,6 +3,7 @@
 // shown, message boxes recorded), with the lint collector on. What it found is kept as plain
 // values, so the protocol thread reads it while the next analysis runs.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +36,7 @@ struct Analysis {
     std::vector<core::TUserVars> variables;         // the run's variable table
     std::unordered_map<std::string, std::vector<ShownValue>> values;  // "FILE:LINE" (1-based) -> values there
     std::string scriptNamespace;                    // as the script line declares it
+    std::set<std::string> uses;                     // file keys of every file the run read or looked for
 
     // The values recorded at a line of a file (0-based line).
     const std::vector<ShownValue>* ValuesAt(const std::string& file, uint32_t line) const;

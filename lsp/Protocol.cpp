@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
+
+#include "platform/Text.h"
 
 namespace qvlc::lsp {
 
@@ -40,22 +43,74 @@ std::pair<size_t, size_t> CharacterAt(std::string_view text, size_t at) {
     return {n == 4 ? 2 : 1, n};
 }
 
+std::string Trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// A length is decimal digits and nothing else.
+std::optional<long long> LengthOf(const std::string& text) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoll(text);
+}
+
+// After a header that names no length, the body's end is unknown: the input is read up to and
+// including the next "Content-Length:" (any letter case). False at the end of the input.
+bool SkipToNextHeader(std::istream& in) {
+    size_t matched = 0;
+    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+        const int lower = std::tolower(c);
+        matched = lower == kLengthHeader[matched] ? matched + 1 : (lower == kLengthHeader[0] ? 1 : 0);
+        if (matched == kLengthHeader.size()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-std::optional<std::string> ReadMessage(std::istream& in) {
-    long long length = -1;
-    std::string header;
-    while (std::getline(in, header)) {
-        if (!header.empty() && header.back() == '\r') header.pop_back();
-        if (header.empty()) break;
-        std::string lower;
-        for (char c : header) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.starts_with(kLengthHeader)) length = std::atoll(lower.c_str() + kLengthHeader.size());
+std::optional<std::string> MessageReader::Next() {
+    if (skip_) {
+        skip_ = false;
+        resumed_ = SkipToNextHeader(in_);
+        if (!resumed_) return std::nullopt;
     }
-    if (!in || length < 0 || length > kMaxMessageBytes) return std::nullopt;
-    std::string body(static_cast<size_t>(length), '\0');
-    in.read(body.data(), length);
-    if (in.gcount() != length) return std::nullopt;
+    std::optional<std::string> lengthText;
+    std::string header;
+    bool any = resumed_;
+    bool first = true;
+    while (std::getline(in_, header)) {
+        any = true;
+        if (!header.empty() && header.back() == '\r') header.pop_back();
+        if (first && resumed_) {
+            // The rest of the header line whose name the skip read.
+            resumed_ = false;
+            first = false;
+            lengthText = Trimmed(header);
+            continue;
+        }
+        first = false;
+        if (header.empty()) break;
+        if (platform::LowerCase(header).starts_with(kLengthHeader)) lengthText = Trimmed(header.substr(kLengthHeader.size()));
+    }
+    if (!in_) {
+        if (!any) return std::nullopt;  // the input ended between messages
+        throw FrameError("the input ended inside a message header");
+    }
+    const std::optional<long long> length = lengthText ? LengthOf(*lengthText) : std::nullopt;
+    if (!length || *length > kMaxMessageBytes) {
+        skip_ = true;  // on the next read, so that the error is told at once
+        if (!lengthText) throw FrameError("a message header without Content-Length");
+        throw FrameError("a message header with the Content-Length \"" + *lengthText + "\"" +
+                         (length ? " (larger than any message taken)" : ""));
+    }
+    std::string body(static_cast<size_t>(*length), '\0');
+    in_.read(body.data(), *length);
+    if (in_.gcount() != *length)
+        throw FrameError("the input ended inside a message (" + std::to_string(in_.gcount()) + " of " +
+                         std::to_string(*length) + " bytes)");
     return body;
 }
 

@@ -1,11 +1,15 @@
 #include "lsp/Server.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <thread>
 
 #include "load/ScriptFiles.h"
 #include "lsp/Features.h"
+#include "lsp/Fragment.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 
 namespace qvlc::lsp {
 
@@ -19,6 +23,8 @@ constexpr int kMethodNotFound = -32601;
 constexpr int kServerNotInitialized = -32002;
 // Full-text synchronisation: every change sends the whole text.
 constexpr int kSyncFull = 1;
+// How often the files the open scripts read are compared with their versions on disk.
+constexpr auto kDiskPollInterval = std::chrono::seconds(1);
 
 struct ProtocolError {
     int code;
@@ -34,6 +40,25 @@ Json Capabilities(bool utf8) {
         {"definitionProvider", true},
         {"documentSymbolProvider", true},
     };
+}
+
+// Whether the client lets the server register a watch of the files on disk.
+bool ClientWatchesFiles(const Json& params) {
+    const Json nothing;
+    const Json& watch = params.value("/capabilities/workspace/didChangeWatchedFiles"_json_pointer, nothing);
+    return watch.is_object() && watch.value("dynamicRegistration", false);
+}
+
+// Every file a script reads may be an include file or a memo's text file, whatever its name.
+Json WatchRegistration() {
+    return {{"jsonrpc", "2.0"},
+            {"id", "qvlc-watch-files"},
+            {"method", "client/registerCapability"},
+            {"params",
+             {{"registrations",
+               {{{"id", "qvlc-watch-files"},
+                 {"method", "workspace/didChangeWatchedFiles"},
+                 {"registerOptions", {{"watchers", {{{"globPattern", "**/*"}}}}}}}}}}}};
 }
 
 bool ClientTakesUtf8(const Json& params) {
@@ -71,8 +96,17 @@ int Server::Run() {
 }
 
 void Server::ReadLoop() {
+    MessageReader reader(in_);
     while (true) {
-        const std::optional<std::string> body = ReadMessage(in_);
+        std::optional<std::string> body;
+        try {
+            body = reader.Next();
+        } catch (const FrameError& e) {
+            // Told on both sides: the editor may show its log, a user reads standard error.
+            std::cerr << kServerName << ": " << e.what() << std::endl;
+            Send({{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", kParseError}, {"message", e.what()}}}});
+            continue;
+        }
         if (!body) break;
         Json message;
         try {
@@ -86,6 +120,7 @@ void Server::ReadLoop() {
         if (ended_) break;
     }
     const std::lock_guard lock(mutex_);
+    if (!ended_) std::cerr << kServerName << ": the input ended without an exit notification" << std::endl;
     ended_ = true;
     wake_.notify_all();
 }
@@ -125,7 +160,15 @@ Json Server::Answer(const std::string& method, const Json& params) {
     }
     if (!initialized_) throw ProtocolError{kServerNotInitialized, "the server is not initialized"};
     if (shutdown_) throw ProtocolError{kInvalidRequest, "the server is shutting down"};
-    if (method == "initialized" || method == "$/cancelRequest" || method == "$/setTrace" ||
+    if (method == "initialized") {
+        if (watchFiles_) Send(WatchRegistration());
+        return nullptr;
+    }
+    if (method == "workspace/didChangeWatchedFiles") {
+        FilesChanged(params);
+        return nullptr;
+    }
+    if (method == "$/cancelRequest" || method == "$/setTrace" ||
         method == "workspace/didChangeConfiguration")
         return nullptr;
     if (method == "shutdown") {
@@ -144,11 +187,12 @@ Json Server::Answer(const std::string& method, const Json& params) {
         return nullptr;
     }
     if (method == "textDocument/didSave") {
+        // The saved file may be read by other open scripts (an include file, a memo's text).
         const std::string uri = UriOf(params);
         const auto found = documents_.find(uri);
-        const bool runnable = found != documents_.end() && !PathFromUri(uri).empty();
-        if (runnable && std::find(pending_.begin(), pending_.end(), uri) == pending_.end())
-            pending_.push_back(uri), wake_.notify_all();
+        if (found == documents_.end() || PathFromUri(uri).empty()) return nullptr;
+        ScheduleUsersOf(found->second.file);
+        if (!IsIncluded(uri)) Schedule(uri);
         return nullptr;
     }
     if (method == "textDocument/didClose") {
@@ -179,6 +223,7 @@ Json Server::Answer(const std::string& method, const Json& params) {
 void Server::Initialize(const Json& params, Json& result) {
     initialized_ = true;
     utf8_ = ClientTakesUtf8(params);
+    watchFiles_ = ClientWatchesFiles(params);
     result = {{"capabilities", Capabilities(utf8_)}, {"serverInfo", {{"name", kServerName}}}};
 }
 
@@ -191,19 +236,60 @@ void Server::Open(const std::string& uri, std::string text, long long version) {
     doc.outline = std::make_shared<const Outline>(ReadOutline(doc.text));
     // Only a file can be run: a script is found, and finds its include files, by its path.
     if (path.empty()) return;
-    // A newer text replaces a waiting analysis of the older one.
+    // The open scripts that read this file read the editor's text of it from now on.
+    ScheduleUsersOf(doc.file);
+    if (!IsIncluded(uri)) Schedule(uri);
+}
+
+void Server::Schedule(const std::string& uri) {
     if (std::find(pending_.begin(), pending_.end(), uri) == pending_.end()) pending_.push_back(uri);
     wake_.notify_all();
+}
+
+void Server::ScheduleUsersOf(const std::string& file) {
+    for (const auto& [uri, doc] : documents_)
+        if (doc.file != file && doc.uses.contains(file)) Schedule(uri);
+}
+
+bool Server::IsIncluded(const std::string& uri) const {
+    const auto found = documents_.find(uri);
+    if (found == documents_.end()) return false;
+    const std::string& file = found->second.file;
+    return std::any_of(documents_.begin(), documents_.end(),
+                       [&](const auto& entry) { return entry.second.file != file && entry.second.uses.contains(file); });
+}
+
+void Server::ScheduleChangedOnDisk() {
+    for (const auto& [uri, doc] : documents_) {
+        const bool changed = std::any_of(doc.stamps.begin(), doc.stamps.end(), [&](const auto& entry) {
+            return platform::FileStamp(entry.first) != entry.second;
+        });
+        if (changed) Schedule(uri);
+    }
+}
+
+void Server::FilesChanged(const Json& params) {
+    for (const Json& change : params.value("changes", Json::array())) {
+        const std::string path = PathFromUri(change.value("uri", std::string()));
+        if (!path.empty()) ScheduleUsersOf(load::OpenTextKey(path));
+    }
 }
 
 void Server::Close(const std::string& uri) {
     const auto found = documents_.find(uri);
     if (found == documents_.end()) return;
     const std::set<std::string> published = found->second.published;
+    const std::set<std::string> uses = found->second.uses;
+    const std::string file = found->second.file;
     documents_.erase(found);
+    // The scripts that read the editor's text of it read the file on disk from now on.
+    ScheduleUsersOf(file);
     pending_.erase(std::remove(pending_.begin(), pending_.end(), uri), pending_.end());
     for (const std::string& file : published)
         Notify("textDocument/publishDiagnostics", {{"uri", UriFromPath(file)}, {"diagnostics", Json::array()}});
+    // Open include files of the closed script that no other open script includes stand alone now.
+    for (auto& [other, doc] : documents_)
+        if (uses.contains(doc.file) && !IsIncluded(other)) doc.analysis = nullptr, Schedule(other);
 }
 
 void Server::AnalysisLoop() {
@@ -211,7 +297,9 @@ void Server::AnalysisLoop() {
         std::string uri;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return ended_ || !pending_.empty(); });
+            while (!ended_ && pending_.empty())
+                if (!wake_.wait_for(lock, kDiskPollInterval, [this] { return ended_ || !pending_.empty(); }))
+                    ScheduleChangedOnDisk();
             if (ended_) return;
             uri = pending_.front();
             pending_.pop_front();
@@ -223,44 +311,75 @@ void Server::AnalysisLoop() {
 void Server::AnalyseDocument(const std::string& uri) {
     AnalysisInput input;
     long long version = 0;
+    std::shared_ptr<const Outline> outline;
+    std::set<std::string> previousUses;
     {
         const std::lock_guard lock(mutex_);
         const auto found = documents_.find(uri);
-        if (found == documents_.end()) return;
+        // An include file is analysed through the open scripts that include it.
+        if (found == documents_.end() || IsIncluded(uri)) return;
         input.path = found->second.file;
         input.pins = pins_;
         version = found->second.version;
+        outline = found->second.outline;
+        previousUses = found->second.uses;
         // Every open document's text stands in for its file: the main script and its includes.
         for (const auto& [otherUri, doc] : documents_) input.openTexts[doc.file] = doc.text;
     }
     std::shared_ptr<const Analysis> analysis;
+    // The files on disk are stamped before they are read: a change while the analysis runs counts.
+    std::map<std::string, std::string> stamps;
+    const auto stamp = [&stamps, &input](const std::string& file) {
+        if (!input.openTexts.contains(file) && !stamps.contains(file)) stamps[file] = platform::FileStamp(file);
+    };
+    for (const std::string& file : previousUses) stamp(file);
     try {
-        analysis = std::make_shared<const Analysis>(Analyze(input));
+        // Alone, an include file is run as a fragment: its own script line is no file name.
+        const bool fragment = IsFragment(*outline);
+        analysis = std::make_shared<const Analysis>(fragment ? AnalyzeFragment(input, *outline) : Analyze(input));
     } catch (const std::exception& e) {
         // The program's own errors are findings already; anything else must not end the server.
         Analysis failed;
         failed.findings.push_back({input.path, 0, Severity::Error, std::string("the analysis failed: ") + e.what()});
         analysis = std::make_shared<const Analysis>(std::move(failed));
     }
+    for (const std::string& file : analysis->uses) stamp(file);
 
-    // Group the findings by file; files that held findings before and hold none now are cleared.
+    // Group the findings by file; files that held findings before and hold none now are cleared,
+    // and so are open include files of the script (a list published while one stood alone).
     std::unordered_map<std::string, Json> byFile;
     std::set<std::string> previous;
     std::unordered_map<std::string, std::shared_ptr<const Outline>> outlines;
+    std::set<std::string> included;
     {
         const std::lock_guard lock(mutex_);
         const auto found = documents_.find(uri);
         if (found == documents_.end() || found->second.version != version) return;  // a newer text is waiting
-        found->second.analysis = analysis;
-        previous = found->second.published;
-        found->second.published.clear();
-        for (const Finding& f : analysis->findings) found->second.published.insert(f.file);
-        for (const auto& [otherUri, doc] : documents_) outlines[doc.file] = doc.outline;
+        Document& doc = found->second;
+        const std::set<std::string> usedBefore = std::move(doc.uses);
+        doc.analysis = analysis;
+        doc.uses = analysis->uses;
+        doc.stamps = std::move(stamps);
+        previous = doc.published;
+        doc.published.clear();
+        for (const Finding& f : analysis->findings) doc.published.insert(f.file);
+        for (auto& [otherUri, other] : documents_) {
+            outlines[other.file] = other.outline;
+            if (otherUri == uri) continue;
+            if (doc.uses.contains(other.file)) {
+                // Hovers and definitions in an include file read the run of its script.
+                other.analysis = analysis;
+                included.insert(other.file);
+                doc.published.insert(other.file);
+            } else if (usedBefore.contains(other.file) && !IsIncluded(otherUri)) {
+                Schedule(otherUri);  // no longer included: it stands alone now
+            }
+        }
     }
     std::unordered_map<std::string, std::shared_ptr<const Outline>> diskOutlines;
     for (const Finding& f : analysis->findings) {
-        const Outline* outline = nullptr;
-        if (const auto open = outlines.find(f.file); open != outlines.end()) outline = open->second.get();
+        const Outline* shown = nullptr;
+        if (const auto open = outlines.find(f.file); open != outlines.end()) shown = open->second.get();
         else {
             auto& disk = diskOutlines[f.file];
             if (!disk) {
@@ -271,13 +390,15 @@ void Server::AnalyseDocument(const std::string& uri) {
                 }
                 disk = std::make_shared<const Outline>(ReadOutline(text));
             }
-            outline = disk.get();
+            shown = disk.get();
         }
         auto& list = byFile[f.file];
         if (list.is_null()) list = Json::array();
-        list.push_back(Diagnostic(outline, f, utf8_));
+        list.push_back(Diagnostic(shown, f, utf8_));
     }
     for (const std::string& file : previous)
+        if (!byFile.contains(file)) byFile[file] = Json::array();
+    for (const std::string& file : included)
         if (!byFile.contains(file)) byFile[file] = Json::array();
     if (!byFile.contains(input.path)) byFile[input.path] = Json::array();
     for (auto& [file, diagnostics] : byFile) {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <istream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -32,7 +33,9 @@ private:
         std::string text;                             // the editor's text
         long long version = 0;                        // the editor's version of it
         std::shared_ptr<const Outline> outline;       // of the text
-        std::shared_ptr<const Analysis> analysis;     // the last finished analysis, or null
+        std::shared_ptr<const Analysis> analysis;     // the last finished analysis that ran it, or null
+        std::set<std::string> uses;                   // the files its own last analysis read
+        std::map<std::string, std::string> stamps;    // their versions on disk then (platform::FileStamp)
         std::set<std::string> published;              // files that hold diagnostics of it
     };
 
@@ -44,6 +47,17 @@ private:
     void Open(const std::string& uri, std::string text, long long version);
     void Close(const std::string& uri);
     void AnalyseDocument(const std::string& uri);
+    // Queues a document's analysis once (a newer text replaces a waiting analysis of the older one).
+    void Schedule(const std::string& uri);
+    // Queues every open script whose last analysis read the file, besides the file's own document.
+    void ScheduleUsersOf(const std::string& file);
+    // Whether another open script's last analysis read the document's file: it is analysed
+    // through that script.
+    bool IsIncluded(const std::string& uri) const;
+    void FilesChanged(const Json& params);
+    // Queues every open script whose files on disk changed since its analysis: for editors that
+    // do not report file changes. Called by the analysis thread while it waits.
+    void ScheduleChangedOnDisk();
     void Send(const Json& message);
     void Notify(const std::string& method, Json params);
 
@@ -59,6 +73,7 @@ private:
     bool shutdown_ = false;                                 // "shutdown" was received
     bool ended_ = false;                                    // "exit" was received or the input ended
     bool utf8_ = false;                                     // the client agreed to UTF-8 columns
+    bool watchFiles_ = false;                               // the client takes a file watch registration
 };
 
 }  // namespace qvlc::lsp

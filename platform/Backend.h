@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/Controls.h"
+#include "platform/DesignLayer.h"
+#include "platform/Dialogs.h"
 
 namespace qvlc::platform {
 
@@ -16,6 +18,8 @@ public:
     virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
     // The start-up failure box with an error icon.
     virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
+    // A modal question with the buttons Save, Don't Save and Cancel; returns when it is closed.
+    virtual SaveAnswer AskToSave(const std::string& caption, const std::string& text) = 0;
     // Size in pixels of a caption drawn in a font (for label AutoSize); "&" marks the next
     // character as an accelerator and "&&" shows one "&", as the label draws them.
     virtual void MeasureText(const TFont& font, const std::string& text, int& width, int& height) = 0;
@@ -44,6 +48,10 @@ public:
     // A strip across the top of the form's client area with a message and a close button, above
     // every control; an empty text removes it.
     virtual void ShowBanner(TForm& form, const std::string& text) = 0;
+    // The design layer over the form's client area, above every control but the icon panel: it
+    // hands the pointer and the keys to the client and draws the client's picture. Called again
+    // it repaints; nullptr takes it away.
+    virtual void ShowDesignLayer(TForm& form, DesignLayerClient* client) = 0;
 };
 
 // The backend in use; the model works without one (texts measured by a fixed-width rule).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/Backend.h"
+#include "platform/Caption.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -503,16 +504,7 @@ void TLabel::SetAutoSize(bool v) {
 
 void TLabel::SetTransparent(bool v) { transparent_ = v; Changed(); }
 
-std::string TLabel::DisplayCaption() const {
-    std::string out;
-    out.reserve(text_.size());
-    for (size_t i = 0; i < text_.size(); ++i) {
-        if (text_[i] == '&' && i + 1 < text_.size()) ++i;
-        else if (text_[i] == '&') continue;
-        out += text_[i];
-    }
-    return out;
-}
+std::string TLabel::DisplayCaption() const { return ShownCaption(text_); }
 
 void TLabel::AdjustSize() {
     sizeStale_ = false;
@@ -534,22 +526,18 @@ bool TLabel::MeasureCaption() {
     if (!autoSize_) return false;
     int w = 0, h = 0;
     // An empty caption is measured as one blank, so the label keeps one line's height.
-    // A caption without "&" is shown as it is and needs no copy.
     static const std::string kBlank(1, ' ');
     if (Backend* b = CurrentBackend()) {
         // The backend reads the "&" marks itself, as it draws them.
         b->MeasureText(font_, text_.empty() ? kBlank : text_, w, h);
     } else {
-        const bool marked = text_.find('&') != std::string::npos;
-        const std::string display = marked ? DisplayCaption() : std::string();
-        const std::string& shown = marked ? display : text_;
-        const std::string& measured = shown.empty() ? kBlank : shown;
-        // Without a window system: a fixed-width estimate of Tahoma 8.
+        // Without a window system: a fixed-width estimate of Tahoma 8, the caption read as drawn.
         long long lines = 1, longest = 0, current = 0;
-        for (char c : measured) {
-            if (c == '\r' || c == '\n') { ++lines; current = 0; continue; }
-            longest = std::max(longest, ++current);
-        }
+        ReadCaption(
+            std::string_view(text_.empty() ? kBlank : text_),
+            [&](char, bool) { longest = std::max(longest, ++current); },
+            [&](std::string_view) { ++lines; current = 0; });
+        if (longest == 0 && lines == 1) longest = 1;  // a caption that shows nothing, as one blank
         w = static_cast<int>(std::min(longest * 6, kMaxControlSize));
         h = static_cast<int>(std::min(lines * 13, kMaxControlSize));
     }

@@ -290,6 +290,9 @@ public:
     void Close();
     bool Closed() const { return closed_; }
     TNotifyEvent OnResize, OnClose;
+    // Asked before the user's close of the window closes it; false keeps the window open.
+    std::function<bool()> OnCloseQuery;
+    bool CloseQuery() const { return !OnCloseQuery || OnCloseQuery(); }
     // The backend reports a new outer size and position from the window system.
     void Resized(int width, int height);
     void Moved(int left, int top);

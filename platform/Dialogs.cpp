@@ -45,6 +45,17 @@ void ShowMessage(const std::string& text, const std::string& where) {
     if (Backend* backend = CurrentBackend()) backend->ShowMessage(caption, text);
 }
 
+SaveAnswer AskToSave(const std::string& text) {
+    const std::string& caption = Application().Title();
+    if (recorder) {
+        recorder(caption, text);
+        return SaveAnswer::Cancel;
+    }
+    WriteLine(TerminalLine("", text));
+    Backend* backend = CurrentBackend();
+    return backend ? backend->AskToSave(caption, text) : SaveAnswer::Cancel;
+}
+
 void ShowErrorBox(const std::string& title, const std::string& text, const std::string& terminalLine) {
     WriteLine(terminalLine);
     if (Backend* backend = CurrentBackend()) backend->ShowErrorBox(title, text);

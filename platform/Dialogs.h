@@ -11,6 +11,14 @@ namespace qvlc::platform {
 // script place the message is about ("FILE:LINE" or "FILE"), "" when none is known.
 void ShowMessage(const std::string& text, const std::string& where = {});
 
+// What a question about unsaved changes was answered with (closing the box is Cancel).
+enum class SaveAnswer { Save, DontSave, Cancel };
+
+// A modal question with the buttons Save, Don't Save and Cancel, captioned with the application
+// title. Its text also goes to standard error. Without a backend, or while a recorder answers
+// boxes, the answer is Cancel: nothing is lost that the user did not choose to lose.
+SaveAnswer AskToSave(const std::string& text);
+
 // The start-up failure box ("Application Error", with an error icon); `terminalLine` is its
 // line on standard error.
 void ShowErrorBox(const std::string& title, const std::string& text, const std::string& terminalLine);

@@ -109,6 +109,27 @@ std::string ReadWholeFile(const std::string& path) {
     return text;
 }
 
+void WriteWholeFileAtomically(const std::string& path, const std::string& bytes) {
+    const std::string target = NativePath(path);
+    const std::string temporary = target + ".qvlc-new";
+    int error = 0;
+    {
+        std::unique_ptr<FILE, FileCloser> file(os::CreateFileForWriting(temporary, error));
+        if (!file) throw EInOutError(InOutMessage(error));
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+        if (!written || std::fflush(file.get()) != 0) {
+            error = errno ? errno : EIO;
+            file.reset();
+            std::remove(temporary.c_str());
+            throw EInOutError(InOutMessage(error));
+        }
+    }
+    if ((error = os::MoveFileOver(temporary, target)) != 0) {
+        std::remove(temporary.c_str());
+        throw EInOutError(InOutMessage(error));
+    }
+}
+
 std::vector<std::string> SplitTextLines(const std::string& text) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);

@@ -39,6 +39,9 @@ std::string InstalledDataFolder();
 std::string FindProgramFile(const std::string& name);
 // Reads a whole file; raises EInOutError with the system's reason when it cannot.
 std::string ReadWholeFile(const std::string& path);
+// Writes a whole file through a temporary file beside it and a rename, so that the file holds its
+// old bytes or its new ones, never a part; raises EInOutError with the system's reason.
+void WriteWholeFileAtomically(const std::string& path, const std::string& bytes);
 // Splits 8-bit text into lines: LF and CR LF end a line, a lone CR is removed,
 // a final line break adds no empty line.
 std::vector<std::string> SplitTextLines(const std::string& text);

@@ -33,6 +33,16 @@ FILE* OpenPlainFile(const std::string& nativePath, uint64_t& size, int& error) {
     return file;
 }
 
+FILE* CreateFileForWriting(const std::string& nativePath, int& error) {
+    FILE* file = std::fopen(nativePath.c_str(), "wb");
+    if (!file) error = errno;
+    return file;
+}
+
+int MoveFileOver(const std::string& fromNative, const std::string& toNative) {
+    return std::rename(fromNative.c_str(), toNative.c_str()) == 0 ? 0 : errno;
+}
+
 bool IsExistingFile(const std::string& nativePath) {
     struct stat st {};
     return ::stat(nativePath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

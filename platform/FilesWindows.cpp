@@ -71,6 +71,17 @@ FILE* OpenPlainFile(const std::string& nativePath, uint64_t& size, int& error) {
     return file;
 }
 
+FILE* CreateFileForWriting(const std::string& nativePath, int& error) {
+    FILE* file = _wfopen(ToWide(nativePath).c_str(), L"wb");
+    if (!file) error = errno;
+    return file;
+}
+
+int MoveFileOver(const std::string& fromNative, const std::string& toNative) {
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    return MoveFileExW(ToWide(fromNative).c_str(), ToWide(toNative).c_str(), flags) ? 0 : EACCES;
+}
+
 bool IsExistingFile(const std::string& nativePath) {
     const DWORD attributes = GetFileAttributesW(ToWide(nativePath).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -20,6 +20,11 @@ namespace qvlc::platform::os {
 // refused with EISDIR before anything could block on them; other failures leave the C library's
 // errno value in `error`. `size` is the file's size, 0 when unknown.
 FILE* OpenPlainFile(const std::string& nativePath, uint64_t& size, int& error);
+// Opens (creates or empties) a file for writing in binary mode; errno's value in `error` on failure.
+FILE* CreateFileForWriting(const std::string& nativePath, int& error);
+// Puts the file `from` in the place of `to` in one step (a reader sees the old file or the new one,
+// never a part); 0, or errno's value.
+int MoveFileOver(const std::string& fromNative, const std::string& toNative);
 // Whether a plain file (not a folder) of that name exists.
 bool IsExistingFile(const std::string& nativePath);
 // The errno value of a path that cannot be reached (no such file or folder), or 0 when it exists.

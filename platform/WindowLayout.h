@@ -1,5 +1,6 @@
 #pragma once
 // Layout rules of the window every backend follows: how children stack and when a form scrolls.
+#include <utility>
 #include <vector>
 
 #include "platform/Controls.h"
@@ -9,6 +10,17 @@ namespace qvlc::platform {
 // The children of a windowed control as a window system stacks them, bottom first: the windowless
 // ones (drawn on the control's own window) below the windowed ones, each group in back-to-front order.
 std::vector<const TControl*> StackingOrder(const TWinControl& parent);
+
+// Restacks a windowed control's children when their stacking order differs from the last one
+// seen: raise(child) for each, bottom first, as the backend puts a child's window on top of its
+// siblings. True when it did, and so the windowless children are to be painted in the new order.
+template <class Raise> bool Restack(const TWinControl& parent, std::vector<const TControl*>& lastOrder, Raise&& raise) {
+    std::vector<const TControl*> order = StackingOrder(parent);
+    if (order == lastOrder) return false;
+    for (const TControl* c : order) raise(*c);
+    lastOrder = std::move(order);
+    return true;
+}
 
 // Auto scroll in a client area of a size with scroll bars of a thickness: which bars the form needs
 // (a bar takes room from the other direction, which may then need its own bar too), the part of

@@ -102,3 +102,46 @@ TEST(DataFolders, InstalledSamplesAreFoundFromAnyFolder) {
 }
 
 }  // namespace
+
+// A memo's relative "file" path counts from the working folder; a file found only beside the
+// script is taken from there; when neither folder holds it, the failure names the working-folder
+// path, as it always did.
+TEST(DataFolders, MemoFileIsLookedForBesideTheScriptAfterTheWorkingFolder) {
+    struct Case {
+        const char* what;
+        bool inWorkingFolder, besideScript;
+        const char* firstLine;  // the memo's first line, or "" for the open failure
+    };
+    const Case cases[] = {
+        {"only beside the script", false, true, "beside"},
+        {"in both: the working folder wins", true, true, "working"},
+        {"only in the working folder", true, false, "working"},
+        {"in neither", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir root;
+        const std::string work = root.Path() + "/work", scripts = root.Path() + "/scripts";
+        fs::create_directories(work + "/res");
+        fs::create_directories(scripts + "/texts");
+        fs::copy_file(SourceDir() + "/res/icon.ico", work + "/res/icon.ico");
+        std::ofstream(scripts + "/memo.qvs") << "script memo;\n$ITEMS {\ncreate form [Main];\ncreate sysmemo [infomemo];\n}\n"
+                                                "$OBJECTS {\ninfomemo {\nfile texts\\notes.txt;\n}\n}\n$SHOWFORM;\n";
+        if (c.inWorkingFolder) {
+            fs::create_directories(work + "/texts");
+            std::ofstream(work + "/texts/notes.txt") << "working\n";
+        }
+        if (c.besideScript) std::ofstream(scripts + "/texts/notes.txt") << "beside\n";
+        const InspectResult r = RunInspect({"-run", scripts + "/memo.qvs"}, work);
+        if (*c.firstLine == '\0') {
+            EXPECT_NE(r.exitCode, 0) << r.raw;
+            const std::string expected = "Cannot open file \"" + work + "/texts/notes.txt\".";
+            EXPECT_EQ(Str(r.report["error"].toObject()["message"]).rfind(expected, 0), 0u) << r.raw;
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.raw;
+        const QJsonObject memo = r.report["window"].toObject()["controls"].toArray().first().toObject();
+        ASSERT_EQ(Str(memo["name"]), "infomemo") << r.raw;
+        EXPECT_EQ(ToStrings(memo["lines"].toArray()), std::vector<std::string>{c.firstLine});
+    }
+}

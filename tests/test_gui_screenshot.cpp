@@ -138,9 +138,9 @@ TEST(ScreenshotTour, BannerRowsAndSwatchesOnTheWindowsOwnColour) {
     const auto r = RunOnXvfb(dir, TourScript(dir.Path()));
     const QImage tour(QString::fromStdString(dir.Path() + "/tour.png"));
     ASSERT_FALSE(tour.isNull()) << r.out << r.err;
-    // The client area the script asks for: 656 x 459 less the frame.
+    // The client area the script asks for: 656 x 499 less the frame.
     EXPECT_EQ(tour.width(), 640);
-    EXPECT_EQ(tour.height(), 420);
+    EXPECT_EQ(tour.height(), 460);
 
     // The navy banner across the top, with white letters of the product name on it.
     const QColor navy(31, 57, 96), window(236, 240, 245);
@@ -156,19 +156,25 @@ TEST(ScreenshotTour, BannerRowsAndSwatchesOnTheWindowsOwnColour) {
     EXPECT_TRUE(Near(tour.pixelColor(600, 80), window.red(), window.green(), window.blue()));
     EXPECT_TRUE(Near(tour.pixelColor(600, 240), window.red(), window.green(), window.blue()));
     EXPECT_TRUE(Near(tour.pixelColor(12, 350), window.red(), window.green(), window.blue()));
-    for (int top : {72, 100, 128, 156, 184, 228, 256, 322}) {
+    // Rows of values, the path of the script that drew the window (202) and how to run one's own
+    // (356, two lines).
+    for (int top : {72, 100, 128, 156, 202, 230, 258, 324, 356}) {
         SCOPED_TRACE(top);
         EXPECT_GT(InkIn(tour, 24, top, 140, top + 16, window), 10);
         EXPECT_GT(InkIn(tour, 150, top, 600, top + 16, window), 10);
     }
+    EXPECT_GT(InkIn(tour, 150, 372, 600, 388, window), 10);
+
+    // No Windows row on Linux: after the processor count, the processors' row is empty.
+    EXPECT_EQ(InkIn(tour, 190, 128, 600, 144, window), 0);
 
     // The three colour swatches.
-    EXPECT_TRUE(Near(tour.pixelColor(152, 292), 200, 40, 40, 20));
-    EXPECT_TRUE(Near(tour.pixelColor(202, 292), 30, 130, 60, 20));
-    EXPECT_TRUE(Near(tour.pixelColor(267, 292), 30, 80, 200, 20));
+    EXPECT_TRUE(Near(tour.pixelColor(152, 294), 200, 40, 40, 20));
+    EXPECT_TRUE(Near(tour.pixelColor(202, 294), 30, 130, 60, 20));
+    EXPECT_TRUE(Near(tour.pixelColor(267, 294), 30, 80, 200, 20));
 
     // The icon panel in the bottom-right corner is clear of every label.
-    EXPECT_GT(InkIn(tour, 604, 384, 636, 416, window), 32 * 32 / 2);
+    EXPECT_GT(InkIn(tour, 604, 424, 636, 456, window), 32 * 32 / 2);
 }
 
 }  // namespace

@@ -94,12 +94,24 @@ TEST(Samples, TheDefaultScriptIsTheDevTour) {
     EXPECT_NE(Caption(r.report, "Memory").find(" MB, "), std::string::npos) << Caption(r.report, "Memory");
     EXPECT_TRUE(Caption(r.report, "Memory").ends_with("% in use")) << Caption(r.report, "Memory");
     EXPECT_FALSE(Caption(r.report, "Cpus").empty());
-    EXPECT_FALSE(Caption(r.report, "Windows").empty());
+#ifdef _WIN32
+    EXPECT_TRUE(Caption(r.report, "Windows").starts_with("Windows ")) << Caption(r.report, "Windows");
+#else
+    // No Windows version record on Linux: the row shows nothing, and no name stands before it.
+    EXPECT_EQ(Caption(r.report, "Windows"), "");
+#endif
+    EXPECT_TRUE(Control(r.report, "WindowsName").isEmpty());
     EXPECT_EQ(Caption(r.report, "Numbers"), "pi = 3.14159265358979\rsquare root of 2 = 1.4142135623731");
     EXPECT_EQ(Caption(r.report, "Facts"), "dev, ref qvlc-dev, version 1.2");
     EXPECT_EQ(Caption(r.report, "Title"), "QVLC tour");
     EXPECT_EQ(Caption(r.report, "TodayName"), "Today");
-    for (const char* name : {"Product", "Today", "Memory", "Cpus", "Windows", "Numbers", "Facts", "Title"})
+    // It says a script drew it, which one (the path the program found), and how to run one's own.
+    EXPECT_NE(Caption(r.report, "Subtitle").find("A script drew this window"), std::string::npos);
+    EXPECT_EQ(Caption(r.report, "Drawn"), Str(script["path"]));
+    EXPECT_TRUE(Caption(r.report, "Drawn").ends_with("dev.qvs")) << Caption(r.report, "Drawn");
+    EXPECT_EQ(Caption(r.report, "Own"), "cmpqvl12 -run FILE.qvs  runs a script of your own,\r"
+                                        "cmpqvl12 --watch FILE.qvs  redraws it at each save.");
+    for (const char* name : {"Product", "Today", "Memory", "Cpus", "Windows", "Numbers", "Drawn", "Facts", "Title"})
         EXPECT_FALSE(Str(Control(r.report, name)["hint"]).empty()) << name;
     EXPECT_EQ(Str(Control(r.report, "Mono")["font"].toObject()["name"]), "dejavu sans mono");
     EXPECT_EQ(Control(r.report, "Banner")["color"].toInt(), 6306335);

@@ -24,8 +24,17 @@ QJsonArray ControlsWithoutMeasuredSizes(const QJsonArray& controls) {
     return out;
 }
 
+// "FOLDER/NAME.qvs:LINE" as "NAME.qvs:LINE": each run has a folder of its own.
+QJsonObject OriginsByFileName(const QJsonObject& origins) {
+    QJsonObject out;
+    for (auto it = origins.begin(); it != origins.end(); ++it)
+        out[it.key()] = QString::fromStdString(fs::path(Str(it.value())).filename().string());
+    return out;
+}
+
 QJsonValue WithoutMeasuredSizes(const QJsonValue& value) {
     QJsonObject control = value.toObject();
+    if (control.contains("origins")) control["origins"] = OriginsByFileName(control["origins"].toObject());
     if (control.value("auto_size").toBool() && control.value("class") == "TLabel") {
         control["width"] = "auto";
         control["height"] = "auto";

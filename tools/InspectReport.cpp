@@ -26,11 +26,11 @@ void WriteFont(JsonWriter& w, const platform::TFont& f) {
     w.BeginObject().Key("name").String(f.name).Key("size").Int(f.size).Key("color").Int(f.color).EndObject();
 }
 
-void WriteControl(JsonWriter& w, const TControl& c);
+void WriteControl(JsonWriter& w, const core::Session& session, const TControl& c);
 
-void WriteChildren(JsonWriter& w, const std::vector<TControl*>& controls) {
+void WriteChildren(JsonWriter& w, const core::Session& session, const std::vector<TControl*>& controls) {
     w.BeginArray();
-    for (const TControl* c : controls) WriteControl(w, *c);
+    for (const TControl* c : controls) WriteControl(w, session, *c);
     w.EndArray();
 }
 
@@ -44,7 +44,14 @@ void WriteLook(JsonWriter& w, const TControl& c) {
     w.Key("show_hint").Bool(c.ShowHint()).Key("hint").String(c.Hint());
 }
 
-void WriteControl(JsonWriter& w, const TControl& c) {
+// The script line that set each property of the object, as "FILE:LINE".
+void WriteOrigins(JsonWriter& w, const core::Session& session, const TControl& c) {
+    w.Key("origins").BeginObject();
+    for (const auto& [property, origin] : session.origins.Of(&c)) w.Key(property).String(session.sourceFiles.Describe(origin));
+    w.EndObject();
+}
+
+void WriteControl(JsonWriter& w, const core::Session& session, const TControl& c) {
     w.BeginObject().Key("class").String(c.ClassName());
     if (const auto* label = dynamic_cast<const platform::TLabel*>(&c)) {
         w.Key("name").String(c.Name()).Key("caption").String(label->Caption());
@@ -65,7 +72,7 @@ void WriteControl(JsonWriter& w, const TControl& c) {
         w.Key("color").Int(c.Color()).Key("border_style").String(platform::PanelBorderStyleName(panel->BorderStyle()));
         w.Key("bevel_outer").String(platform::BevelCutName(panel->BevelOuter())).Key("ctl3d").Bool(panel->Ctl3D());
         w.Key("controls");
-        WriteChildren(w, panel->Controls());
+        WriteChildren(w, session, panel->Controls());
     } else if (const auto* image = dynamic_cast<const platform::TImage*>(&c)) {
         WriteBounds(w, c);
         w.Key("stretch").Bool(image->Stretch());
@@ -73,10 +80,11 @@ void WriteControl(JsonWriter& w, const TControl& c) {
         w.Key("name").String(c.Name());
         WriteBounds(w, c);
     }
+    WriteOrigins(w, session, c);
     w.EndObject();
 }
 
-void WriteWindow(JsonWriter& w, const platform::TForm* form) {
+void WriteWindow(JsonWriter& w, const core::Session& session, const platform::TForm* form) {
     if (!form) {
         w.Null();
         return;
@@ -96,7 +104,8 @@ void WriteWindow(JsonWriter& w, const platform::TForm* form) {
     w.Key("alpha_blend").Bool(form->AlphaBlend()).Key("alpha_blend_value").Int(form->AlphaBlendValue());
     w.Key("show_hint").Bool(form->ShowHint()).Key("hint").String(form->Hint());
     w.Key("controls");
-    WriteChildren(w, form->Controls());
+    WriteChildren(w, session, form->Controls());
+    WriteOrigins(w, session, *form);
     w.EndObject();
 }
 
@@ -168,9 +177,9 @@ std::string BuildReport(const core::Session& session, const RunOutcome& outcome)
     w.EndArray();
 
     w.Key("window");
-    WriteWindow(w, session.objects.hostForm);
+    WriteWindow(w, session, session.objects.hostForm);
     w.Key("unparented");
-    WriteChildren(w, session.objects.unparented);
+    WriteChildren(w, session, session.objects.unparented);
     w.Key("host_menu");
     if (const auto* menu = session.objects.hostMenu) WriteMenuItems(w, menu->Items());
     else w.BeginArray().EndArray();

@@ -2,6 +2,7 @@
 // property lines of their object blocks.
 #include "ui/ScriptObjects.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,9 +100,22 @@ void ReportMemoFull(Session& session, size_t dropped) {
                                    std::to_string(dropped) + " lines of the file are not shown");
 }
 
+// A relative path counts from the working folder; a file not found there is looked for beside
+// the script, so that a script run from any folder (or opened from a file manager) finds the
+// files beside it. When neither holds it, the failure names the working-folder path.
+std::string MemoFilePath(Session& session, const std::string& path) {
+    const std::string native = platform::NativePath(path);
+    session.filesRead.insert(native);
+    if (platform::FileExists(path) || std::filesystem::path(native).has_root_path() || session.scriptPath.empty())
+        return path;
+    const std::string beside = platform::ExtractFilePath(session.scriptPath) + path;
+    // Watched too: the file may appear beside the script later.
+    session.filesRead.insert(platform::NativePath(beside));
+    return platform::FileExists(beside) ? beside : path;
+}
+
 void LoadMemoFile(Session& session, TMemo& memo, const std::string& path) {
-    session.filesRead.insert(platform::NativePath(path));
-    ReportMemoFull(session, memo.LoadFromFile(path));
+    ReportMemoFull(session, memo.LoadFromFile(MemoFilePath(session, path)));
 }
 
 void ReportMadeWithoutWindow(Session& session, const char* object, const std::string& name) {
@@ -259,8 +273,12 @@ void ApplyProperty(Session& session, const PropertyRule<T> (&table)[N], T& targe
     for (const auto& rule : table) {
         if (name != rule.name) continue;
         const Converted c = Convert(rule.conversion, value);
-        if (rule.apply) rule.apply(target, c);
-        else ReportPropertyWithoutEffect(session, name);
+        if (rule.apply) {
+            rule.apply(target, c);
+            session.origins.Record(&target, name, session.lint.current);
+        } else {
+            ReportPropertyWithoutEffect(session, name);
+        }
         return;
     }
     if (!core::LintEnabled(session)) return;

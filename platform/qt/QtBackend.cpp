@@ -1,4 +1,5 @@
 #include "platform/qt/QtBackend.h"
+#include "platform/qt/QtDesignOverlay.h"
 
 #include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
@@ -21,6 +22,8 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -46,15 +49,18 @@
 #include <future>
 #include <memory>
 #include <system_error>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/Application.h"
+#include "platform/Caption.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/MemoHold.h"
 #include "platform/WindowLayout.h"
 #include "platform/NativeBackend.h"
+#include "platform/Peers.h"
 #include "platform/Unicode.h"
+#include "platform/WindowlessSurface.h"
 
 namespace qvlc::platform::qt {
 
@@ -132,44 +138,24 @@ QFont ShownFont(const TControl& control) {
     return f;
 }
 
-// One character of a caption as drawn: "&" marks the next character, "&&" is one "&".
+// One line of a caption as drawn, with the index of its accelerator character (-1 for none).
 struct ShownLine {
     QString text;
-    int underlined = -1;  // index of the accelerator character, -1 for none
+    int underlined = -1;
 };
 
 std::vector<ShownLine> CaptionLines(const std::string& caption) {
-    const QString text = ToDisplayText(caption);
-    std::vector<ShownLine> lines(1);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        if (c == QChar('\n')) {
-            lines.emplace_back();
-            continue;
-        }
-        if (c == QChar('&')) {
-            if (i + 1 >= text.size()) continue;
-            c = text[++i];
-            if (c == QChar('\n')) {
-                lines.emplace_back();
-                continue;
-            }
-            if (c != QChar('&')) lines.back().underlined = static_cast<int>(lines.back().text.size());
-        }
-        lines.back().text += c;
+    const std::u16string text = ScriptBytesToUtf16(caption);
+    std::vector<ShownLine> lines;
+    for (const CaptionLine<char16_t>& line : platform::CaptionLines(std::u16string_view(text))) {
+        lines.push_back({QString::fromUtf16(line.text.data(), static_cast<qsizetype>(line.text.size())),
+                         line.accelerator == std::u16string::npos ? -1 : static_cast<int>(line.accelerator)});
     }
     return lines;
 }
 
-// Length of the line break at a position of a text: 2 for CR LF, 1 for a lone CR or LF, 0 for none.
-size_t BreakLength(const std::string& text, size_t i) {
-    if (text[i] == '\n') return 1;
-    if (text[i] != '\r') return 0;
-    return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-}
-
 // Measures a caption as CaptionLines splits it, without building its lines or a copy of it.
-// Line breaks and "&" are single bytes in every reading, so the bytes are walked; a long line
+// Line breaks and "&" are single bytes in every reading, so the bytes are read; a long line
 // is measured in pieces, and no further once it is wider than any widget can be. A piece is cut
 // only where no UTF-8 sequence can go on (before a byte that continues none, or after three
 // continuation bytes), so each piece reads as it does inside the whole text.
@@ -187,43 +173,23 @@ void MeasureCaption(const QFontMetrics& metrics, const std::string& caption, int
         lineWidth = 0;
         ++lines;
     };
-    const auto mayCutBefore = [&](size_t i) {
-        if (!IsContinuation(static_cast<unsigned char>(caption[i]))) return true;
+    const auto mayCutBefore = [&](char next) {
+        if (!IsContinuation(static_cast<unsigned char>(next))) return true;
         const size_t n = piece.size();
         return n >= 3 && std::all_of(piece.end() - 3, piece.end(), [](char c) { return IsContinuation(static_cast<unsigned char>(c)); });
     };
-    for (size_t i = 0; i < caption.size();) {
-        size_t brk = BreakLength(caption, i);
-        if (brk == 0 && caption[i] == '&') {
-            if (i + 1 >= caption.size()) break;
-            brk = BreakLength(caption, ++i);
-        }
-        if (brk > 0) {
-            endLine();
-            i += brk;
-            continue;
-        }
-        if (lineWidth <= QWIDGETSIZE_MAX) {
-            if (piece.size() >= kPiece && mayCutBefore(i)) measurePiece();
-            piece += caption[i];
-        }
-        ++i;
-    }
+    ReadCaption(
+        std::string_view(caption),
+        [&](char c, bool) {
+            if (lineWidth > QWIDGETSIZE_MAX) return;
+            if (piece.size() >= kPiece && mayCutBefore(c)) measurePiece();
+            piece += c;
+        },
+        [&](std::string_view) { endLine(); });
     measurePiece();
     widest = std::max(widest, lineWidth);
     width = static_cast<int>(std::min<long long>(widest, QWIDGETSIZE_MAX));
     height = static_cast<int>(std::min<long long>(lines * metrics.height(), QWIDGETSIZE_MAX));
-}
-
-// Errors raised inside event handlers are shown, and the program goes on.
-template <class F> void SafeCall(F&& handler) {
-    try {
-        handler();
-    } catch (const Exception& e) {
-        Application().HandleException(e);
-    } catch (const std::exception& e) {
-        ShowMessage(e.what());
-    }
 }
 
 // ---- the icon ----
@@ -381,24 +347,10 @@ void ShowBox(const std::string& caption, const std::string& text, bool errorIcon
 
 // ---- widgets ----
 
-// The drawn icon of the newest icon data: every image control shows the application's icon, so
-// one pixmap serves them all.
-class IconCache {
-public:
-    QPixmap Pixmap(const std::string& data, QSize wanted) {
-        if (data.empty()) return {};
-        if (data == data_ && size_ == wanted && !pixmap_.isNull()) return pixmap_;
-        data_ = data;
-        size_ = wanted;
-        pixmap_ = QPixmap::fromImage(IconImage(data, wanted));
-        return pixmap_;
-    }
+// The application's icon as the image controls draw it.
+using IconCache = platform::IconCache<QPixmap, QSize>;
 
-private:
-    std::string data_;
-    QSize size_;
-    QPixmap pixmap_;
-};
+QPixmap MakePixmap(const std::string& data, QSize wanted) { return QPixmap::fromImage(IconImage(data, wanted)); }
 
 // Forwards pointer events of a widget to its control's handlers.
 template <class Base> class ModelWidget : public Base {
@@ -474,19 +426,17 @@ void PaintLabel(QPainter& painter, const TLabel& label, QSize size) {
 
 class GraphicPeer;
 
-// The widget of a windowed control that also shows its windowless children: it paints them on
-// its own surface, below its child widgets, and serves their hints and pointer events by hit
-// test. A widget per label would cost far more to make and to map than the label's drawing.
-class SurfaceWidget : public ModelWidget<QWidget> {
+QRect ToQRect(const SurfaceRect& r) { return {r.left, r.top, r.width, r.height}; }
+SurfaceRect ToSurfaceRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+// The widget of a windowed control that also shows its windowless children (see
+// WindowlessSurface.h): it paints them on its own surface, below its child widgets, and passes
+// on the pointer events and hints that are theirs.
+class SurfaceWidget : public ModelWidget<QWidget>, public WindowlessSurface {
 public:
-    SurfaceWidget(TWinControl& control, QWidget* parent) : ModelWidget(control, parent), owner_(control) {
+    SurfaceWidget(TWinControl& control, QWidget* parent) : ModelWidget(control, parent), WindowlessSurface(control) {
         // Pointer moves without a pressed button tell which child the pointer entered or left.
         setMouseTracking(true);
-    }
-    // A windowless child goes away: it is under the pointer or pressed no longer.
-    void Forget(const GraphicPeer* child) {
-        if (hovered_ == child) hovered_ = nullptr;
-        if (pressed_ == child) pressed_ = nullptr;
     }
 
 protected:
@@ -497,15 +447,7 @@ protected:
     void leaveEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    // The topmost shown windowless child at a point of the surface, or nullptr.
-    GraphicPeer* GraphicChildAt(QPoint at) const;
-    void Hover(GraphicPeer* child);
-
-    const TWinControl& owner_;
-    GraphicPeer* hovered_ = nullptr;  // the child the pointer is over
-    GraphicPeer* pressed_ = nullptr;  // the child a button went down on
+    void Repaint(const SurfaceRect& area) override { update(ToQRect(area)); }
 };
 
 class PanelWidget : public SurfaceWidget {
@@ -545,7 +487,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QPixmap pixmap = icons_.Pixmap(image_.Picture().Data(), QSize(32, 32));
+        const QPixmap& pixmap = icons_.Get(image_.Picture().Data(), QSize(32, 32), MakePixmap);
         if (pixmap.isNull()) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -578,6 +520,7 @@ public:
         AwaitFontConfig();
         ShowBox(title, text, /*errorIcon=*/true);
     }
+    SaveAnswer AskToSave(const std::string& caption, const std::string& text) override;
     void MeasureText(const TFont& font, const std::string& text, int& width, int& height) override;
     TMenuItem* PopupMenu(TPopupMenu& menu, int x, int y) override;
     int RunMessageLoop(TForm& form) override;
@@ -592,6 +535,7 @@ public:
     void WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) override;
     void CallFilesChanged();
     void ShowBanner(TForm& form, const std::string& text) override;
+    void ShowDesignLayer(TForm& form, DesignLayerClient* client) override { ShowDesignOverlay(form, client); }
 
     // Makes the widgets of a form and its controls, without showing them.
     void RealizeForm(TForm& form);
@@ -604,16 +548,10 @@ public:
 
     TForm* RunningForm() const { return runningForm_; }
     IconCache& Icons() { return icons_; }
-    void AddPeer(QtPeer* peer) { peers_.insert(peer); }
-    void RemovePeer(QtPeer* peer) { peers_.erase(peer); }
-    // While a form is first shown, memos take their text once its window is mapped: filling a
-    // document line by line costs as much as the rest of the form, and nothing is painted before
-    // the event loop runs, so the first frame shows the same text.
-    bool HoldsMemoText() const { return holdMemoText_; }
-    void HoldMemoText(MemoPeer* memo) {
-        if (std::find(memosToFill_.begin(), memosToFill_.end(), memo) == memosToFill_.end()) memosToFill_.push_back(memo);
-    }
-    void ForgetMemo(MemoPeer* memo) { std::erase(memosToFill_, memo); }
+    void AddPeer(QtPeer* peer) { peers_.Add(peer); }
+    void RemovePeer(QtPeer* peer) { peers_.Remove(peer); }
+    // While a form is first shown, memos take their text once its window is mapped (MemoHold.h).
+    MemoHold<MemoPeer>& MemoTexts() { return memoTexts_; }
 
 private:
     std::unique_ptr<ControlPeer> PeerFor(TForm& form) override;
@@ -623,7 +561,6 @@ private:
     std::unique_ptr<ControlPeer> PeerFor(TImage& image) override;
     // Makes the widget and peer of one control below a parent widget; its children follow.
     void MakePeers(TControl& control, QWidget* parentWidget);
-    void FillHeldMemos();
     void ApplyHintSettings();
     void ApplyWindowIcon();
     static std::future<FcBool> StartFontConfig();
@@ -645,9 +582,8 @@ private:
 
     QWidget* parentWidget_ = nullptr;      // while peers are made: the widget the next one goes into
     TForm* runningForm_ = nullptr;         // the form whose closing ends the message loop
-    bool holdMemoText_ = false;            // set while ShowForm realises and maps a form
-    std::vector<MemoPeer*> memosToFill_;   // memos whose text waits for the map
-    std::unordered_set<QtPeer*> peers_;    // every peer, so the windows go before the application
+    MemoHold<MemoPeer> memoTexts_;         // held while ShowForm realises and maps a form
+    PeerRegistry<QtPeer> peers_;           // every peer, so the windows go before the application
     IconCache icons_;
     std::string windowIconData_;           // the icon file the windows' icon was made from
     std::unique_ptr<QFileSystemWatcher> watcher_;  // the files of --watch and their folders
@@ -695,12 +631,10 @@ GraphicPeer* GraphicPeerOf(const TControl& control) {
 // Children of windowed controls: graphic ones (drawn on the parent) below, windowed ones above,
 // each group in the model's back-to-front order.
 void Restack(const TWinControl& parent, std::vector<const TControl*>& lastOrder) {
-    std::vector<const TControl*> order = StackingOrder(parent);
-    if (order == lastOrder) return;
-    for (const TControl* c : order)
-        if (QWidget* w = PeerWidget(*c)) w->raise();
-    lastOrder = std::move(order);
-    // The windowless children are painted in the new order.
+    const bool restacked = platform::Restack(parent, lastOrder, [](const TControl& c) {
+        if (QWidget* w = PeerWidget(c)) w->raise();
+    });
+    if (!restacked) return;
     if (QWidget* surface = PeerWidget(parent)) surface->update();
 }
 
@@ -761,125 +695,99 @@ public:
 };
 
 // A windowless control: it has no widget; its windowed parent's widget paints it in its area
-// and serves its hint and pointer events. A change repaints the area it left and the area it
-// covers now, nothing else.
-class GraphicPeer : public QtPeer {
+// and serves its hint and pointer events.
+class GraphicPeer : public QtPeer, public WindowlessChild {
 public:
-    GraphicPeer(QtBackend& backend, TControl& control, SurfaceWidget* surface) : QtPeer(backend, control), surface_(surface) {}
-    ~GraphicPeer() override {
-        if (!surface_) return;
-        surface_->Forget(this);
-        Invalidate();
-    }
+    GraphicPeer(QtBackend& backend, TControl& control, SurfaceWidget* surface)
+        : QtPeer(backend, control), WindowlessChild(control, surface) {}
     QWidget* Widget() const override { return nullptr; }
     GraphicPeer* AsGraphic() override { return this; }
     void Sync() override {
-        if (!surface_) return;
+        if (!Surface()) return;
         const TControl& control = Model();
         tip_ = control.ShowHint() ? ToToolTip(control.Hint()) : QString();
-        const QRect area = PlaceOf(control);
-        const bool moved = area != area_ || control.Visible() != shown_;
-        Invalidate();
-        if (!moved) return;
-        area_ = area;
-        shown_ = control.Visible();
-        Invalidate();
+        if (!Follow(ToSurfaceRect(PlaceOf(control)))) return;
         if (control.Parent())
             if (QtPeer* parent = PeerOf(*control.Parent())) parent->ChildMoved();
     }
     // Follows the parent's scrolled content; the parent repaints itself as a whole.
-    void Place() { area_ = PlaceOf(Model()); }
+    void Place() { WindowlessChild::Place(ToSurfaceRect(PlaceOf(Model()))); }
     // The area on the parent's widget; empty while the control is hidden.
-    QRect Area() const { return shown_ ? area_ : QRect(); }
+    QRect ShownArea() const { return ToQRect(Area()); }
     // The hint shown while the pointer rests on the control; empty for none.
     const QString& ToolTip() const { return tip_; }
     bool PointerInside() const {
-        return surface_ && surface_->isVisible() && Area().contains(surface_->mapFromGlobal(QCursor::pos()));
+        const auto* surface = static_cast<const SurfaceWidget*>(Surface());
+        return surface && surface->isVisible() && ShownArea().contains(surface->mapFromGlobal(QCursor::pos()));
     }
     // Draws the control with the painter's origin at its top-left corner.
     virtual void Paint(QPainter& painter) const = 0;
 
 private:
-    void Invalidate() {
-        if (surface_ && !Area().isEmpty()) surface_->update(Area());
-    }
-    QPointer<SurfaceWidget> surface_;
-    QRect area_;
-    bool shown_ = false;
     QString tip_;
 };
+
+const GraphicPeer& GraphicPeerOf(const WindowlessChild& child) { return static_cast<const GraphicPeer&>(child); }
 
 class LabelPeer : public GraphicPeer {
 public:
     LabelPeer(QtBackend& backend, TLabel& label, SurfaceWidget* surface) : GraphicPeer(backend, label, surface), label_(label) {}
-    void Paint(QPainter& painter) const override { PaintLabel(painter, label_, Area().size()); }
+    void Paint(QPainter& painter) const override { PaintLabel(painter, label_, ShownArea().size()); }
 
 private:
     const TLabel& label_;
 };
 
 void SurfaceWidget::PaintGraphicChildren(QPainter& painter, const QRegion& dirty) const {
-    for (const TControl* child : owner_.Controls()) {
-        const GraphicPeer* peer = GraphicPeerOf(*child);
-        if (!peer || !dirty.intersects(peer->Area())) continue;
+    ForEachChild([&](const WindowlessChild& child) {
+        const GraphicPeer& peer = GraphicPeerOf(child);
+        const QRect area = peer.ShownArea();
+        if (!dirty.intersects(area)) return;
         painter.save();
-        painter.setClipRect(peer->Area());
-        painter.translate(peer->Area().topLeft());
-        peer->Paint(painter);
+        painter.setClipRect(area);
+        painter.translate(area.topLeft());
+        peer.Paint(painter);
         painter.restore();
-    }
-}
-
-GraphicPeer* SurfaceWidget::GraphicChildAt(QPoint at) const {
-    const auto& children = owner_.Controls();
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (GraphicPeer* peer = GraphicPeerOf(**it); peer && peer->Area().contains(at)) return peer;
-    return nullptr;
+    });
 }
 
 bool SurfaceWidget::event(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(e);
         // A child without a hint shows the surface's own, as a child widget without one would.
-        if (const GraphicPeer* child = GraphicChildAt(help->pos()); child && !child->ToolTip().isEmpty()) {
-            QToolTip::showText(help->globalPos(), child->ToolTip(), this, child->Area(), Application().HintHidePause());
-            return true;
+        if (const WindowlessChild* at = ChildAt(help->pos().x(), help->pos().y())) {
+            const GraphicPeer& child = GraphicPeerOf(*at);
+            if (!child.ToolTip().isEmpty()) {
+                QToolTip::showText(help->globalPos(), child.ToolTip(), this, child.ShownArea(),
+                                   Application().HintHidePause());
+                return true;
+            }
         }
     }
     return ModelWidget::event(e);
 }
 
-void SurfaceWidget::Hover(GraphicPeer* child) {
-    if (child == hovered_) return;
-    GraphicPeer* left = std::exchange(hovered_, child);
-    if (left && left->Model().OnMouseLeave) SafeCall(left->Model().OnMouseLeave);
-    // The handler may have removed the child it was given.
-    if (hovered_ && hovered_->Model().OnMouseEnter) SafeCall(hovered_->Model().OnMouseEnter);
-}
-
 void SurfaceWidget::mouseMoveEvent(QMouseEvent* e) {
     ModelWidget::mouseMoveEvent(e);
-    Hover(GraphicChildAt(e->position().toPoint()));
+    const QPoint at = e->position().toPoint();
+    PointerMoved(at.x(), at.y());
 }
 
 void SurfaceWidget::leaveEvent(QEvent* e) {
-    Hover(nullptr);
+    PointerLeft();
     ModelWidget::leaveEvent(e);
 }
 
 void SurfaceWidget::mousePressEvent(QMouseEvent* e) {
     ModelWidget::mousePressEvent(e);
-    if (e->button() == Qt::LeftButton) pressed_ = GraphicChildAt(e->position().toPoint());
+    const QPoint at = e->position().toPoint();
+    if (e->button() == Qt::LeftButton) ButtonDown(at.x(), at.y());
 }
 
-// The child a button went down on hears the click first, then the surface's own control, as a
-// child widget passes on a click it does not take.
+// The child a button went down on hears the click first, then the surface's own control.
 void SurfaceWidget::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) {
-        GraphicPeer* child = std::exchange(pressed_, nullptr);
-        if (child && child->Area().contains(e->position().toPoint()) && child->Model().OnClick)
-            SafeCall(child->Model().OnClick);
-    }
+    const QPoint at = e->position().toPoint();
+    if (e->button() == Qt::LeftButton) ButtonUp(at.x(), at.y());
     ModelWidget::mouseReleaseEvent(e);
 }
 
@@ -911,7 +819,7 @@ public:
         widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
-    ~MemoPeer() override { backend_.ForgetMemo(this); }
+    ~MemoPeer() override { backend_.MemoTexts().Forget(this); }
     void Sync() override {
         if (!widget_) return;
         SyncCommon(*widget_, control_);
@@ -923,7 +831,7 @@ public:
         widget_->setLineWrapMode(control_.WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         // Only a change of the model's lines replaces what the user typed.
         if (control_.Revision() == shownRevision_) return;
-        if (backend_.HoldsMemoText()) backend_.HoldMemoText(this);
+        if (backend_.MemoTexts().Holds()) backend_.MemoTexts().Hold(this);
         else FillText();
     }
     // Shows the model's lines, unless they are shown already.
@@ -1014,6 +922,9 @@ protected:
         ScheduleColorKey();
     }
     void closeEvent(QCloseEvent* e) override {
+        bool allowed = true;
+        if (!form_.Closed()) SafeCall([&] { allowed = form_.CloseQuery(); });
+        if (!allowed) return e->ignore();
         SafeCall([this] { form_.Close(); });
         QWidget::closeEvent(e);
         if (backend_.RunningForm() == &form_) QCoreApplication::exit(0);
@@ -1230,6 +1141,23 @@ private:
     QPoint placed_{INT_MIN, INT_MIN};
 };
 
+// ---- questions ----
+
+// Save is the default button (Enter), Cancel the escape button.
+SaveAnswer QtBackend::AskToSave(const std::string& caption, const std::string& text) {
+    AwaitFontConfig();
+    QMessageBox box(QMessageBox::Question, ToQString(caption), ToDisplayText(text),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("Don't Save"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save: return SaveAnswer::Save;
+        case QMessageBox::Discard: return SaveAnswer::DontSave;
+        default: return SaveAnswer::Cancel;
+    }
+}
+
 // ---- the backend's work ----
 
 std::future<FcBool> QtBackend::StartFontConfig() {
@@ -1274,11 +1202,10 @@ QtBackend::~QtBackend() {
 }
 
 void QtBackend::DropPeers() {
-    const std::vector<QtPeer*> peers(peers_.begin(), peers_.end());
     // Windows first, so no child widget is left to a deleted parent's peer.
-    for (QtPeer* peer : peers)
-        if (!peer->Model().Parent()) delete peer->Widget();
-    for (QtPeer* peer : peers) peer->Model().SetPeer(nullptr);
+    peers_.DropPeers([](QtPeer& peer) {
+        if (!peer.Model().Parent()) delete peer.Widget();
+    });
 }
 
 std::unique_ptr<ControlPeer> QtBackend::PeerFor(TForm& form) {
@@ -1373,17 +1300,12 @@ void QtBackend::ApplyWindowIcon() {
 }
 
 void QtBackend::ShowForm(TForm& form) {
-    holdMemoText_ = true;
-    try {
+    memoTexts_.WhileShowing([&] {
         ApplyWindowIcon();
         RealizeForm(form);
         ApplyHintSettings();
         if (QWidget* w = PeerWidget(form)) w->show();
-    } catch (...) {
-        FillHeldMemos();
-        throw;
-    }
-    FillHeldMemos();
+    });
 }
 
 void QtBackend::DesktopSize(int& width, int& height) {
@@ -1453,12 +1375,6 @@ void QtBackend::ShowBanner(TForm& form, const std::string& text) {
     if (auto* widget = dynamic_cast<FormWidget*>(PeerWidget(form))) widget->ShowBanner(ToQString(text));
 }
 
-void QtBackend::FillHeldMemos() {
-    holdMemoText_ = false;
-    const std::vector<MemoPeer*> memos = std::exchange(memosToFill_, {});
-    for (MemoPeer* memo : memos) memo->FillText();
-}
-
 void QtBackend::ApplyHintSettings() {
     QPalette pal = QToolTip::palette();
     pal.setColor(QPalette::ToolTipBase, ToQColor(Application().HintColor()));
@@ -1484,7 +1400,7 @@ QWidget* WidgetFor(const TControl& control) { return PeerWidget(control); }
 
 QRect GraphicArea(const TControl& control) {
     const GraphicPeer* graphic = GraphicPeerOf(control);
-    return graphic ? graphic->Area() : QRect();
+    return graphic ? graphic->ShownArea() : QRect();
 }
 
 QString HintShown(const TControl& control) {

@@ -16,30 +16,27 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "platform/Application.h"
 #include "platform/Backend.h"
+#include "platform/Caption.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/MemoHold.h"
 #include "platform/NativeBackend.h"
+#include "platform/Peers.h"
 #include "platform/WideText.h"
 #include "platform/WindowLayout.h"
+#include "platform/WindowlessSurface.h"
+#include "platform/win32/Win32DesignLayer.h"
 
 namespace qvlc::platform::win32 {
 
 // ---- texts ----
 
 namespace {
-
-// Length of the line break at a position: 2 for CR LF, 1 for a lone CR or LF, 0 for none.
-size_t BreakLength(const std::wstring& text, size_t i) {
-    if (text[i] == L'\n') return 1;
-    if (text[i] != L'\r') return 0;
-    return i + 1 < text.size() && text[i + 1] == L'\n' ? 2 : 1;
-}
 
 // Carriage returns in hints, message boxes and memo lines are line breaks; the system's controls
 // want each as CR LF.
@@ -48,7 +45,7 @@ std::wstring ToDisplayText(std::string_view bytes) {
     std::wstring shown;
     shown.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        if (const size_t brk = BreakLength(text, i)) {
+        if (const size_t brk = BreakLength(std::wstring_view(text), i)) {
             shown += L"\r\n";
             i += brk;
         } else {
@@ -58,30 +55,18 @@ std::wstring ToDisplayText(std::string_view bytes) {
     return shown;
 }
 
-// A caption as a label draws it: its lines, each keeping its "&" marks for DrawText, which
-// underlines the character after an "&" and shows "&&" as one "&". As the labels of the Linux
-// build read them: CR LF, CR and LF end a line, an "&" before a line break marks nothing, and a
-// final lone "&" shows nothing.
+// A caption as a label draws it (see Caption.h): its lines, each with its accelerator's "&"
+// mark for DrawText, which underlines the character after an "&" and shows "&&" as one "&".
 std::vector<std::wstring> CaptionLines(const std::string& caption) {
     const std::wstring text = ToWide(caption);
     std::vector<std::wstring> lines(1);
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] == L'&') {
-            if (i + 1 >= text.size()) break;
-            if (BreakLength(text, i + 1) == 0) {
-                lines.back().append(text, i, 2);
-                i += 2;
-                continue;
-            }
-            ++i;
-        }
-        if (const size_t brk = BreakLength(text, i)) {
-            lines.emplace_back();
-            i += brk;
-            continue;
-        }
-        lines.back() += text[i++];
-    }
+    ReadCaption(
+        std::wstring_view(text),
+        [&](wchar_t c, bool accelerator) {
+            if (accelerator || c == L'&') lines.back() += L'&';
+            lines.back() += c;
+        },
+        [&](std::wstring_view) { lines.emplace_back(); });
     return lines;
 }
 
@@ -100,17 +85,6 @@ void FillSolid(HDC dc, const RECT& r, COLORREF color) {
     const COLORREF old = SetBkColor(dc, color);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
     SetBkColor(dc, old);
-}
-
-// Errors raised inside event handlers are shown, and the program goes on.
-template <class F> void SafeCall(F&& handler) {
-    try {
-        handler();
-    } catch (const Exception& e) {
-        Application().HandleException(e);
-    } catch (const std::exception& e) {
-        ShowMessage(e.what());
-    }
 }
 
 // ---- fonts and the icon ----
@@ -142,48 +116,50 @@ private:
     std::map<std::pair<std::string, int>, HFONT> fonts_;
 };
 
-// The drawn icon of the newest icon data at 32 x 32: every image control shows the application's
-// icon, so one icon serves them all.
-class IconCache {
+// A system icon and its size, destroyed with it.
+class DrawnIcon {
 public:
-    IconCache() = default;
-    IconCache(const IconCache&) = delete;
-    IconCache& operator=(const IconCache&) = delete;
-    ~IconCache() { Drop(); }
-    HICON Icon(const std::string& data, SIZE& size) {
-        if (data.empty()) return nullptr;
-        if (data != data_ || !tried_) Make(data);
-        size = size_;
-        return icon_;
+    DrawnIcon() = default;
+    DrawnIcon(HICON icon, SIZE size) : icon_(icon), size_(size) {}
+    DrawnIcon(DrawnIcon&& other) noexcept : icon_(std::exchange(other.icon_, nullptr)), size_(other.size_) {}
+    DrawnIcon& operator=(DrawnIcon&& other) noexcept {
+        if (this != &other) {
+            Drop();
+            icon_ = std::exchange(other.icon_, nullptr);
+            size_ = other.size_;
+        }
+        return *this;
     }
+    ~DrawnIcon() { Drop(); }
+    HICON Handle() const { return icon_; }
+    SIZE Size() const { return size_; }
 
 private:
-    static constexpr int kWanted = 32;
     void Drop() {
         if (icon_) DestroyIcon(icon_);
         icon_ = nullptr;
     }
-    void Make(const std::string& data) {
-        Drop();
-        data_ = data;
-        tried_ = true;
-        std::vector<IconEntry> entries;
-        if (!ReadIconDirectory(data, entries)) return;
-        const size_t best = ChooseIconImage(entries, kWanted, kWanted,
-                                            [](const IconEntry& e) { return IconSize{e.width, e.height}; });
-        if (best >= entries.size() || entries[best].size > static_cast<size_t>(INT_MAX)) return;
-        const IconEntry& e = entries[best];
-        // The system reads the image's own bytes: 32-bit, palette and PNG images alike.
-        auto* bytes = reinterpret_cast<PBYTE>(const_cast<char*>(data_.data() + e.offset));
-        icon_ = CreateIconFromResourceEx(bytes, static_cast<DWORD>(e.size), TRUE, 0x00030000, e.width, e.height,
-                                         LR_DEFAULTCOLOR);
-        size_ = {e.width, e.height};
-    }
-    std::string data_;
-    bool tried_ = false;
     HICON icon_ = nullptr;
     SIZE size_{0, 0};
 };
+
+DrawnIcon MakeIcon(const std::string& data, int wanted) {
+    std::vector<IconEntry> entries;
+    if (!ReadIconDirectory(data, entries)) return {};
+    const size_t best = ChooseIconImage(entries, wanted, wanted,
+                                        [](const IconEntry& e) { return IconSize{e.width, e.height}; });
+    if (best >= entries.size() || entries[best].size > static_cast<size_t>(INT_MAX)) return {};
+    const IconEntry& e = entries[best];
+    // The system reads the image's own bytes: 32-bit, palette and PNG images alike.
+    auto* bytes = reinterpret_cast<PBYTE>(const_cast<char*>(data.data() + e.offset));
+    HICON icon = CreateIconFromResourceEx(bytes, static_cast<DWORD>(e.size), TRUE, 0x00030000, e.width, e.height,
+                                          LR_DEFAULTCOLOR);
+    return {icon, {e.width, e.height}};
+}
+
+// The application's icon as the image controls draw it, at 32 x 32.
+using IconCache = platform::IconCache<DrawnIcon, int>;
+constexpr int kImageIconSize = 32;
 
 // ---- peers ----
 
@@ -238,12 +214,10 @@ RECT PlaceOf(const TControl& control) {
 // Children of windowed controls: graphic ones (drawn on the parent) below, windowed ones above,
 // each group in the model's back-to-front order.
 void Restack(const TWinControl& parent, std::vector<const TControl*>& lastOrder) {
-    std::vector<const TControl*> order = StackingOrder(parent);
-    if (order == lastOrder) return;
-    for (const TControl* c : order)
-        if (HWND w = PeerWindow(*c)) SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    lastOrder = std::move(order);
-    // The windowless children are painted in the new order.
+    const bool restacked = platform::Restack(parent, lastOrder, [](const TControl& c) {
+        if (HWND w = PeerWindow(c)) SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    });
+    if (!restacked) return;
     if (HWND surface = PeerWindow(parent)) InvalidateRect(surface, nullptr, TRUE);
 }
 
@@ -293,50 +267,38 @@ private:
     RECT placed_{INT_MIN, INT_MIN, INT_MIN, INT_MIN};
 };
 
+RECT ToRect(const SurfaceRect& r) { return {r.left, r.top, r.left + r.width, r.top + r.height}; }
+SurfaceRect ToSurfaceRect(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
 // The peer of a windowless control: its windowed parent's window paints it in its area and
-// serves its hint and pointer events. A change repaints the area it left and the area it covers
-// now, nothing else.
-class GraphicPeer : public Win32Peer {
+// serves its hint and pointer events.
+class GraphicPeer : public Win32Peer, public WindowlessChild {
 public:
     GraphicPeer(Win32Backend& backend, TControl& control, SurfacePeer* surface);
-    ~GraphicPeer() override;
     GraphicPeer* AsGraphic() override { return this; }
     void Sync() override;
     // Follows the parent's scrolled content; the parent repaints itself as a whole.
-    void Place() { area_ = PlaceOf(Model()); }
+    void Place() { WindowlessChild::Place(ToSurfaceRect(PlaceOf(Model()))); }
     // The area on the parent's window; empty while the control is hidden.
-    RECT Area() const { return shown_ ? area_ : RECT{0, 0, 0, 0}; }
+    RECT ShownArea() const { return ToRect(Area()); }
     const std::wstring& Tip() const { return tip_; }
     bool PointerInside() const;
     // Draws the control with the origin at its top-left corner.
     virtual void Paint(HDC dc) const = 0;
-    void SurfaceGone() { surface_ = nullptr; }
 
 private:
-    void Invalidate() const;
-    SurfacePeer* surface_;
-    RECT area_{0, 0, 0, 0};
-    bool shown_ = false;
     std::wstring tip_;
 };
 
-// The window of a windowed control that also shows its windowless children: it paints them
-// below its child windows, in the model's order, and serves their hints and pointer events by
-// hit test. A window per label would cost far more to make and to map than its drawing.
-class SurfacePeer : public WindowPeer {
+const GraphicPeer& GraphicPeerOf(const WindowlessChild& child) { return static_cast<const GraphicPeer&>(child); }
+
+// The window of a windowed control that also shows its windowless children (see
+// WindowlessSurface.h): it paints them below its child windows and passes on the pointer events
+// and hints that are theirs.
+class SurfacePeer : public WindowPeer, public WindowlessSurface {
 public:
-    SurfacePeer(Win32Backend& backend, TWinControl& control) : WindowPeer(backend, control), owner_(control) {}
-    ~SurfacePeer() override {
-        for (GraphicPeer* child : graphics_) child->SurfaceGone();
-    }
+    SurfacePeer(Win32Backend& backend, TWinControl& control) : WindowPeer(backend, control), WindowlessSurface(control) {}
     SurfacePeer* AsSurface() override { return this; }
-    void AddGraphic(GraphicPeer* child) { graphics_.push_back(child); }
-    // A windowless child goes away: it is under the pointer or pressed no longer.
-    void Forget(const GraphicPeer* child) {
-        std::erase(graphics_, child);
-        if (hovered_ == child) hovered_ = nullptr;
-        if (pressed_ == child) pressed_ = nullptr;
-    }
     const std::wstring& TipAt(POINT at) const override;
     void ObservePointer(UINT msg, LPARAM lp) override;
     // A surface holds the system's controls (the memo's edit control) and gives them their colours.
@@ -348,17 +310,12 @@ public:
 protected:
     // Paints the windowless children that meet the area to repaint, back to front.
     void PaintGraphicChildren(HDC dc, const RECT& dirty) const;
+    void Repaint(const SurfaceRect& area) override {
+        const RECT r = ToRect(area);
+        if (hwnd_) InvalidateRect(hwnd_, &r, TRUE);
+    }
+    void HoverChanging() override;
     std::vector<const TControl*> stacked_;
-
-private:
-    // The topmost shown windowless child at a point of the surface, or nullptr.
-    GraphicPeer* GraphicChildAt(POINT at) const;
-    void Hover(GraphicPeer* child);
-
-    const TWinControl& owner_;
-    std::vector<GraphicPeer*> graphics_;
-    GraphicPeer* hovered_ = nullptr;
-    GraphicPeer* pressed_ = nullptr;
 };
 
 // ---- the backend ----
@@ -374,6 +331,11 @@ public:
     void ShowErrorBox(const std::string& title, const std::string& text) override {
         ShowBox(title, text, MB_OK | MB_ICONERROR);
     }
+    // Yes saves, No does not, Cancel (or closing the box) keeps the window.
+    SaveAnswer AskToSave(const std::string& caption, const std::string& text) override {
+        const int answer = ShowBox(caption, text, MB_YESNOCANCEL | MB_ICONQUESTION);
+        return answer == IDYES ? SaveAnswer::Save : answer == IDNO ? SaveAnswer::DontSave : SaveAnswer::Cancel;
+    }
     void MeasureText(const TFont& font, const std::string& text, int& width, int& height) override;
     TMenuItem* PopupMenu(TPopupMenu& menu, int x, int y) override;
     int RunMessageLoop(TForm& form) override;
@@ -387,6 +349,7 @@ public:
     }
     void WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) override;
     void ShowBanner(TForm& form, const std::string& text) override;
+    void ShowDesignLayer(TForm& form, DesignLayerClient* client) override { win32::ShowDesignLayer(PeerWindow(form), client); }
     // The watch timer's tick: the watcher compares the files' stamps itself.
     void CallFilesChanged();
 
@@ -396,8 +359,8 @@ public:
     FontCache& Fonts() { return fonts_; }
     IconCache& Icons() { return icons_; }
     HINSTANCE Instance() const { return instance_; }
-    void AddPeer(Win32Peer* peer) { peers_.insert(peer); }
-    void RemovePeer(Win32Peer* peer) { peers_.erase(peer); }
+    void AddPeer(Win32Peer* peer) { peers_.Add(peer); }
+    void RemovePeer(Win32Peer* peer) { peers_.Remove(peer); }
     void AddWindow(HWND hwnd, WindowPeer* peer) { windows_[hwnd] = peer; }
     void RemoveWindow(HWND hwnd) { windows_.erase(hwnd); }
     WindowPeer* WindowPeerOf(HWND hwnd) const {
@@ -411,13 +374,8 @@ public:
         ApplyHintSettings(tooltip);
     }
     void RemoveTooltip(HWND tooltip) { std::erase(tooltips_, tooltip); }
-    // While a form is first shown, memos take their text once its window is mapped: nothing is
-    // painted before the message loop runs, so the first frame shows the same text.
-    bool HoldsMemoText() const { return holdMemoText_; }
-    void HoldMemoText(MemoPeer* memo) {
-        if (std::find(memosToFill_.begin(), memosToFill_.end(), memo) == memosToFill_.end()) memosToFill_.push_back(memo);
-    }
-    void ForgetMemo(MemoPeer* memo) { std::erase(memosToFill_, memo); }
+    // While a form is first shown, memos take their text once its window is mapped (MemoHold.h).
+    MemoHold<MemoPeer>& MemoTexts() { return memoTexts_; }
     // The window that owns boxes and menus: the running form's, else a hidden one of our own.
     HWND OwnerWindow();
 
@@ -430,18 +388,16 @@ private:
     // Makes the window and peer of one control below a parent peer; its children follow.
     void MakePeers(TControl& control, Win32Peer* parent);
     void RealizeForm(TForm& form);
-    void FillHeldMemos();
     void ApplyHintSettings(HWND tooltip) const;
-    void ShowBox(const std::string& caption, const std::string& text, UINT type);
+    int ShowBox(const std::string& caption, const std::string& text, UINT type);
 
     HINSTANCE instance_;
     bool hidden_;
     HDC measureDC_;                         // a memory device context for measuring texts
     TForm* runningForm_ = nullptr;          // the form whose closing ends the message loop
     Win32Peer* parentPeer_ = nullptr;       // while peers are made: the peer the next one goes into
-    bool holdMemoText_ = false;             // set while ShowForm realises and maps a form
-    std::vector<MemoPeer*> memosToFill_;    // memos whose text waits for the map
-    std::unordered_set<Win32Peer*> peers_;  // every peer, so the windows go before the backend
+    MemoHold<MemoPeer> memoTexts_;          // held while ShowForm realises and maps a form
+    PeerRegistry<Win32Peer> peers_;         // every peer, so the windows go before the backend
     std::unordered_map<HWND, WindowPeer*> windows_;
     std::vector<HWND> tooltips_;
     HWND ownerWindow_ = nullptr;
@@ -609,112 +565,71 @@ void WindowPeer::SyncCommon() {
 // ---- GraphicPeer and SurfacePeer ----
 
 GraphicPeer::GraphicPeer(Win32Backend& backend, TControl& control, SurfacePeer* surface)
-    : Win32Peer(backend, control), surface_(surface) {
-    if (surface_) surface_->AddGraphic(this);
-}
-
-GraphicPeer::~GraphicPeer() {
-    if (!surface_) return;
-    surface_->Forget(this);
-    Invalidate();
-}
+    : Win32Peer(backend, control), WindowlessChild(control, surface) {}
 
 void GraphicPeer::Sync() {
-    if (!surface_) return;
+    if (!Surface()) return;
     const TControl& control = Model();
     tip_ = control.ShowHint() ? ToDisplayText(control.Hint()) : std::wstring();
-    const RECT area = PlaceOf(control);
-    const bool moved = !EqualRect(&area, &area_) || control.Visible() != shown_;
-    Invalidate();
-    if (!moved) return;
-    area_ = area;
-    shown_ = control.Visible();
-    Invalidate();
+    if (!Follow(ToSurfaceRect(PlaceOf(control)))) return;
     if (control.Parent())
         if (Win32Peer* parent = PeerOf(*control.Parent())) parent->ChildMoved();
 }
 
-void GraphicPeer::Invalidate() const {
-    const RECT area = Area();
-    if (surface_ && surface_->Window() && !IsRectEmpty(&area)) InvalidateRect(surface_->Window(), &area, TRUE);
-}
-
 bool GraphicPeer::PointerInside() const {
-    HWND surface = surface_ ? surface_->Window() : nullptr;
+    const auto* surfacePeer = static_cast<const SurfacePeer*>(Surface());
+    HWND surface = surfacePeer ? surfacePeer->Window() : nullptr;
     POINT p;
     if (!surface || !IsWindowVisible(surface) || !GetCursorPos(&p)) return false;
     ScreenToClient(surface, &p);
-    const RECT area = Area();
+    const RECT area = ShownArea();
     return PtInRect(&area, p) != FALSE;
 }
 
 void SurfacePeer::PaintGraphicChildren(HDC dc, const RECT& dirty) const {
-    for (const TControl* child : owner_.Controls()) {
-        const GraphicPeer* peer = GraphicPeerOf(*child);
-        if (!peer) continue;
-        const RECT area = peer->Area();
+    ForEachChild([&](const WindowlessChild& child) {
+        const GraphicPeer& peer = GraphicPeerOf(child);
+        const RECT area = peer.ShownArea();
         RECT meet;
-        if (!IntersectRect(&meet, &area, &dirty)) continue;
+        if (!IntersectRect(&meet, &area, &dirty)) return;
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
         SetViewportOrgEx(dc, area.left, area.top, nullptr);
-        peer->Paint(dc);
+        peer.Paint(dc);
         RestoreDC(dc, saved);
-    }
-}
-
-GraphicPeer* SurfacePeer::GraphicChildAt(POINT at) const {
-    const auto& children = owner_.Controls();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        GraphicPeer* peer = GraphicPeerOf(**it);
-        if (!peer) continue;
-        const RECT area = peer->Area();
-        if (PtInRect(&area, at)) return peer;
-    }
-    return nullptr;
+    });
 }
 
 // A child without a hint shows the surface's own, as a child window without one would.
 const std::wstring& SurfacePeer::TipAt(POINT at) const {
-    const GraphicPeer* child = GraphicChildAt(at);
-    return child && !child->Tip().empty() ? child->Tip() : tip_;
+    const WindowlessChild* child = ChildAt(at.x, at.y);
+    return child && !GraphicPeerOf(*child).Tip().empty() ? GraphicPeerOf(*child).Tip() : tip_;
 }
 
-void SurfacePeer::Hover(GraphicPeer* child) {
-    if (child == hovered_) return;
-    GraphicPeer* left = std::exchange(hovered_, child);
-    // Another child's hint waits for the pointer to rest again.
+// Another child's hint waits for the pointer to rest again.
+void SurfacePeer::HoverChanging() {
     if (HWND root = hwnd_ ? GetAncestor(hwnd_, GA_ROOT) : nullptr)
         if (HWND tooltip = reinterpret_cast<HWND>(GetPropW(root, L"QvlcTooltip"))) SendMessageW(tooltip, TTM_POP, 0, 0);
-    if (left && left->Model().OnMouseLeave) SafeCall(left->Model().OnMouseLeave);
-    // The handler may have removed the child it was given.
-    if (hovered_ && hovered_->Model().OnMouseEnter) SafeCall(hovered_->Model().OnMouseEnter);
 }
 
-// The child a button went down on hears the click first, then the surface's own control, as a
-// child window passes on a click it does not take.
+// The child a button went down on hears the click first, then the surface's own control.
 void SurfacePeer::ObservePointer(UINT msg, LPARAM lp) {
     const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     switch (msg) {
         case WM_MOUSEMOVE:
             WindowPeer::ObservePointer(msg, lp);
-            Hover(GraphicChildAt(at));
+            PointerMoved(at.x, at.y);
             return;
         case WM_MOUSELEAVE:
-            Hover(nullptr);
+            PointerLeft();
             WindowPeer::ObservePointer(msg, lp);
             return;
         case WM_LBUTTONDOWN:
-            pressed_ = GraphicChildAt(at);
+            ButtonDown(at.x, at.y);
             break;
-        case WM_LBUTTONUP: {
-            GraphicPeer* child = std::exchange(pressed_, nullptr);
-            if (child) {
-                const RECT area = child->Area();
-                if (PtInRect(&area, at) && child->Model().OnClick) SafeCall(child->Model().OnClick);
-            }
+        case WM_LBUTTONUP:
+            ButtonUp(at.x, at.y);
             break;
-        }
         default:
             break;
     }
@@ -745,7 +660,7 @@ public:
     LabelPeer(Win32Backend& backend, TLabel& label, SurfacePeer* surface)
         : GraphicPeer(backend, label, surface), label_(label) {}
     void Paint(HDC dc) const override {
-        const RECT area = Area();
+        const RECT area = ShownArea();
         PaintLabel(dc, label_, {area.right - area.left, area.bottom - area.top}, backend_.Fonts());
     }
 
@@ -845,10 +760,11 @@ public:
         // Around the icon and through its transparent pixels the parent's face shows.
         const TControl* parent = image_.Parent();
         FillSolid(dc, r, ToColorRef(parent ? parent->Color() : clBtnFace));
-        SIZE size{};
-        if (HICON icon = backend_.Icons().Icon(image_.Picture().Data(), size)) {
+        const DrawnIcon& icon = backend_.Icons().Get(image_.Picture().Data(), kImageIconSize, MakeIcon);
+        if (HICON handle = icon.Handle()) {
+            SIZE size = icon.Size();
             if (image_.Stretch()) size = {r.right - r.left, r.bottom - r.top};
-            DrawIconEx(dc, 0, 0, icon, size.cx, size.cy, 0, nullptr, DI_NORMAL);
+            DrawIconEx(dc, 0, 0, handle, size.cx, size.cy, 0, nullptr, DI_NORMAL);
         }
         EndPaint(hwnd_, &ps);
         return true;
@@ -868,7 +784,7 @@ public:
         Create();
     }
     ~MemoPeer() override {
-        backend_.ForgetMemo(this);
+        backend_.MemoTexts().Forget(this);
         if (brush_) DeleteObject(brush_);
     }
     void Sync() override {
@@ -895,7 +811,7 @@ public:
         }
         // Only a change of the model's lines replaces what the user typed.
         if (memo_.Revision() == shownRevision_) return;
-        if (backend_.HoldsMemoText()) backend_.HoldMemoText(this);
+        if (backend_.MemoTexts().Holds()) backend_.MemoTexts().Hold(this);
         else FillText();
     }
     // Shows the model's lines, unless they are shown already.
@@ -1227,10 +1143,14 @@ bool FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         case WM_MOVE:
             if (ready_) ReportPosition();
             return false;
-        case WM_CLOSE:
+        case WM_CLOSE: {
+            bool allowed = true;
+            if (!form_.Closed()) SafeCall([&] { allowed = form_.CloseQuery(); });
+            if (!allowed) return true;
             SafeCall([this] { form_.Close(); });
             WindowClosed();
             return true;
+        }
         case WM_HSCROLL:
         case WM_VSCROLL:
             if (reinterpret_cast<HWND>(lp) == hbar_ || reinterpret_cast<HWND>(lp) == vbar_) {
@@ -1305,11 +1225,7 @@ Win32Backend::~Win32Backend() {
     if (measureDC_) DeleteDC(measureDC_);
 }
 
-void Win32Backend::DropPeers() {
-    const std::vector<Win32Peer*> peers(peers_.begin(), peers_.end());
-    for (Win32Peer* peer : peers)
-        if (peers_.count(peer)) peer->Model().SetPeer(nullptr);
-}
+void Win32Backend::DropPeers() { peers_.DropPeers(); }
 
 std::unique_ptr<ControlPeer> Win32Backend::PeerFor(TForm& form) { return std::make_unique<FormPeer>(*this, form); }
 std::unique_ptr<ControlPeer> Win32Backend::PeerFor(TLabel& label) {
@@ -1370,13 +1286,15 @@ HWND Win32Backend::OwnerWindow() {
 }
 
 // A modal box with the system's OK button; the running form waits for it.
-void Win32Backend::ShowBox(const std::string& caption, const std::string& text, UINT type) {
+int Win32Backend::ShowBox(const std::string& caption, const std::string& text, UINT type) {
     HWND owner = nullptr;
     if (runningForm_)
         if (HWND w = PeerWindow(*runningForm_); w && IsWindowVisible(w)) owner = w;
     ++boxesOpen_;
-    MessageBoxW(owner, ToDisplayText(text).c_str(), ToWide(caption).c_str(), type | (owner ? 0 : MB_TASKMODAL));
+    const int answer =
+        MessageBoxW(owner, ToDisplayText(text).c_str(), ToWide(caption).c_str(), type | (owner ? 0 : MB_TASKMODAL));
     --boxesOpen_;
+    return answer;
 }
 
 void Win32Backend::MeasureText(const TFont& font, const std::string& text, int& width, int& height) {
@@ -1458,22 +1376,11 @@ void Win32Backend::RealizeForm(TForm& form) {
 }
 
 void Win32Backend::ShowForm(TForm& form) {
-    holdMemoText_ = true;
-    try {
+    memoTexts_.WhileShowing([&] {
         RealizeForm(form);
         for (HWND tooltip : tooltips_) ApplyHintSettings(tooltip);
         if (HWND w = PeerWindow(form); w && !hidden_ && !form.Closed()) ShowWindow(w, SW_SHOW);
-    } catch (...) {
-        FillHeldMemos();
-        throw;
-    }
-    FillHeldMemos();
-}
-
-void Win32Backend::FillHeldMemos() {
-    holdMemoText_ = false;
-    const std::vector<MemoPeer*> memos = std::exchange(memosToFill_, {});
-    for (MemoPeer* memo : memos) memo->FillText();
+    });
 }
 
 void Win32Backend::DesktopSize(int& width, int& height) {

@@ -10,11 +10,14 @@ that line and a class such as "comment" or "reference". One backend per run:
             syntax group at every character;
   textmate  tokenizes the files with vscode-textmate and vscode-oniguruma (the library VS Code
             uses) and reads the scopes of every character. The npm packages are installed into the
-            work folder; when they cannot be had the check is skipped (exit code 77).
+            work folder; when they cannot be had the check is skipped (exit code 77);
+  program   checks the table itself against the program: qvlc-inspect (named by QVLC_INSPECT)
+            runs each file, and a line whose token is marked a comment from its first character
+            on must be gone from the linked code, a line with any other token must be in it.
 
 Every character of a token must carry the class, so a token that is only partly highlighted fails.
 
-Usage: highlight_test.py kate|vim|textmate REPOSITORY_ROOT WORK_FOLDER
+Usage: highlight_test.py kate|vim|textmate|program REPOSITORY_ROOT WORK_FOLDER
 """
 import json
 import os
@@ -287,12 +290,51 @@ def run_textmate(root, work, tokens):
     return check(tokens, class_at, matches)
 
 
+# --- the program --------------------------------------------------------------------------
+
+def cleaned(line):
+    """A line as the cleaning leaves it, before block comments are removed: the indentation
+    gone, cut after the first ";" or "{"."""
+    text = line.lstrip(" \t")
+    cut = min((i for i in (text.find(";"), text.find("{")) if i >= 0), default=-1)
+    return text if cut < 0 else text[:cut + 1]
+
+
+def run_program(root, work, tokens):
+    inspect = os.environ.get("QVLC_INSPECT")
+    if not inspect:
+        sys.exit("QVLC_INSPECT names no qvlc-inspect")
+    linked = {}
+    for path in sorted({t.path for t in tokens}):
+        run = subprocess.run([inspect, "-run", os.path.join(root, path)], cwd=root, capture_output=True, text=True,
+                             env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), timeout=120)
+        # An include file (its namespace is its script's) runs only through that script.
+        if json.loads(run.stdout)["linked_code"]:
+            linked[path] = set(json.loads(run.stdout)["linked_code"])
+    failures = checked = 0
+    for t in tokens:
+        raw = read_lines(os.path.join(root, t.path))[t.line]
+        line = cleaned(raw)
+        whole_line = t.cls == "comment" and t.col == len(raw) - len(raw.lstrip(" \t"))
+        # Comment lines and the header are gone before anything else; include blocks are replaced
+        # by what they include; a remark after the cut says nothing about its line.
+        if t.path not in linked or raw.startswith("#") or line.startswith(("$INCLUDE", "(in ")) or \
+                (t.cls == "comment" and not whole_line):
+            continue
+        checked += 1
+        if whole_line == (line in linked[t.path]):
+            failures += 1
+            print(f"FAIL {t.where()}: the program {'keeps' if whole_line else 'drops'} the line {line!r}")
+    print(f"{checked - failures} lines agree, {failures} do not")
+    return 1 if failures else 0
+
+
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("kate", "vim", "textmate"):
+    if len(sys.argv) != 4 or sys.argv[1] not in ("kate", "vim", "textmate", "program"):
         sys.exit(__doc__)
     backend, root, work = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     tokens = load_tokens(root)
-    run = {"kate": run_kate, "vim": run_vim, "textmate": run_textmate}[backend]
+    run = {"kate": run_kate, "vim": run_vim, "textmate": run_textmate, "program": run_program}[backend]
     sys.exit(run(root, os.path.join(work, backend), tokens))
 
 

@@ -36,7 +36,9 @@ for f in bin/cmpqvl12 bin/qvlc-inspect bin/qvlc-lsp share/qvlc/res/icon.ico shar
          share/qvlc/samples/devparts.qvs share/doc/qvlc/language.md share/doc/qvlc/copyright \
          share/doc/qvlc/changelog.gz share/applications/qvlc.desktop share/mime/packages/qvlc.xml \
          share/man/man1/cmpqvl12.1.gz share/man/man1/qvlc-inspect.1.gz share/man/man1/qvlc-lsp.1.gz \
-         share/bash-completion/completions/cmpqvl12 share/bash-completion/completions/qvlc-inspect; do
+         share/bash-completion/completions/cmpqvl12 share/bash-completion/completions/qvlc-inspect \
+         share/vim/vimfiles/syntax/qvs.vim share/vim/vimfiles/ftdetect/qvs.vim share/nvim/site/syntax/qvs.vim \
+         share/nvim/site/ftdetect/qvs.vim share/org.kde.syntax-highlighting/syntax/quorvel.xml; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 for size in 16 22 24 32 48; do
@@ -73,15 +75,21 @@ out=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/qvlc-inspect")
 report=$(summary <<<"$out")
 grep -qxF "path=$prefix/share/qvlc/samples\\dev.qvs" <<<"$report" || fail "default script: $report"
 
-step "installed qvlc-inspect --lint on every installed sample"
-# A memo's "file" line counts from the working folder (notes.qvs reads samples\notes.txt), so
-# the samples are linted from the data folder that holds them.
+step "every installed sample runs from a temporary folder, and lint has nothing to say"
+# A memo's "file" line counts from the working folder, then from beside the script: notes.qvs
+# finds notes.txt beside it from any folder.
 for sample in "$prefix"/share/qvlc/samples/*.qvs; do
-    # Include files (devparts.qvs) declare their main script's namespace and are linted with it.
+    # Include files (devparts.qvs) declare their main script's namespace and run with it.
     grep -qi "^script $(basename "$sample" .qvs);" "$sample" || continue
-    (cd "$prefix/share/qvlc" && QT_QPA_PLATFORM=offscreen "$prefix/bin/qvlc-inspect" --lint -run "$sample") ||
-        fail "lint of $sample"
+    out=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/qvlc-inspect" -run "$sample") || fail "run of $sample: $out"
+    report=$(summary <<<"$out")
+    grep -qx "error=None" <<<"$report" || fail "$sample: $report"
+    QT_QPA_PLATFORM=offscreen "$prefix/bin/qvlc-inspect" --lint -run "$sample" || fail "lint of $sample"
 done
+first=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/qvlc-inspect" -run notes.qvs | python3 -c 'import json, sys
+r = json.load(sys.stdin)
+print([c for c in r["window"]["controls"] if c["name"] == "infomemo"][0]["lines"][0])')
+[ "$first" = "QVLC notes" ] || fail "notes.qvs shows \"$first\", not its notes.txt"
 
 step "installed qvlc-lsp on an installed sample, from a folder without res/"
 # The server finds the icon in the data folder and reports nothing for the sample.
@@ -152,6 +160,58 @@ pids+=("$pid")
 "$xwin" close "$window"
 timeout 10 tail --pid="$pid" -f /dev/null || fail "the window opened through the desktop entry did not close"
 
+step "a script opened through the desktop entry finds the files beside it"
+# The memo's file counts from the script's folder, as a file manager opens it from anywhere.
+cp "$prefix/share/qvlc/samples/notes.qvs" "$prefix/share/qvlc/samples/notes.txt" "$work/my scripts/"
+(cd "$HOME" 2>/dev/null || cd /; PATH=$prefix/bin:$PATH gio launch "$prefix/share/applications/qvlc.desktop" \
+    "$work/my scripts/notes.qvs")
+window=$(wait_window "QVLC notes")
+pid=$(xdotool getwindowpid "$window")
+pids+=("$pid")
+[ "$(readlink "/proc/$pid/cwd")" = "$work/my scripts" ] || fail "the script runs in $(readlink "/proc/$pid/cwd")"
+"$xwin" close "$window"
+timeout 10 tail --pid="$pid" -f /dev/null || fail "notes.qvs opened through the desktop entry did not close"
+
+step "editor support"
+# Kate and the other KSyntaxHighlighting editors read the installed definition (XDG_DATA_DIRS
+# names the prefix).
+kate-syntax-highlighter --list | grep -qx "Quorvel" || fail "KSyntaxHighlighting does not list the installed Quorvel"
+# Neovim finds its files through XDG_DATA_DIRS (the prefix here, /usr/share for the package);
+# Vim reads them from PREFIX/share/vim/vimfiles, on its runtime path for the package's /usr, set
+# here for the temporary prefix. Both with the guide's set-up: file type and syntax on.
+cp "$prefix/share/qvlc/samples/colors.qvs" "$tmp/probe.qvs"
+ft=$(timeout 60 nvim --headless --clean "$tmp/probe.qvs" \
+    '+lua io.stdout:write(vim.bo.filetype .. " " .. (vim.b.current_syntax or ""))' '+qa!' 2>/dev/null)
+[ "$ft" = "qvs qvs" ] || fail "Neovim gives a .qvs file the file type and syntax \"$ft\""
+printf 'filetype on\nsyntax on\n' >"$tmp/vimrc"
+timeout 60 vim -N -es -i NONE --cmd "set runtimepath^=$prefix/share/vim/vimfiles" -u "$tmp/vimrc" "$tmp/probe.qvs" \
+    "+call writefile([&filetype . ' ' . get(b:, 'current_syntax', '')], '$tmp/vim-ft')" '+qa!' </dev/null || true
+[ "$(cat "$tmp/vim-ft" 2>/dev/null)" = "qvs qvs" ] || fail "Vim gives a .qvs file \"$(cat "$tmp/vim-ft" 2>/dev/null)\""
+vsix=$(ls "$prefix"/share/qvlc/editors/*.vsix)
+vsix_check() {
+    python3 - "$1" <<'PY'
+import json, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+names = set(z.namelist())
+for needed in ("[Content_Types].xml", "extension.vsixmanifest", "extension/package.json", "extension/extension.js",
+               "extension/LICENSE.txt", "extension/syntaxes/quorvel.tmLanguage.json",
+               "extension/node_modules/vscode-languageclient/node.js"):
+    assert needed in names, needed + " is not in the .vsix"
+package = json.loads(z.read("extension/package.json"))
+language = package["contributes"]["languages"][0]
+configuration = "extension/" + language["configuration"].removeprefix("./")
+settings = json.loads(z.read(configuration))
+assert settings["comments"]["lineComment"] == "*", settings
+assert ["{", "}"] in settings["brackets"], settings
+grammar = "extension/" + package["contributes"]["grammars"][0]["path"].removeprefix("./")
+assert grammar in names, grammar
+manifest = z.read("extension.vsixmanifest").decode()
+assert 'Id="%s"' % package["name"] in manifest and 'Version="%s"' % package["version"] in manifest, manifest
+assert all(not n.startswith("extension/node_modules/.bin/") for n in names)
+PY
+}
+vsix_check "$vsix" || fail "the .vsix is not a whole extension"
+
 step "the desktop entry started without a file shows the tour"
 PATH=$prefix/bin:$PATH gio launch "$prefix/share/applications/qvlc.desktop"
 window=$(wait_window "QVLC tour")
@@ -172,7 +232,7 @@ for option in --lint --screenshot --pin --help --version; do
     MANWIDTH=80 man -l "$prefix/share/man/man1/qvlc-inspect.1.gz" | grep -q -- "$option" ||
         fail "qvlc-inspect's $option is not documented"
 done
-for option in --watch --pin --help --version; do
+for option in --watch --design --pin --help --version; do
     MANWIDTH=80 man -l "$prefix/share/man/man1/cmpqvl12.1.gz" | grep -q -- "$option" ||
         fail "cmpqvl12's $option is not documented"
 done
@@ -206,7 +266,7 @@ check_completion() {
 }
 check_completion "gallery.qvs gsub my scripts " qvlc-inspect ""
 check_completion "--help --lint --pin --screenshot --version -run " qvlc-inspect --lint -
-check_completion "--help --pin --version --watch -run " cmpqvl12 -
+check_completion "--design --help --pin --version --watch -run " cmpqvl12 -
 check_completion "-run " cmpqvl12 ""
 check_completion "gallery.qvs gsub " cmpqvl12 -run g
 check_completion "gallery.qvs gsub " cmpqvl12 --watch g
@@ -228,7 +288,10 @@ for f in ./usr/bin/cmpqvl12 ./usr/bin/qvlc-inspect ./usr/share/qvlc/res/icon.ico
          ./usr/share/applications/qvlc.desktop ./usr/share/mime/packages/qvlc.xml \
          ./usr/share/icons/hicolor/48x48/apps/qvlc.png ./usr/share/man/man1/cmpqvl12.1.gz \
          ./usr/share/man/man1/qvlc-inspect.1.gz ./usr/share/bash-completion/completions/qvlc-inspect \
-         ./usr/bin/qvlc-lsp ./usr/share/man/man1/qvlc-lsp.1.gz; do
+         ./usr/bin/qvlc-lsp ./usr/share/man/man1/qvlc-lsp.1.gz \
+         ./usr/share/vim/vimfiles/syntax/qvs.vim ./usr/share/vim/vimfiles/ftdetect/qvs.vim \
+         ./usr/share/nvim/site/syntax/qvs.vim ./usr/share/nvim/site/ftdetect/qvs.vim \
+         ./usr/share/org.kde.syntax-highlighting/syntax/quorvel.xml "./usr/share/qvlc/editors/$(basename "$vsix")"; do
     grep -qxF "$f" <<<"$contents" || fail "the package lacks $f"
 done
 depends=$(dpkg-deb --field "$deb" Depends)

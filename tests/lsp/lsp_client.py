@@ -15,10 +15,11 @@ def uri_of(path):
 
 
 class Client:
-    def __init__(self, server, cwd, args=()):
+    def __init__(self, server, cwd, args=(), stderr=None):
+        """stderr: a file that takes the server's standard error (by default it is dropped)."""
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
         self.process = subprocess.Popen([server, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, cwd=cwd, env=env)
+                                        stderr=stderr or subprocess.DEVNULL, cwd=cwd, env=env)
         self.messages = queue.Queue()
         self.pending = []  # messages read but not asked for yet
         self.next_id = 1
@@ -68,6 +69,19 @@ class Client:
             if matches(message):
                 return message
             self.pending.append(message)
+
+    def send_raw(self, data):
+        self.process.stdin.write(data)
+        self.process.stdin.flush()
+
+    def forget(self):
+        """Drops the messages read but not asked for: what comes next is what counts."""
+        self.pending.clear()
+        while not self.messages.empty():
+            message = self.messages.get()
+            if message is None:
+                self.messages.put(None)
+                return
 
     def request(self, method, params=None):
         id_ = self.next_id

@@ -1,8 +1,9 @@
-"""Neovim, started headless with its built-in LSP client attached to qvlc-lsp, receives the
-diagnostic of a broken script at the right line. The editor runs under a time limit, so the
-test can never hang.
+"""Neovim, started headless and set up with the guide's own snippet (taken from docs/language.md
+as written), gives .qvs files their file type, starts one qvlc-lsp for the scripts of a folder and
+receives the diagnostic of a broken script at the right line. The editor runs under a time limit,
+so the test can never hang.
 
-Usage: nvim_test.py QVLC_LSP WORKING_FOLDER"""
+Usage: nvim_test.py QVLC_LSP REPOSITORY_ROOT"""
 import os
 import shutil
 import subprocess
@@ -21,11 +22,21 @@ $OBJECTS {
 }
 $SHOWFORM;
 """
-EXPECTED = "8:1:qvlc:'abc' is not a valid integer value (EConvertError)"
+EXPECTED = ["filetype:qvs", "clients:1,1,1", "8:1:qvlc:'abc' is not a valid integer value (EConvertError)"]
+SETUP_MARK = "<!-- neovim-setup -->"
+
+
+def guide_snippet(root):
+    """The Lua block that follows the set-up mark in the guide."""
+    with open(os.path.join(root, "docs", "language.md"), encoding="utf-8") as f:
+        text = f.read()
+    after = text[text.index(SETUP_MARK) + len(SETUP_MARK):]
+    start = after.index("```lua\n") + len("```lua\n")
+    return after[start:after.index("```", start)]
 
 
 def main():
-    server, workdir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    server, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     nvim = shutil.which("nvim")
     if not nvim:
         print("nvim is not installed (scripts/deps.sh installs it)")
@@ -33,10 +44,19 @@ def main():
     folder = tempfile.mkdtemp(prefix="qvlc-nvim-test-")
     try:
         script = os.path.join(folder, "broken.qvs")
+        second = os.path.join(folder, "other.qvs")
         result = os.path.join(folder, "result.txt")
+        setup = os.path.join(folder, "setup.lua")
         with open(script, "w") as f:
             f.write(BROKEN)
-        env = dict(os.environ, QVLC_LSP=server, QVLC_WORKDIR=workdir, QVLC_SCRIPT=script, QVLC_RESULT=result,
+        with open(second, "w") as f:
+            f.write(BROKEN.replace("script broken;", "script other;"))
+        with open(setup, "w") as f:
+            f.write(guide_snippet(root))
+        # The server is found on PATH, as the snippet looks for it; it runs in Neovim's folder.
+        env = dict(os.environ, PATH=os.path.dirname(server) + os.pathsep + os.environ.get("PATH", ""),
+                   QVLC_SETUP=setup, QVLC_RUNTIME=os.path.join(root, "editors", "vim"), QVLC_SCRIPT=script,
+                   QVLC_SECOND=second, QVLC_RESULT=result, QT_QPA_PLATFORM="offscreen",
                    HOME=folder, XDG_STATE_HOME=folder, XDG_DATA_HOME=folder, XDG_CONFIG_HOME=folder)
         init = os.path.join(os.path.dirname(os.path.abspath(__file__)), "init.lua")
         try:
@@ -51,8 +71,8 @@ def main():
         with open(result) as f:
             received = f.read().splitlines()
         print("received:", received)
-        if received != [EXPECTED]:
-            print("expected:", [EXPECTED])
+        if received != EXPECTED:
+            print("expected:", EXPECTED)
             return 1
         return 0
     finally:

@@ -354,6 +354,123 @@ class ServerTest(unittest.TestCase):
             said.append(self.client.messages.get())
         self.assertFalse([m for m in said if m and m.get("params", {}).get("uri") == untitled])
 
+
+    # ---- include files ----
+
+    def open_document(self, path, text, version=1):
+        self.client.notify("textDocument/didOpen", {"textDocument": {"uri": uri_of(path), "languageId": "qvs",
+                                                                     "version": version, "text": text}})
+
+    def hover_text(self, path, position):
+        answer = self.client.result("textDocument/hover", {"textDocument": {"uri": uri_of(path)}, "position": position})
+        return answer["contents"]["value"] if answer else ""
+
+    def test_an_include_file_opened_alone_is_run_as_a_fragment(self):
+        # Each file is opened alone, with no script that includes it open: its script line
+        # names its main script, not its own file, and that is no finding.
+        declarations = "script hello;\n# declarations\nfromfile='x' as String;\nnumber=$math.sqrt(abc);\n"
+        cases = [
+            # (file name, text, the findings: (line, message part))
+            ("parts.qvs", PARTS, []),
+            ("parts.qvs", PARTS_IGNORED, [(3, "colour.i")]),
+            ("vars.qvs", declarations, [(3, "EConvertError")]),
+            ("items.qvs", "script hello;\ncreate label [Extra];\ncreate button [Other];\n", [(2, "the kind word \"button\"")]),
+            ("memo.qvs", "script hello;\ninfomemo {\n    file missing.txt;\n    property hint=x;\n}\n",
+             [(2, "Cannot open file")]),
+        ]
+        self.capabilities = self.client.result("initialize", {"capabilities": {}})["capabilities"]
+        for version, (name, text, expected) in enumerate(cases, 1):
+            with self.subTest(name=name, text=text):
+                path = os.path.join(self.folder, name)
+                self.write(path, text)
+                self.open_document(path, text, version)
+                found = self.client.wait_for(lambda m: m.get("method") == "textDocument/publishDiagnostics"
+                                             and m["params"]["uri"] == uri_of(path)
+                                             and m["params"].get("version") == version)["params"]["diagnostics"]
+                self.assertEqual(len(found), len(expected), found)
+                for (line, message), diagnostic in zip(expected, found):
+                    self.assertEqual(diagnostic["range"]["start"]["line"], line)
+                    self.assertIn(message, diagnostic["message"])
+                self.client.notify("textDocument/didClose", {"textDocument": {"uri": uri_of(path)}})
+        # The fragment was run: its references have their values.
+        self.client.forget()
+        self.open_document(self.parts, PARTS, 9)
+        self.client.wait_for(lambda m: m.get("method") == "textDocument/publishDiagnostics"
+                             and m["params"]["uri"] == self.parts_uri and m["params"].get("version") == 9)
+        self.assertIn("`hello`", self.hover_text(self.parts, place(PARTS, "$script.namespace", 2)))
+        self.stop()
+
+    def test_a_script_follows_its_include_file_changed_on_disk(self):
+        vars_path = os.path.join(self.folder, "vars.qvs")
+        text = SAMPLE.replace("    root=$math.sqrt(16);\n",
+                              "    root=$math.sqrt(16);\n    $INCLUDE {\n        (in \"vars.qvs\");\n    }\n")
+        text = text.replace("property hint=$greeting;", "property hint=$fromfile;")
+        self.write(vars_path, "script hello;\nfromfile='before' as String;\n")
+        self.assertEqual(self.start(text), [])
+        where = place(text, "$fromfile", 3)
+        self.assertIn("`'before'`", self.at("hover", where)["contents"]["value"])
+        cases = [
+            # (how the editor tells, the include file's new text on disk, its findings, the hover)
+            ("didChangeWatchedFiles", PARTS_IGNORED, [line_of(PARTS_IGNORED, "colour.i")], None),
+            ("didChangeWatchedFiles", PARTS, [], None),
+            # An editor that reports no file changes: the server sees the file change on disk.
+            ("nothing", "script hello;\nfromfile='changed' as String;\n", [], "`'changed'`"),
+            ("nothing", PARTS_IGNORED, [line_of(PARTS_IGNORED, "colour.i")], None),
+            ("didSave", "script hello;\nfromfile='after' as String;\n", [], "`'after'`"),
+        ]
+        for how, new_text, lines, hover in cases:
+            with self.subTest(how=how, text=new_text):
+                changed = self.parts if new_text.startswith("script hello;\nPart") else vars_path
+                self.write(changed, new_text)
+                self.client.forget()
+                if how == "nothing":
+                    pass
+                elif how == "didSave":
+                    # Saved in the editor, which holds it open.
+                    self.open_document(changed, new_text)
+                    self.client.notify("textDocument/didSave", {"textDocument": {"uri": uri_of(changed)}})
+                else:
+                    self.client.notify("workspace/didChangeWatchedFiles",
+                                       {"changes": [{"uri": uri_of(changed), "type": 2}]})
+                # A file that held no findings and is not open gets none published.
+                if lines or how != "nothing":
+                    found = self.client.diagnostics(uri_of(changed))
+                    self.assertEqual([d["range"]["start"]["line"] for d in found], lines)
+                if hover:
+                    self.main_diagnostics()
+                    self.assertIn(hover, self.at("hover", where)["contents"]["value"])
+        self.stop()
+
+    def test_an_include_file_changed_in_another_buffer(self):
+        self.assertEqual(self.start(), [])
+        # Opened, the include file is analysed through the script; its unsaved text counts.
+        self.open_document(self.parts, PARTS)
+        self.assertEqual(self.client.diagnostics(self.parts_uri), [])
+        self.client.forget()
+        self.client.notify("textDocument/didChange", {"textDocument": {"uri": self.parts_uri, "version": 2},
+                                                      "contentChanges": [{"text": PARTS_IGNORED}]})
+        found = self.client.diagnostics(self.parts_uri)
+        self.assertEqual([d["range"]["start"]["line"] for d in found], [line_of(PARTS_IGNORED, "colour.i")])
+        # The include file's hover reads the run of its script.
+        self.assertIn("`hello`", self.hover_text(self.parts, place(PARTS_IGNORED, "$script.namespace", 2)))
+        # Closing the script leaves the include file alone, analysed as a fragment.
+        self.client.forget()
+        self.client.notify("textDocument/didClose", {"textDocument": {"uri": self.uri}})
+        found = self.client.diagnostics(self.parts_uri, lambda d: d != [])
+        self.assertEqual([d["range"]["start"]["line"] for d in found], [line_of(PARTS_IGNORED, "colour.i")])
+        self.stop()
+
+    def test_the_server_registers_a_file_watch_when_the_client_takes_one(self):
+        self.client.result("initialize", {"capabilities": {"workspace": {"didChangeWatchedFiles":
+                                                                         {"dynamicRegistration": True}}}})
+        self.client.notify("initialized")
+        request = self.client.wait_for(lambda m: m.get("method") == "client/registerCapability")
+        registration = request["params"]["registrations"][0]
+        self.assertEqual(registration["method"], "workspace/didChangeWatchedFiles")
+        self.assertEqual(registration["registerOptions"]["watchers"], [{"globPattern": "**/*"}])
+        self.client.send({"id": request["id"], "result": None})
+        self.stop()
+
     # ---- the protocol's rules ----
 
     def test_requests_before_initialize_and_after_shutdown(self):
@@ -372,6 +489,46 @@ class ServerTest(unittest.TestCase):
         self.start()
         self.client.notify("exit")
         self.assertEqual(self.client.finish(), 1)
+
+    def test_malformed_frames_are_answered_and_told_on_standard_error(self):
+        cases = [
+            # (bytes sent, what standard error says)
+            (b"Content-Length: abc\r\n\r\n{}", 'Content-Length "abc"'),
+            (b"Content-Length: -5\r\n\r\n{}", 'Content-Length "-5"'),
+            (b"Content-Type: text/plain\r\n\r\n{}", "without Content-Length"),
+        ]
+        for sent, told in cases:
+            with self.subTest(sent=sent):
+                with tempfile.TemporaryFile() as stderr:
+                    self.client.process.kill()
+                    self.client.process.wait()
+                    self.client = Client(SERVER, WORKDIR, stderr=stderr)
+                    self.client.result("initialize", {"capabilities": {}})
+                    self.client.send_raw(sent)
+                    answer = self.client.wait_for(lambda m: "error" in m and m.get("id") is None)
+                    self.assertEqual(answer["error"]["code"], -32700)
+                    # The server reads on from the next header.
+                    self.assertIsNone(self.client.result("shutdown"))
+                    self.client.notify("exit")
+                    self.assertEqual(self.client.finish(), 0)
+                    stderr.seek(0)
+                    said = [line for line in stderr.read().decode().splitlines() if line.startswith("qvlc-lsp: ")]
+                    self.assertEqual(len(said), 1, said)
+                    self.assertIn(told, said[0])
+
+    def test_an_input_that_ends_inside_a_message_is_told(self):
+        with tempfile.TemporaryFile() as stderr:
+            self.client.process.kill()
+            self.client.process.wait()
+            self.client = Client(SERVER, WORKDIR, stderr=stderr)
+            self.client.result("initialize", {"capabilities": {}})
+            self.client.send_raw(b"Content-Length: 100\r\n\r\n{\"jsonrpc\"")
+            self.client.process.stdin.close()
+            self.assertEqual(self.client.finish(), 1)
+            stderr.seek(0)
+            said = stderr.read().decode()
+            self.assertIn("qvlc-lsp: the input ended inside a message (10 of 100 bytes)", said)
+            self.assertIn("qvlc-lsp: the input ended without an exit notification", said)
 
     def test_unknown_method_and_broken_json(self):
         self.start()

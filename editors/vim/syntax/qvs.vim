@@ -8,9 +8,10 @@
 " inside $VAR), so a line must read the same wherever it stands. What is a comment follows the way
 " the program cleans a script:
 "   - "#" in the raw first column makes the whole line a comment (the #PROJECT header too);
-"   - after the indentation, a line that begins with "/*" opens a block comment, which the first line
-"     that begins with "*/", or that ends with "*/" before any ";" or "{", closes; a line that begins
-"     with "*", or that ends with "*/", is removed on its own;
+"   - after the indentation, a line that begins with "/*" opens a block comment (even when it ends
+"     with "*/" itself), which the first later line that begins with "*/", or that ends with "*/"
+"     before any ";" or "{", closes; a line that begins with "*", or that ends with "*/", is removed
+"     on its own;
 "   - everything after the first ";" or "{" of a line is a remark.
 " Where several items match at the same place Vim takes the one defined last, so the general line
 " shapes come first and the comments, which win over everything, come last.
@@ -91,9 +92,13 @@ syn match qvsNamespace /[^;{]*/ contained
 
 " Comments last: they win over every line shape above.
 syn match qvsStarComment /^\s*\zs\*.*/
-syn match qvsEndComment /^[^;{]*\*\/$/
-" A "#" line is gone before block comments are looked for, so it never closes one.
-syn region qvsBlockComment start=/^\s*\zs\/\*/ end=/^\s*\*\/.*$\|^[^#;{][^;{]*\*\/$/
+" After the indentation, as the block comment's opener: on an opener line that ends with "*/" the
+" block comment, defined later, must win.
+syn match qvsEndComment /^\s*\zs[^ \t;{][^;{]*\*\/$/
+" A "#" line is gone before block comments are looked for, so it never closes one. The opener
+" line is read to its end before the closer is looked for: "/* c */" on one line does not close
+" itself, and a comment never closed runs to the end of the file.
+syn region qvsBlockComment start=/^\s*\zs\/\*.*$/ end=/^\s*\*\/.*$\|^[^#;{][^;{]*\*\/$/
 syn match qvsComment /^#.*/
 syn match qvsHeader /^#PROJECT\>/ nextgroup=qvsHeaderFields
 syn match qvsHeaderFields /.*/ contained contains=qvsHeaderField,qvsHeaderString
