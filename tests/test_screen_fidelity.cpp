@@ -221,8 +221,9 @@ TEST_F(ScreenTest, BorderStylesDecideResizeAndMaximise) {
                 "echo \"" + name + "actions=$(xprop -id $w _NET_WM_ALLOWED_ACTIONS)\"\n"
                 "set -- $(xwininfo -id $w | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} "
                 "/Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')\n"
-                "xdotool mousemove $(($1 + $3 - 2)) $(($2 + $4 + 2)) mousedown 1 mousemove $(($1 + $3 + 40)) $(($2 + $4 + 40)) "
-                "sleep 0.2 mousemove $(($1 + $3 + 80)) $(($2 + $4 + 60)) mouseup 1\nsleep 0.7\nreport " + name + "dragged $w\n"
+                "xdotool mousemove $(($1 + $3 - 2)) $(($2 + $4 + 2))\nsleep 0.3\nxdotool mousedown 1\nsleep 0.2\n"
+                "for d in 10 20 40 60 80; do xdotool mousemove $(($1 + $3 + d)) $(($2 + $4 + d * 3 / 4)); sleep 0.05; done\n"
+                "sleep 0.2\nxdotool mouseup 1\nsleep 0.7\nreport " + name + "dragged $w\n"
                 "xdotool mousemove $(($1 + 60)) $(($2 - 10)) click --repeat 2 --delay 100 1\nsleep 1\nreport " + name +
                 "maximised $w\nxdotool mousemove 300 10 click --repeat 2 --delay 100 1\nsleep 1\nreport " + name +
                 "restored $w\nfinish " + name + "exit $w\n";

@@ -108,6 +108,20 @@ void KeepEmptyTitle(QWidget& window) {
     xcb_flush(connection);
 }
 
+// Resizes a shown top-level window without moving it. Qt asks the X server for a place too, which
+// a window manager reads as the frame's place and so moves the window by its frame.
+void ResizeKeepingPlace(QWidget& window, QSize size) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !window.testAttribute(Qt::WA_WState_Created)) {
+        window.resize(size);
+        return;
+    }
+    const uint32_t values[] = {static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height())};
+    xcb_configure_window(x11->connection(), static_cast<xcb_window_t>(window.winId()),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(x11->connection());
+}
+
 QColor ToQColor(TColor color) {
     const uint32_t rgb = ColorToRGB(color);
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -947,7 +961,7 @@ private:
     bool UndoBorderResize() {
         if (keptSize_.isEmpty() || Maximised() || size() == keptSize_) return false;
         QTimer::singleShot(0, this, [this] {
-            if (!keptSize_.isEmpty() && !Maximised() && size() != keptSize_) resize(keptSize_);
+            if (!keptSize_.isEmpty() && !Maximised() && size() != keptSize_) ResizeKeepingPlace(*this, keptSize_);
         });
         return true;
     }
