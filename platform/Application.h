@@ -34,6 +34,9 @@ public:
 
     std::string ExeName() const;  // full path of the running executable
 
+    // Milliseconds the pointer rests on a control before its hint shows (no script changes it).
+    static constexpr int kHintPause = 500;
+
     // Shows the main form and runs the message loop until it closes.
     int Run();
     // An error inside the message loop: its message in a box, and the program goes on.

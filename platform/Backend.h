@@ -34,6 +34,9 @@ public:
     virtual void ShowForm(TForm& form) = 0;
     // Size of the whole desktop in pixels.
     virtual void DesktopSize(int& width, int& height) = 0;
+    // The part of the screen windows are placed in (the desktop without task bars and docks);
+    // false without a screen (a hidden backend), whose windows are placed nowhere.
+    virtual bool WorkArea(int& left, int& top, int& width, int& height) = 0;
     // Whether the mouse pointer is inside the control's area on screen.
     virtual bool PointerOver(const TControl& control) = 0;
     // Whether the form's window is the active one, the window with the keyboard.

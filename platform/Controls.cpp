@@ -1,6 +1,5 @@
 #include "platform/Controls.h"
 
-
 #include <algorithm>
 #include <climits>
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Unicode.h"
+#include "platform/WindowLayout.h"
 
 namespace qvlc::platform {
 
@@ -270,6 +270,13 @@ void TControl::SetAlign(TAlign a) {
     Changed();
 }
 
+void TControl::SetKeptInView(bool v) {
+    if (v == keptInView_) return;
+    keptInView_ = v;
+    if (parent_) parent_->ChildBoundsChanged();
+    Changed();
+}
+
 // NOTE: the parent's peer restacks its children when it syncs.
 void TControl::SendToBack() {
     if (!parent_) return;
@@ -374,10 +381,19 @@ int TForm::FrameHeight() const {
     }
 }
 
-int TForm::ClientWidth() const { return std::max(0, Width() - FrameWidth()); }
-int TForm::ClientHeight() const { return std::max(0, Height() - FrameHeight()); }
-void TForm::SetClientWidth(int w) { SetBounds(left_, top_, w + FrameWidth(), Height()); }
-void TForm::SetClientHeight(int h) { SetBounds(left_, top_, Width(), h + FrameHeight()); }
+int TForm::ClientWidth() const { return std::max(0, InsideWidth() - barWidth_); }
+int TForm::ClientHeight() const { return std::max(0, InsideHeight() - barHeight_); }
+void TForm::SetClientWidth(int w) { SetBounds(left_, top_, w + FrameWidth() + barWidth_, Height()); }
+void TForm::SetClientHeight(int h) { SetBounds(left_, top_, Width(), h + FrameHeight() + barHeight_); }
+
+void TForm::ScrollBarsShown(int verticalWidth, int horizontalHeight) {
+    if (verticalWidth == barWidth_ && horizontalHeight == barHeight_) return;
+    barWidth_ = verticalWidth;
+    barHeight_ = horizontalHeight;
+    Realign();
+    if (OnResize) OnResize();
+    Changed();
+}
 
 namespace {
 
@@ -404,10 +420,10 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     if (resized && OnResize) OnResize();
 }
 
-void TForm::ControlExtents(int& right, int& bottom) const {
+void TForm::ControlExtents(int& right, int& bottom, bool scrolledOnly) const {
     long long r = 0, b = 0;
     for (const TControl* c : Controls()) {
-        if (!c->Visible() || c->Align() != TAlign::alNone) continue;
+        if (!c->Visible() || c->Align() != TAlign::alNone || (scrolledOnly && c->KeptInView())) continue;
         r = std::max(r, static_cast<long long>(c->Left()) + c->Width());
         b = std::max(b, static_cast<long long>(c->Top()) + c->Height());
     }
@@ -439,6 +455,11 @@ void TForm::Moved(int left, int top) {
 }
 
 void TForm::Show() {
+    if (!shown_) {
+        int left = 0, top = 0, width = 0, height = 0;
+        if (Backend* b = CurrentBackend(); b && b->WorkArea(left, top, width, height))
+            KeepWithinWorkArea(*this, left, top, width, height);
+    }
     if (!shown_ && (position_ == TPosition::poDesktopCenter || position_ == TPosition::poScreenCenter)) {
         int w = 0, h = 0;
         if (Backend* b = CurrentBackend()) b->DesktopSize(w, h);

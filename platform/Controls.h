@@ -1,6 +1,7 @@
 #pragma once
 // The toolkit's component and control classes. Their state is plain C++ and is
 // the truth; a backend peer mirrors it into real widgets and reports user input.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,6 +126,11 @@ public:
 
     TAlign Align() const { return align_; }
     void SetAlign(TAlign a);
+    // A control kept in view stays where it is in the visible part of a form's client area: it
+    // does not scroll with the form's content, and the content's extent leaves it out (the
+    // program's icon panel, which the window's resize handler keeps in the corner).
+    bool KeptInView() const { return keptInView_; }
+    void SetKeptInView(bool v);
 
     // The caption or text that the naming rule keeps in step with the name.
     virtual const std::string& Text() const { return text_; }
@@ -180,6 +186,7 @@ protected:
     bool parentShowHint_ = true;
     std::string hint_;
     TAlign align_ = TAlign::alNone;
+    bool keptInView_ = false;
     std::string text_;
     std::string accessibleName_;
     TWinControl* parent_ = nullptr;
@@ -249,10 +256,18 @@ public:
     const std::string& Caption() const { return Text(); }
     void SetCaption(const std::string& c) { SetText(c); }
 
+    // The client area: what the frame and the auto-scroll bars leave of the window.
     int ClientWidth() const override;
     int ClientHeight() const override;
     void SetClientWidth(int w);
     void SetClientHeight(int h);
+    // The area inside the frame, the auto-scroll bars included: the window system's client area.
+    int InsideWidth() const { return std::max(0, Width() - FrameWidth()); }
+    int InsideHeight() const { return std::max(0, Height() - FrameHeight()); }
+    // The backend shows or hides the auto-scroll bars: a vertical bar of a width along the right
+    // edge, a horizontal one of a height along the bottom (0 for none). They sit outside the
+    // client area, which shrinks by them; aligned children follow and OnResize is called.
+    void ScrollBarsShown(int verticalWidth, int horizontalHeight);
     void SetBounds(int left, int top, int width, int height) override;
 
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
@@ -280,8 +295,9 @@ public:
     std::unique_ptr<ControlPeer> MakePeer(PeerFactory& factory) override { return factory.PeerFor(*this); }
     void ChildBoundsChanged() override;
     // The right and bottom edge of the visible children that are not aligned (what auto size
-    // fits and auto scroll reaches); 0 and 0 without such children.
-    void ControlExtents(int& right, int& bottom) const;
+    // fits), without those kept in view when only the scrolled content counts (what auto scroll
+    // reaches); 0 and 0 without such children.
+    void ControlExtents(int& right, int& bottom, bool scrolledOnly = false) const;
     // The smallest outer size the window system gives a window of the current border style.
     int MinimumWidth() const;
     int MinimumHeight() const;
@@ -314,6 +330,7 @@ private:
     TColor transparentColorValue_ = 0;
     bool alphaBlend_ = false;
     int alphaBlendValue_ = 255;
+    int barWidth_ = 0, barHeight_ = 0;  // room the shown auto-scroll bars take
     bool shown_ = false;
     bool closed_ = false;
     bool activatesOnShow_ = true;  // whether showing the window gives it the keyboard

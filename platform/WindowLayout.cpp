@@ -16,7 +16,7 @@ std::vector<const TControl*> StackingOrder(const TWinControl& parent) {
 
 ScrollLayout AutoScrollLayout(const TForm& form, int width, int height, int barWidth, int barHeight) {
     ScrollLayout layout;
-    if (form.AutoScroll()) form.ControlExtents(layout.contentWidth, layout.contentHeight);
+    if (form.AutoScroll()) form.ControlExtents(layout.contentWidth, layout.contentHeight, /*scrolledOnly=*/true);
     layout.shownWidth = width;
     layout.shownHeight = height;
     for (int pass = 0; pass < 3; ++pass) {
@@ -26,6 +26,20 @@ ScrollLayout AutoScrollLayout(const TForm& form, int width, int height, int barW
         layout.down = layout.contentHeight > layout.shownHeight;
     }
     return layout;
+}
+
+void KeepWithinWorkArea(TForm& form, int left, int top, int width, int height) {
+    if (form.BorderStyle() == TFormBorderStyle::bsNone || width <= 0 || height <= 0) return;
+    int x = form.Left(), y = form.Top(), w = form.Width(), h = form.Height();
+    if (w > width) {
+        w = width;
+        x = left;
+    }
+    if (h > height) {
+        h = height;
+        y = top;
+    }
+    form.SetBounds(x, y, w, h);
 }
 
 }  // namespace qvlc::platform

@@ -32,4 +32,10 @@ struct ScrollLayout {
 };
 ScrollLayout AutoScrollLayout(const TForm& form, int width, int height, int barWidth, int barHeight);
 
+// A captioned window keeps its caption bar, its close box and the icon panel in reach, as the
+// window system keeps a window no larger than the work area: in a direction in which it is
+// larger, it gets the work area's size and starts where the work area starts. A window without
+// a caption, and a window that fits, keep what the script gave them.
+void KeepWithinWorkArea(TForm& form, int left, int top, int width, int height);
+
 }  // namespace qvlc::platform

@@ -17,108 +17,12 @@
 
 #include "tests/InspectSupport.h"
 #include "tests/Pictures.h"
+#include "tests/ScreenDriver.h"
 #include "tests/TestSupport.h"
 
 using namespace testing_support;
 
 namespace {
-
-bool Have(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
-
-// Shell functions for the drivers:
-//   start ARGS...   starts cmpqvl12 in the script folder; its process id is $pid
-//   window REGEX    waits for a visible window whose title matches and prints its id
-//   report KEY WIN  prints "KEY=x y width height left right top bottom": the client area on the
-//                   root window and the frame's extents (0 without a window manager)
-//   shot NAME       photographs the root window into NAME.png
-//   finish KEY WIN  closes the window as a window manager would; prints "KEY=exit code"
-std::string Prelude(const std::string& dir, bool windowManager) {
-    std::string s = "set -u\ncd " + ShellQuote(dir) + "\nBIN=" + ShellQuote(BinDir()) + "\n";
-    if (windowManager)
-        s += "openbox >/dev/null 2>&1 &\n"
-             "for i in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; "
-             "sleep 0.05; done\nsleep 1\n";
-    s += "start() { \"$BIN/cmpqvl12\" \"$@\" >/dev/null 2>&1 & pid=$!; }\n"
-         "window() { timeout 30 xdotool search --sync --onlyvisible --name \"$1\" 2>/dev/null | head -1; }\n"
-         "report() {\n"
-         "  g=$(xwininfo -id \"$2\" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} "
-         "/Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')\n"
-         "  e=$(xprop -id \"$2\" _NET_FRAME_EXTENTS | grep -o '= .*' | tr -d '=,')\n"
-         "  echo \"$1=$g ${e:- 0 0 0 0}\"\n"
-         "}\n"
-         "shot() { import -window root \"$1.png\"; }\n"
-         "finish() {\n"
-         "  \"$BIN/qvlc-xwin\" close \"$2\"\n"
-         "  for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
-         "  if kill -0 $pid 2>/dev/null; then kill -9 $pid; wait $pid; echo \"$1=still running\"; return; fi\n"
-         "  wait $pid; echo \"$1=$?\"\n"
-         "}\n";
-    return s;
-}
-
-struct Frame {
-    int x = 0, y = 0, width = 0, height = 0;   // the client area on the root window
-    int left = 0, right = 0, top = 0, bottom = 0;  // the frame's extents
-};
-
-class ScreenTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!Have("xvfb-run") || !Have("xdotool") || !Have("import") || !Have("xwininfo") || !Have("xprop"))
-            GTEST_SKIP() << "needs xvfb-run, xdotool, import, xwininfo, xprop";
-        dir.WriteIcon();
-    }
-    // Runs a driver on a fresh X server; its "KEY=value" lines are kept.
-    void Drive(const std::string& body, bool windowManager = false) {
-        if (windowManager && !Have("openbox")) GTEST_SKIP() << "needs openbox";
-        dir.Write("driver.sh", Prelude(dir.Path(), windowManager) + body);
-        const auto r = RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 " + std::to_string(kScreenWidth) +
-                                      "x" + std::to_string(kScreenHeight) + "x24 -br' bash driver.sh",
-                                  dir.Path());
-        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-        std::istringstream lines(r.out);
-        for (std::string line; std::getline(lines, line);)
-            if (const auto eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-        log = r.out + r.err;
-    }
-    std::string Value(const std::string& key) const {
-        const auto it = values.find(key);
-        return it == values.end() ? std::string() : it->second;
-    }
-    Frame FrameOf(const std::string& key) const {
-        Frame f;
-        std::istringstream in(Value(key));
-        in >> f.x >> f.y >> f.width >> f.height >> f.left >> f.right >> f.top >> f.bottom;
-        return f;
-    }
-    QImage Shot(const std::string& name) const { return QImage(QString::fromStdString(dir.Path() + "/" + name + ".png")); }
-
-    TempDir dir;
-    std::map<std::string, std::string> values;
-    std::string log;
-};
-
-bool IsRed(QColor c) { return c.red() > 220 && c.green() < 40 && c.blue() < 40; }
-bool IsYellow(QColor c) { return c.red() > 220 && c.green() > 220 && c.blue() < 40; }
-bool IsBlack(QColor c) { return c.red() < 10 && c.green() < 10 && c.blue() < 10; }
-
-// A script with one form block and optional further items and blocks.
-std::string FormScript(const std::string& name, const std::string& formLines, const std::string& vars = "",
-                       const std::string& items = "", const std::string& blocks = "") {
-    return "script " + name + ";\n$VAR {\n" + vars + "}\n$ITEMS {\n    create form [Main];\n" + items +
-           "}\n$OBJECTS {\n    Main {\n" + formLines + "    }\n" + blocks + "}\n$SHOWFORM;\n";
-}
-
-int Count(const QImage& image, QRect area, bool (*test)(QColor)) {
-    int n = 0;
-    for (int x = area.left(); x <= area.right(); ++x)
-        for (int y = area.top(); y <= area.bottom(); ++y) n += test(image.pixelColor(x, y)) ? 1 : 0;
-    return n;
-}
 
 // The script's arguments are its own: Qt's options change neither title, place nor platform.
 TEST_F(ScreenTest, ToolkitOptionsOnTheCommandLineChangeNothing) {
@@ -194,9 +98,9 @@ TEST_F(ScreenTest, ClientAlignedMemoIgnoresItsBoundsLines) {
     EXPECT_TRUE(found);
 }
 
-// A memo whose lines do not fit shows its vertical scroll bar, one whose lines fit shows none, and
-// the text is drawn in both (the long text is laid out after the bar has taken its room).
-TEST_F(ScreenTest, MemoShowsItsScrollBarOnlyWhenTheLinesDoNotFit) {
+// A memo shows no scroll bars, whether its lines fit or not (the text is drawn in both, the long
+// one laid out at the memo's whole width); the wheel and the keys scroll a long text.
+TEST_F(ScreenTest, MemoShowsNoScrollBarsAndScrollsByWheelAndKeys) {
     std::string manyVars;
     for (int i = 1; i <= 150; ++i) manyVars += "    v" + std::to_string(i) + "='value " + std::to_string(i) + "' as String;\n";
     const std::string memoBlock = "    infomemo {\n        property color.i=65535;\n        clear;\n        load __LINKEDCODE__;\n    }\n";
@@ -208,7 +112,10 @@ TEST_F(ScreenTest, MemoShowsItsScrollBarOnlyWhenTheLinesDoNotFit) {
     };
     dir.Write("long.qvs", script("long", 240, manyVars));
     dir.Write("short.qvs", script("short", 700, ""));
-    Drive("start -run long.qvs\nw=$(window '^long$')\nsleep 0.7\nreport long $w\nshot long\nfinish exit1 $w\n"
+    Drive("start -run long.qvs\nw=$(window '^long$')\nsleep 0.7\nreport long $w\nshot long\n"
+          "xdotool mousemove 300 100\nfor i in $(seq 5); do xdotool click 5; done\nsleep 0.5\nshot wheeled\n"
+          "xdotool windowfocus $w\nxdotool click 1\nsleep 0.2\nxdotool key ctrl+Home\nsleep 0.5\nshot home\n"
+          "finish exit1 $w\n"
           "start -run short.qvs\nw=$(window '^short$')\nsleep 0.7\nreport short $w\nshot short\nfinish exit2 $w\n");
     for (const char* name : {"long", "short"}) {
         SCOPED_TRACE(name);
@@ -216,15 +123,20 @@ TEST_F(ScreenTest, MemoShowsItsScrollBarOnlyWhenTheLinesDoNotFit) {
         const QImage shot = Shot(name);
         ASSERT_FALSE(shot.isNull()) << log;
         ASSERT_GT(f.width, 100) << log;
-        // The strip along the right edge, below the text of the short memo.
-        const QRect strip(f.x + f.width - 12, f.y + f.height - 100, 8, 80);
-        const int yellow = Count(shot, strip, IsYellow);
-        const bool barShown = yellow < strip.width() * strip.height() / 2;
-        EXPECT_EQ(barShown, std::string(name) == "long") << yellow << " yellow pixels in the strip";
+        // The strip along the right edge, below the text of the short memo and above the icon
+        // panel, is the memo's face.
+        const QRect strip(f.x + f.width - 12, f.y + f.height - 120, 8, 70);
+        EXPECT_GT(Count(shot, strip, IsYellow), strip.width() * strip.height() * 9 / 10);
         // The first lines are drawn at the top left.
         const QRect text(f.x + 4, f.y + 2, 120, 40);
         EXPECT_GT(text.width() * text.height() - Count(shot, text, IsYellow), 20);
     }
+    // The wheel moved other lines into the top left; Ctrl+Home brought the first ones back.
+    const Frame f = FrameOf("long");
+    const QRect text(f.x + 4, f.y + 2, 300, 60);
+    const QImage first = Shot("long").copy(text), wheeled = Shot("wheeled").copy(text), home = Shot("home").copy(text);
+    EXPECT_GT(PixelsUnlike(first, wheeled), 100);
+    EXPECT_LT(PixelsUnlike(first, home), 10);
     EXPECT_EQ(Value("exit1"), "0");
     EXPECT_EQ(Value("exit2"), "0");
 }
@@ -332,12 +244,13 @@ TEST_F(ScreenTest, AutoSizeFitsTheClientAreaToTheControls) {
     EXPECT_TRUE(IsRed(shot.pixelColor(f.x + 300, f.y + 200)));
 }
 
-// Auto scroll: a control beyond the client area brings scroll bars, and the user reaches it.
+// Auto scroll: a control beyond the client area brings scroll bars, and the user reaches it (all
+// but its end, over which the icon panel stays in the corner).
 TEST_F(ScreenTest, AutoScrollShowsBarsAndReachesTheControls) {
     dir.Write("far.qvs", FormScript("far",
                                     "property title=far;\nproperty left=100;\nproperty top=80;\nproperty color.i=255;\n",
                                     "", "    create label [L];\n",
-                                    "    L {\n        property title=Far away;\n        property left=700;\n"
+                                    "    L {\n        property title=Far away from the window;\n        property left=700;\n"
                                     "        property top=500;\n        property color.i=65535;\n    }\n"));
     Drive("start -run far.qvs\nw=$(window '^far$')\nsleep 0.7\nshot before\n"
           "xdotool mousemove --window $w 200 100\nfor i in $(seq 40); do xdotool click 5; done\n"

@@ -102,6 +102,8 @@ void BuildHostMenu(Session& session, TForm& window) {
     panel->SetAccessibleName("Script menu");
     panel->SetTabStop(true);
     panel->OnPress = [&session] { MenuPanelPress(session); };
+    // The way to the host menu never scrolls out of sight.
+    panel->SetKeptInView(true);
     panel->OnMouseEnter = [&session] { MenuPanelEnter(session); };
     panel->OnMouseLeave = [&session] { MenuPanelLeave(session); };
 

@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,10 +27,12 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -39,6 +42,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <future>
@@ -106,6 +110,20 @@ void KeepEmptyTitle(QWidget& window) {
     xcb_flush(connection);
 }
 
+// Resizes a shown top-level window without moving it. Qt asks the X server for a place too, which
+// a window manager reads as the frame's place and so moves the window by its frame.
+void ResizeKeepingPlace(QWidget& window, QSize size) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !window.testAttribute(Qt::WA_WState_Created)) {
+        window.resize(size);
+        return;
+    }
+    const uint32_t values[] = {static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height())};
+    xcb_configure_window(x11->connection(), static_cast<xcb_window_t>(window.winId()),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(x11->connection());
+}
+
 QColor ToQColor(TColor color) {
     const uint32_t rgb = ColorToRGB(color);
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -116,6 +134,23 @@ QFont ToQFont(const TFont& font) {
     QFont f(ToQString(font.name));
     const int points = font.size > 0 ? font.size : 8;
     f.setPixelSize(std::max(1, (points * 96 + 36) / 72));
+    return f;
+}
+
+// Whether the control's text is in the key colour of the colour-keyed form it stands on. Such
+// text is drawn without smoothed edges: a pixel blended with the face is no longer the key colour,
+// so the text would stay as an outline instead of showing what lies behind the window.
+bool InKeyColor(const TControl& control) {
+    const TControl* top = &control;
+    while (top->Parent()) top = top->Parent();
+    const auto* form = dynamic_cast<const TForm*>(top);
+    return form && form->TransparentColor() &&
+           ColorToRGB(form->TransparentColorValue()) == ColorToRGB(control.Font().color);
+}
+
+QFont ShownFont(const TControl& control) {
+    QFont f = ToQFont(control.Font());
+    if (InKeyColor(control)) f.setStyleStrategy(QFont::NoAntialias);
     return f;
 }
 
@@ -199,8 +234,90 @@ QImage ReadIconWithQt(const std::string& data, QSize wanted) {
 constexpr int kFrameReserveWidth = 16;
 constexpr int kFrameReserveHeight = 48;
 
-// A modal box with a text shown as it is (never as rich text) and an OK button. Its text scrolls
-// inside it when the box would not fit in the screen's available area.
+// The text of a box, as it is (never rich text): a line wider than the wrap width is broken at
+// its word boundaries, and inside a word only where the word alone is wider than the width. A
+// label's own word wrap never breaks a word, so a long one would widen the box past its width.
+class BoxText : public QLabel {
+public:
+    BoxText(const QString& text, int wrapWidth) : wrapWidth_(std::max(1, wrapWidth)) {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setObjectName(QStringLiteral("text"));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QSize sizeHint() const override {
+        const int width = std::min(NaturalWidth(), wrapWidth_);
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {std::min(NaturalWidth(), wrapWidth_), fontMetrics().height()}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        LayOut(width);
+        return height_;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        LayOut(width());
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        for (const auto& paragraph : paragraphs_) {
+            const QRectF box = paragraph->boundingRect();
+            if (box.bottom() < e->rect().top() || box.top() > e->rect().bottom()) continue;
+            paragraph->draw(&painter, QPointF());
+        }
+    }
+    void changeEvent(QEvent* e) override {
+        QLabel::changeEvent(e);
+        if (e->type() == QEvent::FontChange) laidOutWidth_ = -1;
+    }
+
+private:
+    int NaturalWidth() const {
+        if (naturalWidth_ < 0) {
+            const QFontMetrics metrics = fontMetrics();
+            naturalWidth_ = 0;
+            for (const QString& line : text().split(QChar('\n')))
+                naturalWidth_ = std::max(naturalWidth_, metrics.horizontalAdvance(line));
+        }
+        return naturalWidth_;
+    }
+    // Lays the paragraphs out in lines of a width, once per width.
+    void LayOut(int width) const {
+        width = std::max(1, width);
+        if (width == laidOutWidth_) return;
+        laidOutWidth_ = width;
+        paragraphs_.clear();
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        const QFontMetrics metrics = fontMetrics();
+        qreal y = 0;
+        for (const QString& line : text().split(QChar('\n'))) {
+            auto layout = std::make_unique<QTextLayout>(line, font());
+            layout->setTextOption(option);
+            layout->beginLayout();
+            for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
+                row.setLineWidth(width);
+                row.setPosition(QPointF(0, y));
+                y += metrics.height();
+            }
+            layout->endLayout();
+            paragraphs_.push_back(std::move(layout));
+        }
+        height_ = static_cast<int>(std::ceil(y));
+    }
+    int wrapWidth_;
+    mutable int naturalWidth_ = -1;  // the widest line unbroken
+    mutable int laidOutWidth_ = -1;  // the width the paragraphs are laid out for
+    mutable int height_ = 0;
+    mutable std::vector<std::unique_ptr<QTextLayout>> paragraphs_;
+};
+
+// A modal box with a text shown as it is (never as rich text) and an OK button. Its lines wrap at
+// about half the screen's width, and its text scrolls inside it when the box would not fit in
+// the screen's available area.
 void ShowBox(const std::string& caption, const std::string& text, bool errorIcon) {
     QDialog box;
     box.setWindowTitle(ToQString(caption));
@@ -214,10 +331,9 @@ void ShowBox(const std::string& caption, const std::string& text, bool errorIcon
         iconLabel->setAlignment(Qt::AlignTop);
         row->addWidget(iconLabel);
     }
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(ToDisplayText(text));
-    label->setObjectName(QStringLiteral("text"));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    auto* label = new BoxText(ToDisplayText(text), available.width() / 2);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(label);
@@ -228,8 +344,6 @@ void ShowBox(const std::string& caption, const std::string& text, bool errorIcon
     layout->addWidget(buttons);
 
     // The text's own size, as far as the screen has room for the box around it.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize available = screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const QSize maxBox(std::max(1, available.width() - kFrameReserveWidth),
                        std::max(1, available.height() - kFrameReserveHeight));
     box.setMaximumSize(maxBox);
@@ -319,7 +433,7 @@ void DrawCaptionLine(QPainter& painter, const ShownLine& line, int y, const QFon
 // Draws a label's face and caption, the painter's origin at the label's top-left corner.
 void PaintLabel(QPainter& painter, const TLabel& label, QSize size) {
     if (!label.Transparent()) painter.fillRect(QRect(QPoint(), size), ToQColor(label.Color()));
-    const QFont font = ToQFont(label.Font());
+    const QFont font = ShownFont(label);
     QFont underlined = font;
     underlined.setUnderline(true);
     const QFontMetrics metrics(font);
@@ -463,6 +577,7 @@ public:
     void RealizeControl(TControl& control) override;
     void ShowForm(TForm& form) override;
     void DesktopSize(int& width, int& height) override;
+    bool WorkArea(int& left, int& top, int& width, int& height) override;
     bool PointerOver(const TControl& control) override;
     bool FormActive(const TForm& form) override;
     void MainFormReplaced(TForm& form) override {
@@ -499,6 +614,7 @@ private:
     // Makes the widget and peer of one control below a parent widget; its children follow.
     void MakePeers(TControl& control, QWidget* parentWidget);
     void ApplyHintSettings();
+    void ApplyWindowIcon();
     static std::future<FcBool> StartFontConfig();
     static std::string ProgramName();
     static std::unique_ptr<QApplication> MakeApplication(bool offscreen, int& argc, char** argv);
@@ -522,6 +638,7 @@ private:
     MemoHold<MemoPeer> memoTexts_;         // held while ShowForm realises and maps a form
     PeerRegistry<QtPeer> peers_;           // every peer, so the windows go before the application
     IconCache icons_;
+    std::string windowIconData_;           // the icon file the windows' icon was made from
     std::unique_ptr<QFileSystemWatcher> watcher_;  // the files of --watch and their folders
     QTimer watchSettle_;                           // gathers a burst of changes into one call
     QTimer watchPoll_;                             // asks again now and then, for a change no event told
@@ -754,13 +871,18 @@ private:
 
 class MemoPeer : public WidgetPeer<MemoWidget, TMemo> {
 public:
-    using WidgetPeer::WidgetPeer;
+    // The memo shows no scroll bars, as the platform's memo by default: the keys and the wheel
+    // scroll its text.
+    MemoPeer(QtBackend& backend, TMemo& memo, MemoWidget* widget) : WidgetPeer(backend, memo, widget) {
+        widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     ~MemoPeer() override { backend_.MemoTexts().Forget(this); }
     void Sync() override {
         if (!widget_) return;
         SyncCommon(*widget_, control_);
         SyncAccess();
-        widget_->setFont(ToQFont(control_.Font()));
+        widget_->setFont(ShownFont(control_));
         QPalette pal = widget_->palette();
         pal.setColor(QPalette::Base, ToQColor(control_.Color()));
         pal.setColor(QPalette::Text, ToQColor(control_.Font().color));
@@ -775,19 +897,8 @@ public:
     void FillText() {
         if (!widget_ || control_.Revision() == shownRevision_) return;
         shownRevision_ = control_.Revision();
-        const QString text = ToQString(MemoText());
-        // When the width of the text changes, the text edit lays the document out again and gives
-        // every line a layout object of its own (a quarter of a kilobyte each, megabytes for a
-        // memo of tens of thousands of lines). Text that surely needs the vertical scroll bar would
-        // change the width once the bar appears, after the fill; so the bar comes first, while the
-        // memo is empty, and the text is laid out once, at the width it keeps.
-        const int visibleLines = widget_->viewport()->height() / std::max(1, widget_->fontMetrics().lineSpacing());
-        const bool barFirst = widget_->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
-                              !widget_->verticalScrollBar()->isVisible() &&
-                              static_cast<qsizetype>(control_.LineCount()) > visibleLines;
-        if (barFirst) widget_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        widget_->setPlainText(text);
-        if (barFirst) widget_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // The memo has no scroll bars, so the text is laid out once, at the width it keeps.
+        widget_->setPlainText(ToQString(MemoText()));
     }
 
 private:
@@ -832,6 +943,11 @@ public:
     void UpdateColorKey();
     void ShowBanner(const QString& text);
     void ShowFindings(const std::vector<std::string>& findings);
+    // A single-border window keeps a size against its border while it is not maximised (empty:
+    // the border resizes the window). The window system is left free to maximise it, which a
+    // fixed size would forbid.
+    void KeepSize(QSize size) { keptSize_ = size; }
+    bool Maximised() const { return windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen); }
     // How far the window's content is scrolled.
     QPoint ScrollOffset() const { return {hbar_->value(), vbar_->value()}; }
     // Auto scroll: a bar for each direction in which controls lie beyond the client area.
@@ -851,8 +967,16 @@ protected:
         QPainter painter(this);
         PaintGraphicChildren(painter, e->region());
     }
+    // Every repaint of the window or of a child reaches the screen through the window's update
+    // request; the colour key's shape is taken again from what it drew.
+    bool event(QEvent* e) override {
+        const bool handled = SurfaceWidget::event(e);
+        if (e->type() == QEvent::UpdateRequest) ScheduleColorKey();
+        return handled;
+    }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
+        if (UndoBorderResize()) return;
         SafeCall([this] { form_.Resized(width() + form_.FrameWidth(), height() + form_.FrameHeight()); });
         PlaceBanner();
         UpdateScrollBars();
@@ -895,8 +1019,22 @@ private:
         form_.Moved(frameGeometry().x(), frameGeometry().y());
         QTimer::singleShot(0, this, [this] { form_.Moved(frameGeometry().x(), frameGeometry().y()); });
     }
+    // Once for many repaints, after they have been drawn.
+    // A resize by the border of a window that keeps its size is undone; true when it was one.
+    bool UndoBorderResize() {
+        if (keptSize_.isEmpty() || Maximised() || size() == keptSize_) return false;
+        QTimer::singleShot(0, this, [this] {
+            if (!keptSize_.isEmpty() && !Maximised() && size() != keptSize_) ResizeKeepingPlace(*this, keptSize_);
+        });
+        return true;
+    }
     void ScheduleColorKey() {
-        if (form_.TransparentColor()) QTimer::singleShot(0, this, [this] { UpdateColorKey(); });
+        if (!form_.TransparentColor() || colorKeyPending_) return;
+        colorKeyPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            colorKeyPending_ = false;
+            UpdateColorKey();
+        });
     }
     // The children follow the bars.
     void Scrolled() {
@@ -923,6 +1061,8 @@ private:
     QPointer<QFrame> banner_;  // the message strip of a failed reload, while shown
     QPointer<QLabel> findings_;  // the findings strip of the shown load, while it has findings
     bool scrollUpdatePending_ = false;
+    bool colorKeyPending_ = false;
+    QSize keptSize_;  // the size a single-border window keeps while it is not maximised
 };
 
 // The banner: white text on a deep red strip, with a close button at its right end.
@@ -1027,6 +1167,7 @@ void FormWidget::UpdateScrollBars() {
     vbar_->setVisible(down);
     hbar_->raise();
     vbar_->raise();
+    SafeCall([&] { form_.ScrollBarsShown(down ? bar : 0, across ? bar : 0); });
 }
 
 // Colour keying: the pixels of the key colour are cut out of the window's shape, everything else
@@ -1041,7 +1182,12 @@ void FormWidget::UpdateColorKey() {
     const QRgb key = ToQColor(form_.TransparentColorValue()).rgb();
     // The key colour's pixels are set in the mask image; a set bit reads as white, which a bitmap
     // used as a widget mask leaves out.
-    setMask(QBitmap::fromImage(image.createMaskFromColor(key, Qt::MaskInColor)));
+    const QRegion shape(QBitmap::fromImage(image.createMaskFromColor(key, Qt::MaskInColor)));
+    if (shape == mask()) return;
+    setMask(shape);
+    // The parts the new shape shows are filled with the window's colour by the X server; they are
+    // drawn again (and the next shape, taken from that drawing, is the same).
+    update();
 }
 
 class FormPeer : public WidgetPeer<FormWidget, TForm> {
@@ -1068,9 +1214,10 @@ public:
         colorKeyed_ = control_.TransparentColor();
         if (control_.Closed() && w.isVisible()) w.close();
     }
-    // Aligned children fill the client area; the others scroll with the window's content.
+    // Aligned children fill the client area and those kept in view stay; the others scroll with
+    // the window's content.
     QPoint ChildOrigin(const TControl& child) const override {
-        if (!widget_ || child.Align() != TAlign::alNone) return {};
+        if (!widget_ || child.Align() != TAlign::alNone || child.KeptInView()) return {};
         return -widget_->ScrollOffset();
     }
     void ChildMoved() override {
@@ -1087,14 +1234,18 @@ private:
             frameStyle_ = style;
             frameSet_ = true;
         }
-        const QSize client(control_.ClientWidth(), control_.ClientHeight());
+        const QSize client(control_.InsideWidth(), control_.InsideHeight());
         if (IsFixed(style)) {
+            w.KeepSize({});
             w.setFixedSize(client);
-        } else {
-            w.setMinimumSize(1, 1);
-            w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            if (w.size() != client) w.resize(client);
+            return;
         }
+        w.setMinimumSize(1, 1);
+        w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // A maximised single-border window has the size the window system gave it.
+        if (style == TFormBorderStyle::bsSingle && w.Maximised()) return;
+        w.KeepSize(style == TFormBorderStyle::bsSingle ? client : QSize());
+        if (w.size() != client) w.resize(client);
     }
     // The model's Left and Top are the outer position; Qt moves windows by their frame too. Each
     // position is requested, the window's default one included, so that a window manager keeps it.
@@ -1104,9 +1255,9 @@ private:
         placed_ = wanted;
         w.move(wanted);
     }
+    // Frames whose border does not resize the window and that cannot be maximised either.
     static bool IsFixed(TFormBorderStyle s) {
-        return s == TFormBorderStyle::bsSingle || s == TFormBorderStyle::bsDialog ||
-               s == TFormBorderStyle::bsToolWindow;
+        return s == TFormBorderStyle::bsDialog || s == TFormBorderStyle::bsToolWindow;
     }
     static Qt::WindowFlags FlagsFor(TFormBorderStyle s) {
         const Qt::WindowFlags titled = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -1160,10 +1311,21 @@ std::string QtBackend::ProgramName() {
     return path.empty() ? std::string("qvlc") : path;
 }
 
+// The application's style, with the hint pause of the application object instead of Qt's own.
+class HintPauseStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay) return TApplication::kHintPause;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
 std::unique_ptr<QApplication> QtBackend::MakeApplication(bool offscreen, int& argc, char** argv) {
     if (offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
     auto application = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new HintPauseStyle);
     return application;
 }
 
@@ -1267,8 +1429,21 @@ void QtBackend::RealizeForm(TForm& form) {
     MakePeers(form, nullptr);
 }
 
+// The application icon is the caption and task bar icon of every window: each size the icon
+// file holds, so the window system picks the one it draws.
+void QtBackend::ApplyWindowIcon() {
+    const std::string& data = Application().Icon().Data();
+    if (data == windowIconData_) return;
+    windowIconData_ = data;
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64})
+        if (const QImage image = IconImage(data, QSize(size, size)); !image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    QApplication::setWindowIcon(icon);
+}
+
 void QtBackend::ShowForm(TForm& form) {
     memoTexts_.WhileShowing([&] {
+        ApplyWindowIcon();
         RealizeForm(form);
         ApplyHintSettings();
         if (QWidget* w = PeerWidget(form)) {
@@ -1289,6 +1464,18 @@ void QtBackend::DesktopSize(int& width, int& height) {
     const QRect r = screen ? screen->virtualGeometry() : QRect();
     width = r.width();
     height = r.height();
+}
+
+bool QtBackend::WorkArea(int& left, int& top, int& width, int& height) {
+    // Qt's offscreen platform has a screen of its own making, which places nothing.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || QGuiApplication::platformName() == QStringLiteral("offscreen")) return false;
+    const QRect r = screen->availableGeometry();
+    left = r.x();
+    top = r.y();
+    width = r.width();
+    height = r.height();
+    return true;
 }
 
 bool QtBackend::PointerOver(const TControl& control) {
@@ -1423,8 +1610,29 @@ namespace qvlc::platform {
 void StartNativeBackend(bool hidden) { qt::InitQtBackend(hidden); }
 void StopNativeBackend() { qt::ShutdownQtBackend(); }
 
+namespace {
+
+// The picture as the window shows it over whatever lies behind: the key colour's pixels are
+// transparent, and alpha blending makes every pixel as opaque as the window's blend value.
+QImage SeenThrough(const TForm& form, QImage image) {
+    if (!form.TransparentColor() && !form.AlphaBlend()) return image;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = ColorToRGB(form.TransparentColorValue()) & 0xFFFFFFu;
+    const int alpha = form.AlphaBlend() ? form.AlphaBlendValue() : 255;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const bool keyed = form.TransparentColor() && (row[x] & 0xFFFFFFu) == key;
+            row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), keyed ? 0 : alpha);
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
 std::string SaveClientAreaPicture(TForm& form, const std::string& path) {
-    const QImage image = qt::GrabClientArea(form);
+    const QImage image = SeenThrough(form, qt::GrabClientArea(form));
     if (image.isNull()) return "the window has no picture";
     if (!image.save(qt::ToQString(path), "PNG")) return "the file cannot be written";
     return {};

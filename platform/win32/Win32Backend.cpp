@@ -358,6 +358,7 @@ public:
     void RealizeControl(TControl& control) override;
     void ShowForm(TForm& form) override;
     void DesktopSize(int& width, int& height) override;
+    bool WorkArea(int& left, int& top, int& width, int& height) override;
     bool PointerOver(const TControl& control) override;
     bool FormActive(const TForm& form) override;
     void MainFormReplaced(TForm& form) override {
@@ -900,7 +901,7 @@ public:
     }
     void Sync() override {
         if (!hwnd_) return;
-        // Word wrap and the horizontal scroll bar are fixed when an edit control is made.
+        // Word wrap is fixed when an edit control is made.
         if (memo_.WordWrap() != wrapped_) {
             DestroyWindow(hwnd_);
             Create();
@@ -968,11 +969,12 @@ public:
     }
 
 private:
+    // The memo shows no scroll bars, as the platform's memo by default: the keys and the wheel
+    // scroll its text.
     void Create() {
         wrapped_ = memo_.WordWrap();
-        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
-                      ES_NOHIDESEL;
-        if (!wrapped_) style |= WS_HSCROLL | ES_AUTOHSCROLL;
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
+        if (!wrapped_) style |= ES_AUTOHSCROLL;
         HWND hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", style, 0, 0, 0, 0, parent_, nullptr,
                                     backend_.Instance(), nullptr);
         if (!hwnd) return;
@@ -1063,9 +1065,10 @@ public:
         }
         syncing_ = false;
     }
-    // Aligned children fill the client area; the others scroll with the window's content.
+    // Aligned children fill the client area and those kept in view stay; the others scroll with
+    // the window's content.
     POINT ChildOrigin(const TControl& child) const override {
-        if (child.Align() != TAlign::alNone) return {0, 0};
+        if (child.Align() != TAlign::alNone || child.KeptInView()) return {0, 0};
         return {-offset_.x, -offset_.y};
     }
     POINT ScrollOffset() const { return offset_; }
@@ -1136,9 +1139,10 @@ void FormPeer::SyncFrame() {
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         frameStyle_ = form_.BorderStyle();
     }
-    // The model's client size is the window's, scaled to the screen's DPI; the frame is the system's.
+    // The model's size inside the frame is the window's client area (the auto-scroll bars are
+    // child windows in it), scaled to the screen's DPI; the frame is the system's.
     const int dpi = backend_.Dpi();
-    const int width = ScaleToDpi(form_.ClientWidth(), dpi), height = ScaleToDpi(form_.ClientHeight(), dpi);
+    const int width = ScaleToDpi(form_.InsideWidth(), dpi), height = ScaleToDpi(form_.InsideHeight(), dpi);
     RECT client{};
     GetClientRect(hwnd_, &client);
     if (client.right == width && client.bottom == height) return;
@@ -1214,6 +1218,7 @@ void FormPeer::UpdateScrollBars() {
     offset_.x = setBar(hbar_, across, right, shownWidth, {0, height - barHeight, shownWidth, height});
     offset_.y = setBar(vbar_, down, bottom, shownHeight, {width - barWidth, 0, width, shownHeight});
     if (offset_.x != before.x || offset_.y != before.y) Scrolled();
+    SafeCall([&] { form_.ScrollBarsShown(down ? barWidth : 0, across ? barHeight : 0); });
 }
 
 void FormPeer::Scroll(HWND bar, int code) {
@@ -1459,11 +1464,12 @@ void Win32Backend::AddTool(HWND hwnd) {
     SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-// Hints are black on the application's hint colour and hide after its pause, which the tooltip
-// control counts in 16 bits of milliseconds.
+// Hints are black on the application's hint colour, show after its hint pause and hide after its
+// hide pause, which the tooltip control counts in 16 bits of milliseconds.
 void Win32Backend::ApplyHintSettings(HWND tooltip) const {
     SendMessageW(tooltip, TTM_SETTIPBKCOLOR, ToColorRef(Application().HintColor()), 0);
     SendMessageW(tooltip, TTM_SETTIPTEXTCOLOR, RGB(0, 0, 0), 0);
+    SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(TApplication::kHintPause, 0));
     const int pause = std::clamp(Application().HintHidePause(), 1, SHRT_MAX);
     SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(pause, 0));
 }
@@ -1632,6 +1638,16 @@ void Win32Backend::DesktopSize(int& width, int& height) {
 bool Win32Backend::FormActive(const TForm& form) {
     HWND w = PeerWindow(form);
     return w && GetForegroundWindow() == w;
+}
+
+bool Win32Backend::WorkArea(int& left, int& top, int& width, int& height) {
+    RECT r{};
+    if (hidden_ || !SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return false;
+    left = r.left;
+    top = r.top;
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+    return true;
 }
 
 bool Win32Backend::PointerOver(const TControl& control) {
