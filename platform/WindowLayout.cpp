@@ -42,4 +42,9 @@ void KeepWithinWorkArea(TForm& form, int left, int top, int width, int height) {
     form.SetBounds(x, y, w, h);
 }
 
+int SeenThroughAlpha(const TForm& form, uint32_t rgb, uint32_t keyRgb) {
+    if (form.TransparentColor() && (rgb & 0xFFFFFFu) == (keyRgb & 0xFFFFFFu)) return 0;
+    return form.AlphaBlend() ? form.AlphaBlendValue() : 255;
+}
+
 }  // namespace qvlc::platform

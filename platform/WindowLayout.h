@@ -1,5 +1,6 @@
 #pragma once
 // Layout rules of the window every backend follows: how children stack and when a form scrolls.
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -37,5 +38,12 @@ ScrollLayout AutoScrollLayout(const TForm& form, int width, int height, int barW
 // larger, it gets the work area's size and starts where the work area starts. A window without
 // a caption, and a window that fits, keep what the script gave them.
 void KeepWithinWorkArea(TForm& form, int left, int top, int width, int height);
+
+// How opaque a pixel of a form's picture is where the window shows it over what lies behind: 0
+// for the key colour's pixels of a colour-keyed form, else the blend value of an alpha-blended
+// form, else 255. Colours as 0xRRGGBB; the key as the backend resolves the form's key colour.
+int SeenThroughAlpha(const TForm& form, uint32_t rgb, uint32_t keyRgb);
+// Whether a form's picture has see-through pixels at all.
+inline bool SeenThrough(const TForm& form) { return form.TransparentColor() || form.AlphaBlend(); }
 
 }  // namespace qvlc::platform

@@ -1615,16 +1615,13 @@ namespace {
 // The picture as the window shows it over whatever lies behind: the key colour's pixels are
 // transparent, and alpha blending makes every pixel as opaque as the window's blend value.
 QImage SeenThrough(const TForm& form, QImage image) {
-    if (!form.TransparentColor() && !form.AlphaBlend()) return image;
+    if (!platform::SeenThrough(form)) return image;
     image = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = ColorToRGB(form.TransparentColorValue()) & 0xFFFFFFu;
-    const int alpha = form.AlphaBlend() ? form.AlphaBlendValue() : 255;
+    const QRgb key = ColorToRGB(form.TransparentColorValue());
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const bool keyed = form.TransparentColor() && (row[x] & 0xFFFFFFu) == key;
-            row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), keyed ? 0 : alpha);
-        }
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), SeenThroughAlpha(form, row[x], key));
     }
     return image;
 }

@@ -94,15 +94,19 @@ ClientPicture CaptureClientArea(HWND window) {
 // no image codec (WIC needs COM and its own DLL) and no compression library is needed for a
 // picture that is written once per run.
 bool WritePng(const std::string& path, const ClientPicture& picture) {
-    std::vector<uint8_t> raw;  // filter byte 0, then R G B per pixel, per row
-    raw.reserve(static_cast<size_t>(picture.height) * (1 + 3 * static_cast<size_t>(picture.width)));
+    const bool alpha = !picture.alpha.empty();
+    const size_t channels = alpha ? 4 : 3;
+    std::vector<uint8_t> raw;  // filter byte 0, then R G B (A) per pixel, per row
+    raw.reserve(static_cast<size_t>(picture.height) * (1 + channels * static_cast<size_t>(picture.width)));
     for (int y = 0; y < picture.height; ++y) {
         raw.push_back(0);
         for (int x = 0; x < picture.width; ++x) {
-            const uint32_t p = picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)];
+            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x);
+            const uint32_t p = picture.pixels[at];
             raw.push_back(static_cast<uint8_t>(p >> 16));
             raw.push_back(static_cast<uint8_t>(p >> 8));
             raw.push_back(static_cast<uint8_t>(p));
+            if (alpha) raw.push_back(picture.alpha[at]);
         }
     }
     std::vector<uint8_t> zlib{0x78, 0x01};
@@ -127,7 +131,8 @@ bool WritePng(const std::string& path, const ClientPicture& picture) {
     std::vector<uint8_t> header;
     PutBigEndian(header, static_cast<uint32_t>(picture.width));
     PutBigEndian(header, static_cast<uint32_t>(picture.height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter method, no interlace
+    // 8 bits, RGB or RGBA, deflate, no filter method, no interlace.
+    header.insert(header.end(), {8, static_cast<uint8_t>(alpha ? 6 : 2), 0, 0, 0});
     PutChunk(png, "IHDR", header);
     PutChunk(png, "IDAT", zlib);
     PutChunk(png, "IEND", {});

@@ -1625,8 +1625,16 @@ std::string Win32Backend::SaveClientArea(TForm& form, const std::string& path) {
     }
     for (TControl* child : form.Controls())
         if (auto* memo = dynamic_cast<MemoPeer*>(PeerOf(*child))) memo->FillAll();
-    const ClientPicture picture = CaptureClientArea(window);
+    ClientPicture picture = CaptureClientArea(window);
     if (picture.width <= 0 || picture.height <= 0) return "the window has no picture";
+    // As the window shows it over what lies behind: see-through pixels of the key colour and the
+    // blend value.
+    if (SeenThrough(form)) {
+        const COLORREF key = ToColorRef(form.TransparentColorValue());
+        const uint32_t keyRgb = (uint32_t{GetRValue(key)} << 16) | (uint32_t{GetGValue(key)} << 8) | GetBValue(key);
+        picture.alpha.reserve(picture.pixels.size());
+        for (uint32_t p : picture.pixels) picture.alpha.push_back(static_cast<uint8_t>(SeenThroughAlpha(form, p, keyRgb)));
+    }
     return WritePng(path, picture) ? std::string() : "the file cannot be written";
 }
 

@@ -3,7 +3,8 @@
 # yellow label in blue letters and the icon in the bottom-right corner (screenshot pixels); the
 # label's hint shows in the script's colour; a click on the icon opens the host menu, and "Stop
 # script" chosen with the keyboard ends the program with exit code 0. qvlc-inspect.exe --screenshot
-# of the same script gives the window's pixels.
+# of the same script gives the window's pixels, and of a colour-keyed, half-transparent form the
+# see-through pixels transparent.
 # Usage: wine_window_test.sh WIN_BIN_DIR HOST_BIN_DIR SOURCE_DIR OUT_DIR   (on $DISPLAY, else under a new xvfb-run)
 #   WIN_BIN_DIR holds cmpqvl12.exe, HOST_BIN_DIR the native build's qvlc-xwin.
 # Wine runs in $WINEPREFIX when it is set (the test command's prefix and its persistent
@@ -104,6 +105,36 @@ for _ in $(seq 1 20); do
     [ "$hint" -ge 200 ] && break
 done
 check "cyan pixels of the hint" "$hint" 200
+
+# qvlc-inspect.exe --screenshot of a colour-keyed, half-transparent form writes the picture as the
+# window shows it: the key colour's pixels transparent, the others as opaque as the blend value.
+mkdir -p "$out/seethrough/res"
+cp "$src/res/icon.ico" "$out/seethrough/res/"
+cat > "$out/seethrough/seethrough.qvs" <<'QVS'
+script seethrough;
+$ITEMS {
+    create form [Main];
+    create label [L];
+}
+$OBJECTS {
+    Main {
+        property color.i=255;
+        property transparent=yes;
+        property transparentcolor=255;
+        property alpha=128;
+    }
+    L {
+        property title=solid;
+        property color.i=65280;
+    }
+}
+QVS
+(cd "$out/seethrough" && wine "$winbin/qvlc-inspect.exe" --screenshot seethrough.png -run seethrough.qvs >/dev/null)
+alpha_pixels() {  # ALPHA: pixels of the picture with that alpha
+    convert "$out/seethrough/seethrough.png" -depth 8 txt:- | grep -cE "^[0-9]+,[0-9]+: \([0-9]+,[0-9]+,[0-9]+,$1\)" || true
+}
+check "see-through pixels of the key colour" "$(alpha_pixels 0)" 20000
+check "half-opaque pixels of the label" "$(alpha_pixels 128)" 200
 
 # A click on the icon opens the host menu (a popup window of the program); Down, Down and Enter
 # choose "Stop script", which closes the window and ends the program.
