@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <ostream>
-#include <regex>
 #include <string>
 
 #include "app/Driver.h"
@@ -135,6 +134,19 @@ const EditCase kEdits[] = {
 
 INSTANTIATE_TEST_SUITE_P(Script, DesignEdits, testing::ValuesIn(kEdits));
 
+// The text with the folder in front of each mention of the file name left out: what stands
+// between the last blank, quote or parenthesis before the name and the separator before it.
+std::string WithoutFolder(std::string text, const std::string& name) {
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        if (at == 0 || (text[at - 1] != '/' && text[at - 1] != '\\')) continue;
+        const size_t start = text.find_last_of(" \"(", at - 1);
+        const size_t from = start == std::string::npos ? 0 : start + 1;
+        text.erase(from, at - from);
+        at = from;
+    }
+    return text;
+}
+
 struct RefusalCase {
     const char* what;
     std::string script;
@@ -154,7 +166,7 @@ TEST_P(DesignRefusals, NameTheLineThatPreventsTheEdit) {
     const std::string path = dir.Write("demo.qvs", c.script);
     const Planned planned = Plan(dir, c.object, c.property, "x");
     // The script's folder, as the system writes it ("/" on Linux, "\\" on Windows), is not compared.
-    const std::string message = std::regex_replace(planned.refusal, std::regex(R"([^ "(]*[\\/]demo\.qvs)"), "demo.qvs");
+    const std::string message = WithoutFolder(planned.refusal, "demo.qvs");
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(ReadTextFile(path), c.script);
 }
