@@ -1,6 +1,7 @@
 #include "platform/Accessibility.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "platform/Unicode.h"
@@ -15,15 +16,20 @@ struct Place {
 
 // Where a child of the form lies in its client area: the content scrolls, aligned children
 // stay where the client area is.
+// Scripts may place controls at the ends of the integer range: sums are taken in 64 bits.
+int Clamped(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+
 Place PlaceOf(const TControl& control, int scrollX, int scrollY) {
     const bool scrolls = control.Align() == TAlign::alNone;
-    return {control.Left() - (scrolls ? scrollX : 0), control.Top() - (scrolls ? scrollY : 0), control.Width(),
-            control.Height()};
+    return {Clamped(static_cast<long long>(control.Left()) - (scrolls ? scrollX : 0)),
+            Clamped(static_cast<long long>(control.Top()) - (scrolls ? scrollY : 0)), control.Width(), control.Height()};
 }
 
 bool Inside(const Place& inner, const Place& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.left + inner.width <= outer.left + outer.width &&
-           inner.top + inner.height <= outer.top + outer.height;
+    using Wide = long long;
+    return inner.left >= outer.left && inner.top >= outer.top &&
+           Wide{inner.left} + inner.width <= Wide{outer.left} + outer.width &&
+           Wide{inner.top} + inner.height <= Wide{outer.top} + outer.height;
 }
 
 // The form's children as they are read: top to bottom, left to right, the stacking order

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <climits>
 #include <exception>
 #include <tuple>
 #include <unordered_map>
@@ -239,7 +241,12 @@ QString LabelAccessible::text(QAccessible::Text t) const {
 QRect LabelAccessible::rect() const {
     const AccessibleNode* node = form_.NodeOf(control_);
     if (!node) return {};
-    return {form_.Origin() + QPoint(node->left, node->top), QSize(node->width, node->height)};
+    // A control may stand at the end of the integer range: the sum is taken in 64 bits.
+    const auto screen = [](long long origin, int offset) {
+        return static_cast<int>(std::clamp<long long>(origin + offset, INT_MIN, INT_MAX));
+    };
+    const QPoint origin = form_.Origin();
+    return {QPoint(screen(origin.x(), node->left), screen(origin.y(), node->top)), QSize(node->width, node->height)};
 }
 
 QAccessible::State LabelAccessible::state() const {

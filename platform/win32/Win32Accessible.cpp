@@ -228,7 +228,9 @@ private:
     bool IsForm() const { return dynamic_cast<const TForm*>(Self()) != nullptr; }
     HWND FormWindow() const { return host_.WindowOf(*FormOf(*Self())); }
     static bool PtInNode(const AccessibleNode& node, POINT p) {
-        return p.x >= node.left && p.y >= node.top && p.x < node.left + node.width && p.y < node.top + node.height;
+        using Wide = long long;  // a control may stand at the end of the integer range
+        return p.x >= node.left && p.y >= node.top && p.x < Wide{node.left} + node.width &&
+               p.y < Wide{node.top} + node.height;
     }
     // The form's tree, made afresh for each question: it is as current as the model.
     const AccessibleNode& Tree() {
