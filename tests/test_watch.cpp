@@ -402,16 +402,18 @@ TEST(Findings, WatchShowsNewFindingsInAStripThatAFixClears) {
     dir.Write("again.qvs", FindingsScript("again", "        property titel=x;\n"));
     dir.Write("fixed.qvs", FindingsScript("fixed", ""));
     std::string log;
+    // Each edit is saved as editors save, a new file renamed over the old one: a file copied in
+    // place can be read half written, and that load's findings would be told too.
     const auto values = DriveOnXvfb(dir,
         "\"$BIN/cmpqvl12\" --watch f.qvs 2>err.txt &\npid=$!\n"
         "w=$(window '^clean$'); echo \"clean=$w\"\nsleep 0.5\necho \"clean_place=$(place \"$w\")\"\n"
         "import -window root clean.png\n"
-        "cp typo.qvs f.qvs\nw=$(window '^typo$'); echo \"typo=$w\"\nsleep 0.7\n"
+        "cp typo.qvs f.new && mv f.new f.qvs\nw=$(window '^typo$'); echo \"typo=$w\"\nsleep 0.7\n"
         "echo \"typo_place=$(place \"$w\")\"\nimport -window root typo.png\n"
         "set -- $(place \"$w\")\nxdotool mousemove $(( $1 + 200 )) $(( $2 + 6 )) click 1\nsleep 0.5\n"
         "import -window root listed.png\n"
-        "cp again.qvs f.qvs\nw=$(window '^again$'); echo \"again=$w\"\nsleep 0.5\n"
-        "cp fixed.qvs f.qvs\nw=$(window '^fixed$'); echo \"fixed=$w\"\nsleep 0.7\n"
+        "cp again.qvs f.new && mv f.new f.qvs\nw=$(window '^again$'); echo \"again=$w\"\nsleep 0.5\n"
+        "cp fixed.qvs f.new && mv f.new f.qvs\nw=$(window '^fixed$'); echo \"fixed=$w\"\nsleep 0.7\n"
         "echo \"fixed_place=$(place \"$w\")\"\nimport -window root fixed.png\n" + std::string(kCloseAndWait),
         log);
     const auto value = [&](const std::string& key) { return ValueOf(values, key); };
