@@ -47,12 +47,26 @@ QVS
 sed -i 's/$/\r/' "$out/demo.qvs"
 cp "$out/demo.qvs" "$out/original.qvs"
 
+# The shown design window, given the keyboard: a rebuild replaces it, and a search that meets the
+# old one going away fails, so it is asked again.
+focus_design_window() {
+    local w=
+    for _ in $(seq 1 100); do
+        w=$(xdotool search --onlyvisible --name '^Design me$' 2>/dev/null | head -1 || true)
+        [ -n "$w" ] && xdotool windowfocus "$w" 2>/dev/null && break
+        sleep 0.1
+    done
+    sleep 0.3
+}
+
 cd "$out"
 idfile=$out/window.id
 "$hostbin/qvlc-xwin" launch --timeout 240000 --idfile "$idfile" -- wine "$winbin/cmpqvl12.exe" --design demo.qvs 2>"$out/stderr.txt" &
 launcher=$!
 # A failed check leaves no program behind (ctest would wait for its output until the time-out).
-trap 'kill "$launcher" 2>/dev/null || true; [ -z "$own_prefix" ] || wineserver -k 2>/dev/null || true' EXIT
+# (qvlc-xwin's child, the Wine program, holds ctest's output too: it goes as well.)
+trap 'pkill -f "cmpqvl12.exe --design demo.qvs" 2>/dev/null || true; kill "$launcher" 2>/dev/null || true
+      [ -z "$own_prefix" ] || wineserver -k 2>/dev/null || true' EXIT
 for _ in $(seq 1 4800); do [ -s "$idfile" ] && break; sleep 0.05; done
 [ -s "$idfile" ] || { wait "$launcher" || true; fail "no window appeared"; }
 read -r window ms < "$idfile"
@@ -78,14 +92,10 @@ yellow=$(convert "$out/moved.png" -crop "40x10+$((x + 52))+$((y + 42))" +repage 
 echo "yellow pixels at the label's new place: $yellow"
 [ "$yellow" -ge 100 ] || fail "the rebuilt window does not show the label where it was dragged"
 
-window=$(xdotool search --onlyvisible --name '^Design me$' | head -1)
-xdotool windowfocus "$window" 2>/dev/null || true
-sleep 0.3
+focus_design_window
 xdotool key Right
 sleep 1
-window=$(xdotool search --onlyvisible --name '^Design me$' | head -1)
-xdotool windowfocus "$window" 2>/dev/null || true
-sleep 0.3
+focus_design_window
 xdotool key ctrl+s
 sleep 1
 sed -e 's/left=20;   \/\/ from the left/left=51;   \/\/ from the left/' -e 's/top=20;/top=40;/' \
@@ -94,14 +104,10 @@ cmp "$out/demo.qvs" "$out/expected.qvs" || { diff "$out/original.qvs" "$out/demo
 echo "saved: only the two lines changed"
 
 # An unsaved nudge: closing (Alt+F4) asks; Enter answers Yes (save).
-window=$(xdotool search --onlyvisible --name '^Design me$' | head -1)
-xdotool windowfocus "$window" 2>/dev/null || true
-sleep 0.3
+focus_design_window
 xdotool key Right
 sleep 1
-window=$(xdotool search --onlyvisible --name '^Design me$' | head -1)
-xdotool windowfocus "$window" 2>/dev/null || true
-sleep 0.3
+focus_design_window
 xdotool key alt+F4
 asked=
 for _ in $(seq 1 100); do
