@@ -38,15 +38,6 @@ Rect Dragged(Rect r, int handle, int dx, int dy) {
     return r;
 }
 
-const platform::TControl* FindControl(const core::Session& session, const std::string& name) {
-    const platform::TForm* form = session.hostForm.get();
-    if (!form) return nullptr;
-    if (platform::SameText(name, form->Name())) return form;
-    for (const auto* c : form->Controls())
-        if (platform::SameText(c->Name(), name)) return c;
-    return nullptr;
-}
-
 }  // namespace
 
 DesignController::DesignController(DesignDocument& document) : document_(document) {}
@@ -57,7 +48,7 @@ bool DesignController::IsForm(const std::string& object) const {
 }
 
 std::optional<Rect> DesignController::BoundsOf(const std::string& object) const {
-    const platform::TControl* c = FindControl(document_.Session(), object);
+    const platform::TControl* c = document_.Find(object);
     if (!c) return std::nullopt;
     if (const auto* form = dynamic_cast<const platform::TForm*>(c)) return Rect{0, 0, form->ClientWidth(), form->ClientHeight()};
     return Rect{c->Left(), c->Top(), c->Width(), c->Height()};
@@ -69,7 +60,7 @@ std::string DesignController::ObjectAt(int x, int y) const {
     const std::vector<std::string> objects = document_.EditableObjects();
     std::string form, memo, label;
     for (const std::string& name : objects) {
-        const platform::TControl* c = FindControl(document_.Session(), name);
+        const platform::TControl* c = document_.Find(name);
         const std::optional<Rect> r = BoundsOf(name);
         if (!c || !r || !r->Contains(x, y)) continue;
         if (IsForm(name)) form = name;
@@ -189,7 +180,7 @@ bool DesignController::Key(const KeyEvent& event) {
             return false;
         }
         case DesignKey::F2: {
-            const auto* label = dynamic_cast<const platform::TLabel*>(FindControl(document_.Session(), selected_));
+            const auto* label = dynamic_cast<const platform::TLabel*>(document_.Find(selected_));
             if (label) editing_ = label->Caption();
             return false;
         }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/Driver.h"
+#include "core/NativeCode.h"
 #include "load/ScriptFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -81,7 +82,7 @@ std::vector<std::string> DesignDocument::EditableObjects() const {
     const platform::TForm* form = Session().hostForm.get();
     if (!form) return names;
     const auto hasBlock = [this](const std::string& name) {
-        return MarkerLine(Session(), "OBJ" + platform::UpperCase(name) + " START") != nullptr;
+        return MarkerLine(Session(), core::ObjectFrameStart(name)) != nullptr;
     };
     if (hasBlock(form->Name())) names.push_back(form->Name());
     for (const auto* c : form->Controls())
@@ -95,7 +96,7 @@ ObjectPlace DesignDocument::Place(const std::string& object) const {
     const platform::TControl* c = Find(object);
     if (!c) return place;
     place.name = c->Name();
-    if (const core::Line* opener = MarkerLine(Session(), "OBJ" + platform::UpperCase(c->Name()) + " START"))
+    if (const core::Line* opener = MarkerLine(Session(), core::ObjectFrameStart(c->Name())))
         place.block = Session().sourceFiles.Describe(opener->origin);
     place.left = c->Left(), place.top = c->Top(), place.width = c->Width(), place.height = c->Height();
     return place;
@@ -163,8 +164,8 @@ void DesignDocument::Resize(const std::string& object, Handle handle, int dx, in
 }
 
 std::string DesignDocument::AddLabel() {
-    const core::Line* itemsEnd = MarkerLine(Session(), "END ITEMS");
-    const core::Line* objectsEnd = MarkerLine(Session(), "END OBJECTS");
+    const core::Line* itemsEnd = MarkerLine(Session(), core::kEndItems);
+    const core::Line* objectsEnd = MarkerLine(Session(), core::kEndObjects);
     if (!itemsEnd || !objectsEnd || itemsEnd->origin.file == 0 || objectsEnd->origin.file == 0)
         throw RefusedEdit("the script has no $ITEMS and $OBJECTS blocks to add a label to");
     std::set<std::string> taken;

@@ -45,6 +45,8 @@ public:
     // The objects that have a block to edit (the form, labels, the memo), in creation order.
     std::vector<std::string> EditableObjects() const;
     ObjectPlace Place(const std::string& object) const;
+    // The current run's form (by its name) or one of its controls; null for none of that name.
+    const platform::TControl* Find(const std::string& object) const;
 
     // Each change is one undo step; RefusedEdit when it cannot be written back (nothing changes).
     void SetProperty(const std::string& object, const std::string& property, const std::string& value);
@@ -66,7 +68,6 @@ private:
     struct Run;
     using Texts = std::map<std::string, std::string>;  // file (load::OpenTextKey) -> bytes
 
-    const platform::TControl* Find(const std::string& object) const;
     std::string TextOf(const std::string& file);
     void Apply(const std::vector<TextEdit>& edits);
     void Rerun();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/NativeCode.h"
 #include "load/ScriptFiles.h"
 #include "platform/Controls.h"
 #include "platform/Files.h"
@@ -162,7 +163,7 @@ void RefuseComposedValue(const Session& session, const platform::TControl& objec
 
 // The block of an object: its opener's origin (the first start marker, as the run reads it).
 std::optional<LineOrigin> BlockOpener(const Session& session, const std::string& name) {
-    const std::string start = "OBJ" + platform::UpperCase(name) + " START";
+    const std::string start = core::ObjectFrameStart(name);
     for (const auto& line : session.nativeCode.lines)
         if (line.text == start) return line.origin;
     return std::nullopt;

@@ -91,15 +91,17 @@ LRESULT CALLBACK BannerProc(HWND banner, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void RegisterBannerClass(HINSTANCE instance) {
+void RegisterStripClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = BannerProc;
+    wc.lpfnWndProc = procedure;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = kBannerClass;
+    wc.lpszClassName = name;
     RegisterClassExW(&wc);
 }
+
+void RegisterBannerClass(HINSTANCE instance) { RegisterStripClass(instance, kBannerClass, BannerProc); }
 
 void ShowFormBanner(HWND form, const std::wstring& text, HFONT font, int dpi, HINSTANCE instance) {
     if (HWND old = FindWindowExW(form, nullptr, kBannerClass, nullptr)) DestroyWindow(old);

@@ -11,6 +11,9 @@
 
 namespace qvlc::platform::win32 {
 
+// Registers the window class of a strip over a form (the banner, the findings): an arrow pointer,
+// the procedure's own painting.
+void RegisterStripClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure);
 void RegisterBannerClass(HINSTANCE instance);
 // Replaces the form window's banner by one with the text (none when the text is empty), drawn in
 // the font at the DPI.

@@ -1405,13 +1405,7 @@ Win32Backend::Win32Backend(bool hidden)
         RegisterClassExW(&wc);
     }
     RegisterBannerClass(instance_);
-    WNDCLASSEXW findings{};
-    findings.cbSize = sizeof(findings);
-    findings.lpfnWndProc = FindingsProc;
-    findings.hInstance = instance_;
-    findings.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    findings.lpszClassName = kFindingsClass;
-    RegisterClassExW(&findings);
+    RegisterStripClass(instance_, kFindingsClass, FindingsProc);
 }
 
 Win32Backend::~Win32Backend() {
