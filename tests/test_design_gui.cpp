@@ -93,7 +93,7 @@ std::map<std::string, std::string> DriveDesign(const TempDir& dir, const std::st
     const std::string driver =
         "set -u\ncd " + ShellQuote(dir.Path()) + "\n" + manager +
         "export XDG_RUNTIME_DIR=$PWD/runtime\nmkdir -p -m 700 \"$XDG_RUNTIME_DIR\"\n"
-        "settle() { sleep 0.4; }\n"
+        "settle() { sleep 0.7; }\n"
         "drag() { xdotool mousemove $1 $2 mousedown 1; sleep 0.1; xdotool mousemove $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )); "
         "sleep 0.1; xdotool mousemove $3 $4; sleep 0.1; xdotool mouseup 1; settle; }\n" +
         ShellQuote(BinDir() + "/cmpqvl12") + " --design demo.qvs 2>err.txt &\npid=$!\n"
@@ -177,7 +177,7 @@ TEST_F(DesignWindow, TheKeyboardAloneSelectsMovesRetitlesAndSaves) {
     std::string log;
     const auto values = DriveDesign(dir,
         "xdotool key Tab Tab\nsettle\n"                   // Greeting
-        "xdotool key Right shift+Down\nsettle\n"          // (21, 28)
+        "xdotool key Right\nsettle\nxdotool key shift+Down\nsettle\n"  // (21, 28); each rebuilds the window
         "xdotool key F2\nsettle\n"
         "xdotool key BackSpace BackSpace BackSpace BackSpace BackSpace\n"
         "xdotool type --delay 30 'Welcome'\nxdotool key Return\nsettle\n"
