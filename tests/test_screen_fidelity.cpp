@@ -124,7 +124,11 @@ TEST_P(LargeFormTest, CaptionedWindowIsKeptWithinTheWorkArea) {
                             "property color.i=255;\n";
     dir.Write("big.qvs", FormScript("big", "property title=big;\n" + big));
     dir.Write("bare.qvs", FormScript("bare", "property title=bare;\nproperty type=none;\n" + big));
-    Drive("start -run big.qvs\nw=$(window '^big$')\nsleep 0.7\nreport big $w\nshot big\nfinish exit $w\n"
+    // Under the window manager the frame comes a moment after the map: wait for it.
+    const std::string framed = GetParam() ? "for i in $(seq 50); do xprop -id $w _NET_FRAME_EXTENTS 2>/dev/null | "
+                                            "grep -q '=' && break; sleep 0.1; done\n"
+                                          : "";
+    Drive("start -run big.qvs\nw=$(window '^big$')\n" + framed + "sleep 0.7\nreport big $w\nshot big\nfinish exit $w\n"
           "start -run bare.qvs\nw=$(window '^bare$')\nsleep 0.5\nreport bare $w\nkill $pid\n",
           GetParam());
     const Frame f = FrameOf("big");
