@@ -1,6 +1,8 @@
 // The parts of a session: the source file table and the published variable table.
 #include "core/Session.h"
 
+#include <cstdint>
+
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
@@ -44,6 +46,7 @@ const TUserVars* PublishedVariables::Find(const std::string& name) const {
 }
 
 void PropertyOrigins::Record(const platform::TControl* object, const std::string& property, const LineOrigin& origin) {
+    order_.try_emplace(object, order_.size());
     auto& entries = byObject_[object];
     for (auto& [name, line] : entries)
         if (name == property) {
@@ -51,6 +54,22 @@ void PropertyOrigins::Record(const platform::TControl* object, const std::string
             return;
         }
     entries.emplace_back(property, origin);
+}
+
+std::pair<const platform::TControl*, std::string> PropertyOrigins::OtherSetBy(const LineOrigin& origin,
+                                                                            const platform::TControl* object) const {
+    // A scan of every recorded line: it runs once per planned design edit, never per line of a run.
+    std::pair<const platform::TControl*, std::string> first{nullptr, ""};
+    size_t firstOrder = SIZE_MAX;
+    for (const auto& [other, entries] : byObject_) {
+        if (other == object) continue;
+        for (const auto& [name, line] : entries)
+            if (line == origin && order_.at(other) < firstOrder) {
+                first = {other, name};
+                firstOrder = order_.at(other);
+            }
+    }
+    return first;
 }
 
 const std::vector<std::pair<std::string, LineOrigin>>& PropertyOrigins::Of(const platform::TControl* object) const {

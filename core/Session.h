@@ -96,9 +96,14 @@ public:
     void Record(const platform::TControl* object, const std::string& property, const LineOrigin& origin);
     // In order of first setting; empty for an object no property line set.
     const std::vector<std::pair<std::string, LineOrigin>>& Of(const platform::TControl* object) const;
+    // The first other object whose value the line set (an include file spliced into several
+    // blocks applies its lines to each), with the property; null when the line set only this one.
+    std::pair<const platform::TControl*, std::string> OtherSetBy(const LineOrigin& origin,
+                                                                 const platform::TControl* object) const;
 
 private:
     std::unordered_map<const platform::TControl*, std::vector<std::pair<std::string, LineOrigin>>> byObject_;
+    std::unordered_map<const platform::TControl*, size_t> order_;  // of first setting: answers do not depend on addresses
 };
 
 // The script's window objects and the host menu's controls, all owned by the toolkit's

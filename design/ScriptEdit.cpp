@@ -213,6 +213,10 @@ TextEdit PlanPropertyEdit(const Session& session, const platform::TControl& obje
                               "); it cannot be changed here");
         return EditDeclaration(session, *declaration, value);
     }
+    // A line an include file applies to several objects would change them all.
+    if (const auto [other, name] = session.origins.OtherSetBy(*origin, &object); other)
+        throw RefusedEdit("the line " + Place(session, *origin) + " sets the " + name + " of " + Quoted(other->Name()) +
+                          " too (its file is included more than once); it cannot be changed here");
     return EditPropertyLine(session, *origin, value);
 }
 

@@ -152,6 +152,7 @@ struct RefusalCase {
     std::string script;
     std::string object, property;
     std::string message;  // the whole refusal, with the line that prevents the edit
+    std::string include;  // parts.qvs, when not empty
 };
 
 // Test names say what the case is.
@@ -164,11 +165,13 @@ TEST_P(DesignRefusals, NameTheLineThatPreventsTheEdit) {
     TempDir dir;
     dir.WriteIcon();
     const std::string path = dir.Write("demo.qvs", c.script);
+    if (!c.include.empty()) dir.Write("parts.qvs", c.include);
     const Planned planned = Plan(dir, c.object, c.property, "x");
     // The script's folder, as the system writes it ("/" on Linux, "\\" on Windows), is not compared.
-    const std::string message = WithoutFolder(planned.refusal, "demo.qvs");
+    const std::string message = WithoutFolder(WithoutFolder(planned.refusal, "demo.qvs"), "parts.qvs");
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(ReadTextFile(path), c.script);
+    if (!c.include.empty()) EXPECT_EQ(ReadTextFile(dir.Path() + "/parts.qvs"), c.include);
 }
 
 const RefusalCase kRefusals[] = {
@@ -183,6 +186,13 @@ const RefusalCase kRefusals[] = {
     {"a caption built by two lines",
      kHeader + kItems + "$OBJECTS {\n    L {\n        property title=a;\n        property +title=b;\n    }\n}\n", "L",
      "title", "the title is built by more than one line (\"+title\" at demo.qvs:10); it cannot be changed here"},
+    {"a line an include file applies to two labels",
+     kHeader + "$ITEMS {\n    create form [Main];\n    create label [L];\n    create label [M];\n}\n" +
+         "$OBJECTS {\n    L {\n        $INCLUDE {\n            (in \"parts.qvs\");\n        }\n    }\n"
+         "    M {\n        $INCLUDE {\n            (in \"parts.qvs\");\n        }\n    }\n}\n",
+     "M", "left",
+     "the line parts.qvs:2 sets the left of \"L\" too (its file is included more than once); it cannot be changed here",
+     "script demo;\n  property left=3;\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Script, DesignRefusals, testing::ValuesIn(kRefusals));
