@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # cmpqvl12.exe --watch under Wine: the Windows build hears of a save through the folder's change
 # notifications and rebuilds the window: a saved title shows in a new window within seconds, a
-# broken save keeps the window and shows the red banner across its top, the fix rebuilds it.
+# broken save keeps the window and shows the red banner across its top, the fix rebuilds it. Each
+# rebuild puts the new window up painted and takes the one it replaces off the screen at once, and
+# the program then closes as a window manager asks it to, with exit code 0.
 # Usage: wine_watch_test.sh WIN_BIN_DIR HOST_BIN_DIR OUT_DIR   (on $DISPLAY, else under a new xvfb-run)
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
@@ -46,16 +48,44 @@ red_rows() {  # WINDOW: how many of the top 40 rows of the client area hold the 
         awk -F'[(),]' '/^[0-9]/ {if ($3 > 150 && $4 < 60 && $5 < 60) n++} END {print n + 0}'
 }
 
+# The white pixels of the client area's top 200x40 (the script's colour): the window is painted.
+white_pixels() {  # WINDOW
+    import -window "$1" "$out/shot.png" 2>/dev/null || { echo 0; return; }
+    convert "$out/shot.png" -crop 200x40+10+0 +repage -depth 8 txt:- | grep -c '(255,255,255' || true
+}
+ms_since() { echo $(( ($(date +%s%N) - $1) / 1000000 )); }
+# A rebuild from OLD to the window titled NEW: NEW shows, painted, within a second of showing,
+# and OLD is off the screen (destroyed or unmapped) by then. Sets $shown to NEW's window.
+rebuilt() {  # OLD NEW
+    shown=$(window_named "$2") || fail "the saved title '$2' did not show"
+    local seen=$(date +%s%N) state= white=0
+    while true; do
+        state=$(xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ {print $3}' || true)
+        [ "$state" = IsViewable ] && [ "$(ms_since "$seen")" -lt 1000 ] || break
+        sleep 0.02
+    done
+    echo "replaced window ${state:-destroyed} $(ms_since "$seen") ms after '$2' showed"
+    [ "$state" != IsViewable ] || fail "the replaced window is still on the screen a second after '$2' showed"
+    while true; do
+        white=$(white_pixels "$shown")
+        [ "$white" -le 6000 ] && [ "$(ms_since "$seen")" -lt 1000 ] || break
+        sleep 0.02
+    done
+    echo "'$2' painted $(ms_since "$seen") ms after it showed ($white white pixels)"
+    [ "$white" -gt 6000 ] || fail "'$2' was not painted a second after it showed"
+}
+
 script first
-(cd "$out/w" && exec wine "$winbin/cmpqvl12.exe" --watch w.qvs >/dev/null 2>&1) &
+(cd "$out/w" && exec wine "$winbin/cmpqvl12.exe" --watch w.qvs >/dev/null 2>"$out/err.txt") &
 pid=$!
 first=$(window_named first) || fail "no window"
 echo "window 'first': $first"
 sleep 1
 start=$(date +%s%N)
 script second
-second=$(window_named second) || fail "the saved title did not show"
-echo "window 'second' $(( ($(date +%s%N) - start) / 1000000 )) ms after the save"
+rebuilt "$first" second
+echo "'second' $(ms_since "$start") ms after the save"
+second=$shown
 sleep 0.5
 [ "$(red_rows "$second")" -eq 0 ] || fail "a banner on a good load"
 script second broken
@@ -68,11 +98,19 @@ done
 echo "banner pixels after a broken save: $banner"
 [ "$banner" -gt 500 ] || fail "no banner after a broken save"
 script third
-third=$(window_named third) || fail "the fixed script did not rebuild the window"
-echo "rebuilt after the fix"
-# FIXME: after a broken save and its fix the program hangs (the reload's replaced session, deleted
-# at app/Watch.cpp's "session_ = std::move(...)", deletes a form whose DestroyWindow never
-# returns; the Windows build before the folder watch did the same), so the program is ended here
-# rather than closed.
-kill -9 "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
+rebuilt "$second" third
+third=$shown
+[ "$(red_rows "$third")" -eq 0 ] || fail "the banner outlived the fix"
+# A good save right after the fix rebuilds once more.
+script fourth
+rebuilt "$third" fourth
+fourth=$shown
+
+# Closed as a window manager closes it: the program ends by itself with exit code 0.
+start=$(date +%s%N)
+"$hostbin/qvlc-xwin" close "$fourth"
+timeout 20 tail --pid="$pid" -f /dev/null || fail "the program did not end within 20 s of the close"
+rc=0
+wait "$pid" || rc=$?
+echo "cmpqvl12.exe ended $(ms_since "$start") ms after the close, exit code $rc"
+[ "$rc" -eq 0 ] || { cat "$out/err.txt"; fail "exit code $rc"; }
