@@ -116,6 +116,14 @@ std::map<std::string, std::string> DriveDesign(const TempDir& dir, const std::st
     return values;
 }
 
+// The yellow pixels (Greeting's colour) of a label's first 25 x 12 at (left, top) of a picture.
+int YellowIn(const QImage& picture, int left, int top) {
+    int count = 0;
+    for (int y = top; y < top + 12; ++y)
+        for (int x = left; x < left + 25; ++x) count += picture.pixel(x, y) == qRgb(255, 255, 0);
+    return count;
+}
+
 class DesignWindow : public testing::Test {
 protected:
     void SetUp() override {
@@ -155,14 +163,8 @@ TEST_F(DesignWindow, ThePointerMovesAndSizesLabels) {
     // form's white at the old one; the selection's dashed outline is drawn around it.
     const QImage moved = Shot("moved.png");
     ASSERT_FALSE(moved.isNull());
-    const auto yellowIn = [&](int left, int top) {
-        int count = 0;
-        for (int y = top; y < top + 12; ++y)
-            for (int x = left; x < left + 25; ++x) count += moved.pixel(100 + x, 80 + y) == qRgb(255, 255, 0);
-        return count;
-    };
-    EXPECT_GT(yellowIn(50, 40), 100) << log;
-    EXPECT_EQ(yellowIn(20, 20), 0);
+    EXPECT_GT(YellowIn(moved, 100 + 50, 80 + 40), 100) << log;
+    EXPECT_EQ(YellowIn(moved, 100 + 20, 80 + 20), 0);
     // The red Note label is 120 x 40 after the resize.
     const QImage saved = Shot("saved.png");
     EXPECT_EQ(saved.pixel(100 + 20 + 115, 80 + 100 + 35), qRgb(255, 0, 0));
@@ -225,6 +227,37 @@ TEST_F(DesignWindow, ClosingWithUnsavedEditsAsks) {
     EXPECT_NE(values.at("kept"), "") << "Cancel must keep the window\n" << log;
     EXPECT_EQ(values.at("unsaved"), "0");
     EXPECT_EQ(ReadTextFile(dir.Path() + "/demo.qvs"), WithLine(kScript, 24, "        property left=21;")) << log;
+    EXPECT_EQ(values.at("exit"), "0") << log;
+}
+
+// A save that finds the script broken on disk reads it again and keeps the shown window, through
+// an edit of the broken text too; once the file is fixed, the next save reads it and the new
+// window shows it.
+TEST_F(DesignWindow, AScriptBrokenOnDiskKeepsTheWindowUntilItIsFixed) {
+    if (!Have("openbox") || !Have("xprop")) GTEST_SKIP() << "needs openbox, xprop";
+    dir.Write("broken.qvs", WithLine(kScript, 24, "        property left=abc;"));
+    dir.Write("fixed.qvs", WithLine(kScript, 24, "        property left=60;"));
+    std::string log;
+    const auto values = DriveDesign(dir,
+        "shown() { xdotool search --onlyvisible --name '^Design me$' 2>/dev/null | head -1; }\n"
+        "xdotool key Tab Tab Right\nsettle\n"
+        "cp broken.qvs demo.new && mv demo.new demo.qvs\n"
+        "xdotool key ctrl+s\nsettle\necho \"read_broken=$(shown)\"\n"
+        "xdotool key Right\nsettle\necho \"edited_broken=$(shown)\"\n"
+        "cp fixed.qvs demo.new && mv demo.new demo.qvs\n"
+        "xdotool key ctrl+s\nsettle\nw=$(shown)\necho \"read_fixed=$w\"\n"
+        "[ -z \"$w\" ] || import -window \"$w\" fixed.png\n",
+        log, true);
+    ASSERT_NE(values.count("window") ? values.at("window") : "", "") << log;
+    EXPECT_NE(values.at("read_broken"), "") << "the broken file took the window away\n" << log;
+    EXPECT_NE(values.at("edited_broken"), "") << "an edit of the broken text took the window away\n" << log;
+    ASSERT_NE(values.at("read_fixed"), "") << log;
+    EXPECT_EQ(ReadTextFile(dir.Path() + "/demo.qvs"), ReadTextFile(dir.Path() + "/fixed.qvs"));
+    // Greeting's yellow where the fixed file puts it in the client area, none at its old place.
+    const QImage fixed = Shot("fixed.png");
+    ASSERT_FALSE(fixed.isNull());
+    EXPECT_GT(YellowIn(fixed, 60, 20), 100) << log;
+    EXPECT_EQ(YellowIn(fixed, 20, 20), 0) << log;
     EXPECT_EQ(values.at("exit"), "0") << log;
 }
 

@@ -1049,6 +1049,11 @@ public:
             backend_.RemoveTooltip(tooltip_);
             if (hwnd_) RemovePropW(hwnd_, L"QvlcTooltip");
         }
+        // The window stops drawing, which also clears its visible mark, so it is destroyed
+        // without being hidden first: hiding a shown window makes Wine's X11 driver wait up to
+        // two seconds for a window manager's answer, and with none (a bare X server) a --watch
+        // rebuild would leave the replaced window on the screen and the program deaf that long.
+        if (hwnd_) DefWindowProcW(hwnd_, WM_SETREDRAW, FALSE, 0);
     }
     void Sync() override {
         // Moving or sizing the window reports back to the model, which syncs again: the
