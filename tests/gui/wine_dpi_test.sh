@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build at 192 DPI under Wine (the LogPixels registry value): script units are 96-DPI
-# units, so the window's client area is twice the script's size and a label's letters are twice as
-# high, drawn at the real resolution (not the 96-DPI picture stretched). The same script runs at
+# units, so the window's client area is twice the size the report gives it (what the frame at that
+# DPI leaves of the script's outer size; wine_frame_test.sh checks the outer sizes) and a label's
+# letters are twice as high, drawn at the real resolution (not the 96-DPI picture stretched). The same script runs at
 # 96 DPI first for the comparison; the registry value is put back at the end.
 # Usage: wine_dpi_test.sh WIN_BIN_DIR HOST_BIN_DIR SOURCE_DIR OUT_DIR   (on $DISPLAY, else under a new xvfb-run)
 set -euo pipefail
@@ -35,7 +36,13 @@ run_at() {  # DPI
     import -window root -crop "${w}x${h}+$x+$y" +repage "$out/dpi$1.png"
     "$hostbin/qvlc-xwin" close "$window"
     wait
-    echo "$1 DPI: client area ${w}x$h"
+    read -r cw ch < <(cd "$src" && wine "$winbin/qvlc-inspect.exe" -run tests/gui/winedpi.qvs 2>/dev/null |
+        python3 -c 'import json, sys; w = json.load(sys.stdin)["window"]; print(w["client_width"], w["client_height"])')
+    echo "$1 DPI: client area ${w}x$h, the report's ${cw}x$ch units"
+}
+# Whether a length in pixels is a length in units at a scale (a pixel of the frame rounded in units).
+scaled() {  # PIXELS UNITS SCALE
+    [ $(($1 - $2 * $3)) -le $(($3 - 1)) ] && [ $(($2 * $3 - $1)) -le $(($3 - 1)) ]
 }
 # The rows and columns of a picture's dark pixels: "TOP BOTTOM LEFT RIGHT" of the label's letters
 # (in the top half, left of the icon panel).
@@ -53,10 +60,9 @@ print(min(rows), max(rows), min(cols), max(cols))'
 }
 
 run_at 96
-w96=$w h96=$h
+scaled "$w" "$cw" 1 && scaled "$h" "$ch" 1 || fail "at 96 DPI the client area is ${w}x$h, not the report's ${cw}x$ch"
 run_at 192
-[ "$w96" -eq 240 ] && [ "$h96" -eq 120 ] || fail "at 96 DPI the client area is ${w96}x$h96, not the script's 240x120"
-[ "$w" -eq 480 ] && [ "$h" -eq 240 ] || fail "at 192 DPI the client area is ${w}x$h, not 480x240"
+scaled "$w" "$cw" 2 && scaled "$h" "$ch" 2 || fail "at 192 DPI the client area is ${w}x$h, not twice the report's ${cw}x$ch"
 read -r t1 b1 l1 r1 < <(letters "$out/dpi96.png")
 read -r t2 b2 l2 r2 < <(letters "$out/dpi192.png")
 echo "letters at 96 DPI: rows $t1-$b1, columns $l1-$r1; at 192 DPI: rows $t2-$b2, columns $l2-$r2"
