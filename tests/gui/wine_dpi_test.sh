@@ -3,7 +3,9 @@
 # units, so the window's client area is twice the size the report gives it (what the frame at that
 # DPI leaves of the script's outer size; wine_frame_test.sh checks the outer sizes) and a label's
 # letters are twice as high, drawn at the real resolution (not the 96-DPI picture stretched). The same script runs at
-# 96 DPI first for the comparison; the registry value is put back at the end.
+# 96 DPI first for the comparison. Then a window opened at 192 DPI is told it moved to a screen of
+# 96 DPI (WM_DPICHANGED, sent by dpi_change.exe) and shows all of its auto-sized label's letters.
+# The registry value is put back at the end.
 # Usage: wine_dpi_test.sh WIN_BIN_DIR HOST_BIN_DIR SOURCE_DIR OUT_DIR   (on $DISPLAY, else under a new xvfb-run)
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
@@ -82,3 +84,85 @@ differ=$(compare -metric AE -fuzz 25% "$out/dpi96x2.png" "$out/dpi192label.png" 
 echo "pixels that differ from the doubled 96-DPI picture: $differ"
 [ "${differ%%.*}" -ge 300 ] || fail "the 192-DPI picture is the 96-DPI one stretched"
 echo "192 DPI: twice the size, letters drawn at the real resolution"
+
+# A label sized by its text is measured again when the window moves to another DPI: Tahoma's
+# letters are relatively wider at 96 DPI than at 192, so the size measured at 192 would cut the
+# last ones off at 96. After the move the label's face holds as many letters as in a window opened
+# at 96 DPI, the last of them inside the face.
+cat > "$out/relabel.qvs" <<'QVS'
+script relabel;
+$ITEMS {
+    create form [Main];
+    create label [Wide];
+}
+$OBJECTS {
+    Main {
+        property title=relabel;
+        property left=20;
+        property top=20;
+        property width=600;
+        property height=150;
+        property color.i=16777215;
+    }
+    Wide {
+        property title=hhhhhhhhhhhhhhhhhhhhhhhhhhhhhh;
+        property left=10;
+        property top=10;
+        property color.i=65535;
+        property font.size=10;
+        property font.color.i=0;
+    }
+}
+$SHOWFORM;
+QVS
+mkdir -p "$out/res" && cp "$src/res/icon.ico" "$out/res/"
+# Shows relabel.qvs at the prefix's DPI, tells it DPI when given, and leaves its picture in PNG.
+relabel_at() {  # PNG [DPI]
+    local idfile=$out/relabel.id window ms x y w h
+    rm -f "$idfile"
+    (cd "$out" && "$hostbin/qvlc-xwin" launch --timeout 120000 --idfile "$idfile" -- \
+        wine "$winbin/cmpqvl12.exe" -run relabel.qvs >/dev/null 2>&1) &
+    for _ in $(seq 1 2400); do [ -s "$idfile" ] && break; sleep 0.05; done
+    [ -s "$idfile" ] || fail "no relabel window"
+    read -r window ms < "$idfile"
+    sleep 1
+    if [ -n "${2:-}" ]; then
+        wine "$winbin/dpi_change.exe" relabel "$2" || fail "the window was not told of $2 DPI"
+        sleep 1
+    fi
+    read -r x y w h < <(xwininfo -id "$window" |
+        awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
+             END {print x, y, w, h}')
+    import -window root -crop "${w}x${h}+$x+$y" +repage "$out/$1"
+    "$hostbin/qvlc-xwin" close "$window"
+    wait
+}
+# The label's yellow face and its letters in it: "FACE_RIGHT RUNS LAST_DARK_COLUMN", the runs being
+# the groups of neighbouring columns with dark pixels (the strokes of the letters).
+label_letters() {  # PNG
+    convert "$out/$1" -depth 8 txt:- | python3 -c '
+import re, sys
+face, dark = [], set()
+for line in sys.stdin:
+    m = re.match(r"(\d+),(\d+): \((\d+),(\d+),(\d+)", line)
+    if m:
+        x, y, r, g, b = map(int, m.groups())
+        if r > 200 and g > 200 and b < 60:
+            face.append((x, y))
+        elif r + g + b < 200:
+            dark.add((x, y))
+left, right = min(x for x, _ in face), max(x for x, _ in face)
+top, bottom = min(y for _, y in face), max(y for _, y in face)
+columns = sorted({x for x, y in dark if left <= x <= right + 1 and top <= y <= bottom})
+runs = sum(1 for i, x in enumerate(columns) if i == 0 or columns[i - 1] != x - 1)
+print(right, runs, columns[-1] if columns else -1)'
+}
+relabel_at moved.png 96
+wine reg add "$key" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+relabel_at fresh.png
+read -r mright mruns mlast < <(label_letters moved.png)
+read -r fright fruns flast < <(label_letters fresh.png)
+echo "moved to 96 DPI: face to column $mright, $mruns strokes, the last at $mlast; opened at 96 DPI: $fruns strokes"
+[ "$mruns" -eq "$fruns" ] || fail "the moved window shows $mruns strokes of its label, one opened at 96 DPI $fruns"
+[ "$mlast" -lt "$mright" ] || fail "the label's last letter reaches the face's edge (cut off)"
+echo "an auto-sized label shows its whole text after the move to another DPI"
