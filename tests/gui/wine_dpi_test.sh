@@ -21,23 +21,34 @@ restore() {
 trap 'restore; stop_own_wineserver' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
-# Runs the script at a DPI; leaves the client area's size in $w $h and its picture in dpiDPI.png.
-run_at() {  # DPI
-    wine reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-    local idfile=$out/window-$1.id window ms x y
+# Shows SCRIPT of FOLDER at the prefix's DPI, tells its window that it moved to a screen of DPI
+# when one is given (dpi_change.exe finds it by its caption TITLE), and leaves the client area's
+# size in $w $h and its picture in $out/PNG.
+shoot() {  # FOLDER SCRIPT TITLE PNG [DPI]
+    local idfile=$out/window.id window ms x y
     rm -f "$idfile"
-    (cd "$src" && "$hostbin/qvlc-xwin" launch --timeout 120000 --idfile "$idfile" -- \
-        wine "$winbin/cmpqvl12.exe" -run tests/gui/winedpi.qvs >/dev/null 2>&1) &
+    (cd "$1" && "$hostbin/qvlc-xwin" launch --timeout 120000 --idfile "$idfile" -- \
+        wine "$winbin/cmpqvl12.exe" -run "$2" >/dev/null 2>&1) &
     for _ in $(seq 1 2400); do [ -s "$idfile" ] && break; sleep 0.05; done
-    [ -s "$idfile" ] || fail "no window at $1 DPI"
+    [ -s "$idfile" ] || fail "no window of $2"
     read -r window ms < "$idfile"
     sleep 1
+    if [ -n "${5:-}" ]; then
+        wine "$winbin/dpi_change.exe" "$3" "$5" || fail "the window was not told of $5 DPI"
+        sleep 1
+    fi
     read -r x y w h < <(xwininfo -id "$window" |
         awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
              END {print x, y, w, h}')
-    import -window root -crop "${w}x${h}+$x+$y" +repage "$out/dpi$1.png"
+    import -window root -crop "${w}x${h}+$x+$y" +repage "$out/$4"
     "$hostbin/qvlc-xwin" close "$window"
     wait
+}
+# Runs the DPI script at a DPI; leaves the client area's size in $w $h, the report's in $cw $ch and
+# the picture in dpiDPI.png.
+run_at() {  # DPI
+    wine reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    shoot "$src" tests/gui/winedpi.qvs winedpi "dpi$1.png"
     read -r cw ch < <(cd "$src" && wine "$winbin/qvlc-inspect.exe" -run tests/gui/winedpi.qvs 2>/dev/null |
         python3 -c 'import json, sys; w = json.load(sys.stdin)["window"]; print(w["client_width"], w["client_height"])')
     echo "$1 DPI: client area ${w}x$h, the report's ${cw}x$ch units"
@@ -116,27 +127,6 @@ $OBJECTS {
 $SHOWFORM;
 QVS
 mkdir -p "$out/res" && cp "$src/res/icon.ico" "$out/res/"
-# Shows relabel.qvs at the prefix's DPI, tells it DPI when given, and leaves its picture in PNG.
-relabel_at() {  # PNG [DPI]
-    local idfile=$out/relabel.id window ms x y w h
-    rm -f "$idfile"
-    (cd "$out" && "$hostbin/qvlc-xwin" launch --timeout 120000 --idfile "$idfile" -- \
-        wine "$winbin/cmpqvl12.exe" -run relabel.qvs >/dev/null 2>&1) &
-    for _ in $(seq 1 2400); do [ -s "$idfile" ] && break; sleep 0.05; done
-    [ -s "$idfile" ] || fail "no relabel window"
-    read -r window ms < "$idfile"
-    sleep 1
-    if [ -n "${2:-}" ]; then
-        wine "$winbin/dpi_change.exe" relabel "$2" || fail "the window was not told of $2 DPI"
-        sleep 1
-    fi
-    read -r x y w h < <(xwininfo -id "$window" |
-        awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
-             END {print x, y, w, h}')
-    import -window root -crop "${w}x${h}+$x+$y" +repage "$out/$1"
-    "$hostbin/qvlc-xwin" close "$window"
-    wait
-}
 # The label's yellow face and its letters in it: "FACE_RIGHT RUNS LAST_DARK_COLUMN", the runs being
 # the groups of neighbouring columns with dark pixels (the strokes of the letters).
 label_letters() {  # PNG
@@ -157,9 +147,9 @@ columns = sorted({x for x, y in dark if left <= x <= right + 1 and top <= y <= b
 runs = sum(1 for i, x in enumerate(columns) if i == 0 or columns[i - 1] != x - 1)
 print(right, runs, columns[-1] if columns else -1)'
 }
-relabel_at moved.png 96
+shoot "$out" relabel.qvs relabel moved.png 96
 wine reg add "$key" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
-relabel_at fresh.png
+shoot "$out" relabel.qvs relabel fresh.png
 read -r mright mruns mlast < <(label_letters moved.png)
 read -r fright fruns flast < <(label_letters fresh.png)
 echo "moved to 96 DPI: face to column $mright, $mruns strokes, the last at $mlast; opened at 96 DPI: $fruns strokes"
