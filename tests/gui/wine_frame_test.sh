@@ -12,6 +12,7 @@
 #   (_NET_FRAME_EXTENTS), so only the client size compares with the script's numbers.
 # The registry values are put back at the end.
 # Usage: wine_frame_test.sh WIN_BIN_DIR HOST_BIN_DIR SOURCE_DIR OUT_DIR   (on $DISPLAY, else under a new xvfb-run)
+#   HOST_BIN_DIR, as the other Wine tests take it, is not used: the windows are found by their captions.
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
 winbin=$(cd "$1" && pwd) src=$(cd "$3" && pwd) out=$4
