@@ -32,6 +32,11 @@ public:
     virtual void RealizeControl(TControl& control) = 0;
     // Makes the window of a form with its controls and shows it.
     virtual void ShowForm(TForm& form) = 0;
+    // Gives the form the frame its window will have, where the script's size is the outer size
+    // with the system's own frame (Windows): what the client area will be before the window is
+    // shown, for the report. Where a window manager draws the frame outside the client area
+    // (Linux), the model's classic frame stays and nothing is done.
+    virtual void MeasureFrame(TForm&) {}
     // Size of the whole desktop in pixels.
     virtual void DesktopSize(int& width, int& height) = 0;
     // The part of the screen windows are placed in (the desktop without task bars and docks);

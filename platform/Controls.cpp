@@ -361,6 +361,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 }
 
 int TForm::FrameWidth() const {
+    if (measuredFrameWidth_ >= 0) return measuredFrameWidth_;
     switch (borderStyle_) {
         case TFormBorderStyle::bsNone: return 0;
         case TFormBorderStyle::bsSingle:
@@ -371,6 +372,7 @@ int TForm::FrameWidth() const {
 }
 
 int TForm::FrameHeight() const {
+    if (measuredFrameHeight_ >= 0) return measuredFrameHeight_;
     switch (borderStyle_) {
         case TFormBorderStyle::bsNone: return 0;
         case TFormBorderStyle::bsSingle:
@@ -383,8 +385,44 @@ int TForm::FrameHeight() const {
 
 int TForm::ClientWidth() const { return std::max(0, InsideWidth() - barWidth_); }
 int TForm::ClientHeight() const { return std::max(0, InsideHeight() - barHeight_); }
-void TForm::SetClientWidth(int w) { SetBounds(left_, top_, w + FrameWidth() + barWidth_, Height()); }
-void TForm::SetClientHeight(int h) { SetBounds(left_, top_, Width(), h + FrameHeight() + barHeight_); }
+void TForm::SetClientWidth(int w) {
+    SetBounds(left_, top_, w + FrameWidth() + barWidth_, Height());
+    clientWidthSet_ = true;
+}
+void TForm::SetClientHeight(int h) {
+    SetBounds(left_, top_, Width(), h + FrameHeight() + barHeight_);
+    clientHeightSet_ = true;
+}
+void TForm::SetWidth(int w) {
+    clientWidthSet_ = false;
+    TWinControl::SetWidth(w);
+}
+void TForm::SetHeight(int h) {
+    clientHeightSet_ = false;
+    TWinControl::SetHeight(h);
+}
+
+void TForm::FrameMeasured(int width, int height) {
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (width == FrameWidth() && height == FrameHeight()) {
+        measuredFrameWidth_ = width;
+        measuredFrameHeight_ = height;
+        return;
+    }
+    SettleSize();
+    if (clientWidthSet_) width_ += width - FrameWidth();
+    if (clientHeightSet_) height_ += height - FrameHeight();
+    measuredFrameWidth_ = width;
+    measuredFrameHeight_ = height;
+    width_ = std::max(width_, MinimumWidth());
+    height_ = std::max(height_, MinimumHeight());
+    // An auto-sized window fits its controls inside the new frame.
+    if (autoSize_) MarkSizeStale();
+    Realign();
+    if (OnResize) OnResize();
+    Changed();
+}
 
 void TForm::ScrollBarsShown(int verticalWidth, int horizontalHeight) {
     if (verticalWidth == barWidth_ && horizontalHeight == barHeight_) return;
@@ -416,6 +454,8 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     width = std::max(width, MinimumWidth());
     height = std::max(height, MinimumHeight());
     const bool resized = width != width_ || height != height_;
+    if (width != width_) clientWidthSet_ = false;
+    if (height != height_) clientHeightSet_ = false;
     TWinControl::SetBounds(left, top, width, height);
     if (resized && OnResize) OnResize();
 }
@@ -480,6 +520,7 @@ void TForm::SetBorderStyle(TFormBorderStyle s) {
     SettleSize();
     // The window is made again with its outer size; the client area gets what the new frame leaves.
     borderStyle_ = s;
+    measuredFrameWidth_ = measuredFrameHeight_ = -1;
     // The new frame may need more room than the window had.
     width_ = std::max(width_, MinimumWidth());
     height_ = std::max(height_, MinimumHeight());

@@ -256,11 +256,15 @@ public:
     const std::string& Caption() const { return Text(); }
     void SetCaption(const std::string& c) { SetText(c); }
 
-    // The client area: what the frame and the auto-scroll bars leave of the window.
+    // The client area: what the frame and the auto-scroll bars leave of the window. A client size
+    // set here is kept when the frame turns out to be another (FrameMeasured) until the outer size
+    // is set again; a width or height set as such is the outer size, kept.
     int ClientWidth() const override;
     int ClientHeight() const override;
     void SetClientWidth(int w);
     void SetClientHeight(int h);
+    void SetWidth(int w);
+    void SetHeight(int h);
     // The area inside the frame, the auto-scroll bars included: the window system's client area.
     int InsideWidth() const { return std::max(0, Width() - FrameWidth()); }
     int InsideHeight() const { return std::max(0, Height() - FrameHeight()); }
@@ -287,9 +291,17 @@ public:
     int AlphaBlendValue() const { return alphaBlendValue_; }
     void SetAlphaBlendValue(int v);
 
-    // Width and height the frame adds around the client area for the current border style.
+    // Width and height the frame takes of the window's outer size for the current border style:
+    // the frame the backend measured on the real window, else the classic frame of the style
+    // (16 x 39 for a sizeable one), which is also what a window manager's frame is drawn around.
     int FrameWidth() const;
     int FrameHeight() const;
+    // The backend reports the frame its window system gives the window, in script units, where
+    // the script's size is the outer size with that frame (Windows). The outer size stays; the
+    // client area becomes what the frame leaves (the outer size follows a client size set last),
+    // aligned children follow and OnResize is called. A new border style forgets it until the
+    // backend measures again.
+    void FrameMeasured(int width, int height);
 
     bool HasParentWindow() const override { return true; }
     std::unique_ptr<ControlPeer> MakePeer(PeerFactory& factory) override { return factory.PeerFor(*this); }
@@ -331,6 +343,8 @@ private:
     bool alphaBlend_ = false;
     int alphaBlendValue_ = 255;
     int barWidth_ = 0, barHeight_ = 0;  // room the shown auto-scroll bars take
+    int measuredFrameWidth_ = -1, measuredFrameHeight_ = -1;  // the real window's frame; -1: not measured
+    bool clientWidthSet_ = true, clientHeightSet_ = true;      // the last size set was the client's
     bool shown_ = false;
     bool closed_ = false;
     bool activatesOnShow_ = true;  // whether showing the window gives it the keyboard

@@ -1,4 +1,4 @@
-// The toolkit model: label sizing, the memo's lines and its capacity.
+// The toolkit model: label sizing, the memo's lines and its capacity, the form's frame.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -105,6 +105,76 @@ TEST(Memo, ChangingLinesNeedsAWindow) {
     } catch (const EInvalidOperation& e) {
         EXPECT_EQ(e.Message(), "Control 'infomemo' has no parent window");
     }
+}
+
+// The frame a window system measured (Windows, where the script's size is the outer size): the
+// size set last stays, the outer size for a width or height, the client size for a client size;
+// aligned children and OnResize follow the new client area; a new border style forgets the frame.
+TEST(FormFrame, TheSizeSetLastStaysWhenTheFrameIsMeasured) {
+    struct Row {
+        const char* what;
+        bool clientSet;
+        int width, height, clientWidth, clientHeight;
+    } rows[] = {
+        // 360 x 200 outer; the classic sizeable frame is 16 x 39, the measured one 8 x 27.
+        {"outer size set", false, 360, 200, 352, 173},
+        {"client size set", true, 352, 227, 344, 200},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Window w;
+        if (row.clientSet) {
+            w.form->SetClientWidth(344);
+            w.form->SetClientHeight(200);
+        } else {
+            w.form->SetWidth(360);
+            w.form->SetHeight(200);
+        }
+        TMemo* memo = w.Memo();
+        memo->SetAlign(TAlign::alClient);
+        int resized = 0;
+        w.form->OnResize = [&resized] { ++resized; };
+        w.form->FrameMeasured(8, 27);
+        EXPECT_EQ(w.form->Width(), row.width);
+        EXPECT_EQ(w.form->Height(), row.height);
+        EXPECT_EQ(w.form->ClientWidth(), row.clientWidth);
+        EXPECT_EQ(w.form->ClientHeight(), row.clientHeight);
+        EXPECT_EQ(memo->Width(), row.clientWidth);
+        EXPECT_EQ(memo->Height(), row.clientHeight);
+        EXPECT_EQ(resized, 1);
+        // The same frame again changes nothing.
+        w.form->FrameMeasured(8, 27);
+        EXPECT_EQ(resized, 1);
+        // Another border style has the classic frame of its own until it is measured.
+        w.form->SetBorderStyle(TFormBorderStyle::bsDialog);
+        EXPECT_EQ(w.form->ClientWidth(), row.width - 6);
+        EXPECT_EQ(w.form->ClientHeight(), row.height - 29);
+    }
+}
+
+// A width equal to the one the form has is still the script's outer size.
+TEST(FormFrame, AWidthSetAsTheDefaultIsTheOuterSize) {
+    Window w;
+    w.form->SetWidth(w.form->Width());
+    w.form->SetHeight(w.form->Height());
+    const int width = w.form->Width(), height = w.form->Height();
+    w.form->FrameMeasured(8, 27);
+    EXPECT_EQ(w.form->Width(), width);
+    EXPECT_EQ(w.form->Height(), height);
+}
+
+// An auto-sized window fits its controls inside the measured frame.
+TEST(FormFrame, AutoSizeFitsTheControlsInsideTheMeasuredFrame) {
+    Window w;
+    TLabel* label = w.Label("x");
+    label->SetAutoSize(false);
+    label->SetBounds(10, 10, 100, 50);
+    w.form->SetAutoSize(true);
+    w.form->FrameMeasured(8, 27);
+    EXPECT_EQ(w.form->ClientWidth(), 110);
+    EXPECT_EQ(w.form->ClientHeight(), 60);
+    EXPECT_EQ(w.form->Width(), 118);
+    EXPECT_EQ(w.form->Height(), 87);
 }
 
 }  // namespace

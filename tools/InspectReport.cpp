@@ -7,6 +7,7 @@
 #include "platform/Controls.h"
 #include "platform/Accessibility.h"
 #include "platform/Application.h"
+#include "platform/Backend.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -163,6 +164,9 @@ RunOutcome InspectRun(core::Session& session, const std::string& scriptName) {
         [&outcome](const std::string&, const std::string& text) { outcome.messages.push_back(text); });
     try {
         app::StartProgram(session, scriptName);
+        // The window the program would show now gets the client area its frame leaves.
+        if (platform::Backend* backend = platform::CurrentBackend(); backend && session.hostForm)
+            backend->MeasureFrame(*session.hostForm);
     } catch (const platform::Exception& e) {
         outcome.error = e;
         outcome.exitCode = 1;

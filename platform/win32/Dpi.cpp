@@ -46,7 +46,25 @@ int WindowDpi(HWND window) {
 
 void AdjustForFrame(RECT& rect, DWORD style, DWORD exStyle, int dpi) {
     if (Calls().adjust && Calls().adjust(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi))) return;
-    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    // Without the per-DPI call the system's frame is the one of its own DPI: scaled to the window's.
+    RECT frame{0, 0, 0, 0};
+    if (!AdjustWindowRectEx(&frame, style, FALSE, exStyle)) return;
+    const int system = SystemDpi();
+    rect.left -= MulDiv(-frame.left, dpi, system);
+    rect.top -= MulDiv(-frame.top, dpi, system);
+    rect.right += MulDiv(frame.right, dpi, system);
+    rect.bottom += MulDiv(frame.bottom, dpi, system);
+}
+
+SIZE FrameOf(HWND window, int dpi) {
+    RECT outer{}, client{}, styled{0, 0, 0, 0};
+    AdjustForFrame(styled, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
+                   static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
+    SIZE frame{styled.right - styled.left, styled.bottom - styled.top};
+    if (IsIconic(window) || !GetWindowRect(window, &outer) || !GetClientRect(window, &client)) return frame;
+    if (client.right > 0) frame.cx = (outer.right - outer.left) - client.right;
+    if (client.bottom > 0) frame.cy = (outer.bottom - outer.top) - client.bottom;
+    return frame;
 }
 
 int MetricAtDpi(int index, int dpi) {

@@ -23,6 +23,11 @@ int SystemDpi();
 // The outer rectangle of a window whose client area is `rect`, with the frame the system draws at
 // that DPI.
 void AdjustForFrame(RECT& rect, DWORD style, DWORD exStyle, int dpi);
+// The width and height of the frame a window has, in pixels: its outer size less its client area,
+// measured on the window (a theme's, Wine's or a menu bar's frame is not the style's figures). In
+// a direction in which the window leaves no client area to measure by (a minimised window, one
+// smaller than its frame), the frame AdjustForFrame works out for its style at that DPI.
+SIZE FrameOf(HWND window, int dpi);
 // A system metric (SM_CXVSCROLL, SM_CXICON, ...) at a DPI.
 int MetricAtDpi(int index, int dpi);
 

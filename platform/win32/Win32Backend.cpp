@@ -357,6 +357,7 @@ public:
     int RunMessageLoop(TForm& form) override;
     void RealizeControl(TControl& control) override;
     void ShowForm(TForm& form) override;
+    void MeasureFrame(TForm& form) override;
     void DesktopSize(int& width, int& height) override;
     bool WorkArea(int& left, int& top, int& width, int& height) override;
     bool PointerOver(const TControl& control) override;
@@ -1024,7 +1025,8 @@ public:
     FormPeer(Win32Backend& backend, TForm& form) : SurfacePeer(backend, form), form_(form) {
         const FrameStyle frame = FrameStyleFor(form.BorderStyle());
         CreateWindowExW(frame.exStyle, kFormClass, L"", frame.style | WS_CLIPCHILDREN, form.Left(), form.Top(),
-                        form.Width(), form.Height(), nullptr, nullptr, backend.Instance(), this);
+                        ScaleToDpi(form.Width(), backend.Dpi()), ScaleToDpi(form.Height(), backend.Dpi()), nullptr,
+                        nullptr, backend.Instance(), this);
         if (!hwnd_) return;
         frameStyle_ = form.BorderStyle();
         for (HWND* bar : {&hbar_, &vbar_}) {
@@ -1144,24 +1146,16 @@ void FormPeer::SyncFrame() {
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         frameStyle_ = form_.BorderStyle();
     }
-    // The model's size inside the frame is the window's client area (the auto-scroll bars are
-    // child windows in it), scaled to the screen's DPI; the frame is the system's.
+    // The script's width and height are the window's outer size, scaled to the screen's DPI, as on
+    // the toolkit the language was written for; the client area is what the window's real frame
+    // leaves (the auto-scroll bars are child windows in it), and the model learns that frame.
     const int dpi = backend_.Dpi();
-    const int width = ScaleToDpi(form_.InsideWidth(), dpi), height = ScaleToDpi(form_.InsideHeight(), dpi);
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    if (client.right == width && client.bottom == height) return;
-    // The frame the window has now (a theme's or Wine's may differ from the system's figures for
-    // the style), else the one the system works out for the style at that DPI.
-    RECT outer{0, 0, width, height}, window{};
-    if (!IsIconic(hwnd_) && GetWindowRect(hwnd_, &window)) {
-        outer.right += (window.right - window.left) - client.right;
-        outer.bottom += (window.bottom - window.top) - client.bottom;
-    } else {
-        AdjustForFrame(outer, frame.style, frame.exStyle, dpi);
-    }
-    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int width = ScaleToDpi(form_.Width(), dpi), height = ScaleToDpi(form_.Height(), dpi);
+    RECT outer{};
+    if (!IsIconic(hwnd_) && !IsZoomed(hwnd_) && GetWindowRect(hwnd_, &outer) &&
+        (outer.right - outer.left != width || outer.bottom - outer.top != height))
+        SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SafeCall([this] { backend_.MeasureFrame(form_); });
 }
 
 // The model's Left and Top are the outer position, as the system places windows. Each position
@@ -1302,11 +1296,14 @@ bool FormPeer::Handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         }
         case WM_SIZE:
             if (!ready_ || wp == SIZE_MINIMIZED) return false;
-            SafeCall([&] {
-                const int dpi = backend_.Dpi();
-                form_.Resized(UnscaleFromDpi(LOWORD(lp), dpi) + form_.FrameWidth(),
-                              UnscaleFromDpi(HIWORD(lp), dpi) + form_.FrameHeight());
-            });
+            // The outer size goes to the model, which keeps the frame it was told.
+            if (RECT outer{}; GetWindowRect(hwnd_, &outer)) {
+                SafeCall([&] {
+                    const int dpi = backend_.Dpi();
+                    form_.Resized(UnscaleFromDpi(outer.right - outer.left, dpi),
+                                  UnscaleFromDpi(outer.bottom - outer.top, dpi));
+                });
+            }
             UpdateScrollBars();
             LayoutFormBanner(hwnd_);
             return true;
@@ -1598,13 +1595,34 @@ void Win32Backend::ShowForm(TForm& form) {
     });
 }
 
+// A window not made yet is measured on a hidden window of its style and size, made and
+// destroyed at once.
+void Win32Backend::MeasureFrame(TForm& form) {
+    HWND window = PeerWindow(form);
+    HWND probe = nullptr;
+    if (!window) {
+        const FrameStyle frame = FrameStyleFor(form.BorderStyle());
+        probe = CreateWindowExW(frame.exStyle, kFormClass, L"", frame.style, 0, 0, ScaleToDpi(form.Width(), dpi_),
+                                ScaleToDpi(form.Height(), dpi_), nullptr, nullptr, instance_, nullptr);
+        window = probe;
+    }
+    if (!window) return;
+    const SIZE frame = FrameOf(window, dpi_);
+    if (probe) DestroyWindow(probe);
+    form.FrameMeasured(UnscaleFromDpi(frame.cx, dpi_), UnscaleFromDpi(frame.cy, dpi_));
+}
+
 void Win32Backend::DpiChanged(TForm& form, int dpi) {
     if (dpi <= 0 || dpi == dpi_) return;
     dpi_ = dpi;
-    // Children first: the form's sync then works out its scroll bars from their new places.
+    // Children first: the form's sync then works out its scroll bars from their new places. A
+    // label sized by its text is measured again, in the font at the new DPI: letters do not grow
+    // by exactly the scale, and the old size would cut the last of them off.
     const auto syncTree = [](auto& self, TControl& control) -> void {
         if (control.IsWindowed())
             for (TControl* child : static_cast<TWinControl&>(control).Controls()) self(self, *child);
+        if (auto* label = dynamic_cast<TLabel*>(&control); label && label->AutoSize())
+            SafeCall([label] { label->AdjustSize(); });
         if (control.Peer()) control.Peer()->Sync();
     };
     syncTree(syncTree, form);

@@ -63,12 +63,18 @@ fi
 read -r window ms < "$idfile"
 echo "window $window mapped after $ms ms"
 sleep 1   # let the first frame be painted
-# Without a window manager, Wine's X window is the form's client area: 320 x 240 here.
+# Without a window manager, Wine's X window is the form's client area: what the frame leaves of
+# the script's 336 x 279, as qvlc-inspect.exe reports it (the sizes of every frame are
+# wine_frame_test.sh's).
 read -r x y w h < <(xwininfo -id "$window" |
     awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
          END {print x, y, w, h}')
-echo "client area ${w}x${h} at $x,$y"
-[ "$w" -eq 320 ] && [ "$h" -eq 240 ] || { echo "FAILED: client area is not 320 x 240"; exit 1; }
+read -r rw rh cw ch < <(cd "$src" && wine "$winbin/qvlc-inspect.exe" -run tests/gui/winecolors.qvs 2>/dev/null |
+    python3 -c 'import json, sys; w = json.load(sys.stdin)["window"]
+print(w["width"], w["height"], w["client_width"], w["client_height"])')
+echo "client area ${w}x${h} at $x,$y; the report: ${rw}x$rh outer, ${cw}x$ch client"
+[ "$rw" -eq 336 ] && [ "$rh" -eq 279 ] || { echo "FAILED: the report's outer size is not the script's 336 x 279"; exit 1; }
+[ "$w" -eq "$cw" ] && [ "$h" -eq "$ch" ] || { echo "FAILED: the client area is not the report's"; exit 1; }
 import -window root "$out/window.png"
 
 # qvlc-inspect.exe --screenshot draws the same client area, pixel for pixel, without showing it.
@@ -87,9 +93,9 @@ check "blue pixels of the caption" "$(count_pixels $((x + 20)) $((y + 20)) 100 2
 inside=$(count_pixels $((x + 20)) $((y + 20)) 100 25 'r > 200 and g < 40 and b < 40')
 echo "red pixels inside the label: $inside (none allowed)"
 [ "$inside" -eq 0 ] || { echo "FAILED: the label's face shows the form's red"; exit 1; }
-# The icon panel (40 x 40 in the corner, the form's colour) holds the 32 x 32 icon: most of its
-# pixels are not red.
-check "icon pixels in the panel" "$(count_pixels $((x + 284)) $((y + 204)) 32 32 'not (r > 200 and g < 40 and b < 40)')" 500
+# The icon panel (40 x 40 in the client area's corner, the form's colour) holds the 32 x 32
+# icon: most of its pixels are not red.
+check "icon pixels in the panel" "$(count_pixels $((x + w - 36)) $((y + h - 36)) 32 32 'not (r > 200 and g < 40 and b < 40)')" 500
 
 # The pointer resting on the label shows its hint in cyan, the script's hint colour, below the
 # pointer. (The script keeps it up for 30 seconds, so a slow machine still sees it.)
@@ -138,7 +144,7 @@ check "half-opaque pixels of the label" "$(alpha_pixels 128)" 200
 
 # A click on the icon opens the host menu (a popup window of the program); Down, Down and Enter
 # choose "Stop script", which closes the window and ends the program.
-xdotool mousemove $((x + 300)) $((y + 220))
+xdotool mousemove $((x + w - 20)) $((y + h - 20))
 sleep 0.5
 xdotool click 1
 menu=

@@ -12,6 +12,9 @@ Masked, because the platforms answer them differently by nature:
   and message texts; everything else (code, tables, positions, colours, errors) is compared.
 - the width and height of labels sized by their text (auto_size): each window system measures
   text in its own pixels.
+- the window's outer width and height: on Windows they are the client area plus the system's real
+  frame (Wine's here), on Linux plus the classic frame the window manager's is drawn around; the
+  client area and everything in it are compared (wine_frame_test.sh checks the outer sizes).
 """
 import json
 import os
@@ -90,6 +93,16 @@ def mask_volatile(report, script_text):
     return walk(report)
 
 
+def mask_frame(report):
+    """The window's outer size is its client area plus each system's own frame."""
+    window = report.get("window")
+    if isinstance(window, dict):
+        for key in ("width", "height"):
+            if key in window:
+                window[key] = "<FRAME>"
+    return report
+
+
 def main():
     failures = []
     count = 0
@@ -114,8 +127,8 @@ def main():
             forms = [copy, wine_folder, wine_folder.lower()]
             with open(script, "rb") as f:
                 text = f.read().decode("latin-1")
-            rep_l = mask_volatile(normalise(rep_l, forms), text)
-            rep_w = mask_volatile(normalise(rep_w, forms), text)
+            rep_l = mask_frame(mask_volatile(normalise(rep_l, forms), text))
+            rep_w = mask_frame(mask_volatile(normalise(rep_w, forms), text))
             if code_l != code_w or rep_l != rep_w:
                 diffs = [k for k in set(rep_l) | set(rep_w) if rep_l.get(k) != rep_w.get(k)]
                 detail = "; ".join(f"{k}: linux {json.dumps(rep_l.get(k))[:300]} wine {json.dumps(rep_w.get(k))[:300]}" for k in sorted(diffs))

@@ -308,8 +308,10 @@ int FontHeight(HWND window) {
     return std::abs(font.lfHeight);
 }
 
-// The form moved to a monitor of twice the DPI: its client area, its memo and the memo's letters
-// become twice as large, and the model keeps the script's units; back at 96 DPI, all is as before.
+// The form moved to a monitor of twice the DPI: its outer size, its memo and the memo's letters
+// become twice as large, the client area is what the frame leaves (the frame is the system's at
+// the new DPI, a pixel of it rounded in script units) and the model keeps the script's units;
+// back at 96 DPI, all is as before.
 TEST(Win32Dpi, FormIsLaidOutAgainOnDpiChange) {
     const auto [form, memo, window] = ShowFormWithMemo(300, 200);
     ASSERT_NE(window, nullptr);
@@ -320,6 +322,11 @@ TEST(Win32Dpi, FormIsLaidOutAgainOnDpiChange) {
         GetClientRect(w, &r);
         return r;
     };
+    const auto outerOf = [](HWND w) {
+        RECT r{};
+        GetWindowRect(w, &r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
     const auto placeOf = [window](HWND w) {
         RECT r{};
         GetWindowRect(w, &r);
@@ -328,11 +335,12 @@ TEST(Win32Dpi, FormIsLaidOutAgainOnDpiChange) {
     };
     const int fontAt96 = FontHeight(edit);
     ASSERT_EQ(clientOf(window).right, 300);
+    ASSERT_EQ(clientOf(window).bottom, 200);
     const struct {
         int dpi;
-        LONG width, height, memoLeft, memoTop, memoRight;
-        int fontScale;
-    } rows[] = {{192, 600, 400, 20, 40, 320, 2}, {96, 300, 200, 10, 20, 160, 1}};
+        LONG memoLeft, memoTop, memoRight;
+        int scale;
+    } rows[] = {{192, 20, 40, 320, 2}, {96, 10, 20, 160, 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.dpi);
         RECT outer{};
@@ -341,13 +349,17 @@ TEST(Win32Dpi, FormIsLaidOutAgainOnDpiChange) {
                        outer.top + 2 * (outer.bottom - outer.top)};
         SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(row.dpi, row.dpi), reinterpret_cast<LPARAM>(&suggested));
         const RECT client = clientOf(window), place = placeOf(edit);
-        EXPECT_EQ(client.right, row.width);
-        EXPECT_EQ(client.bottom, row.height);
+        const SIZE size = outerOf(window);
+        EXPECT_EQ(size.cx, row.scale * form->Width());
+        EXPECT_EQ(size.cy, row.scale * form->Height());
+        EXPECT_NEAR(client.right, row.scale * 300, row.scale - 1);
+        EXPECT_NEAR(client.bottom, row.scale * 200, row.scale - 1);
         EXPECT_EQ(place.left, row.memoLeft);
         EXPECT_EQ(place.top, row.memoTop);
         EXPECT_EQ(place.right, row.memoRight);
-        EXPECT_NEAR(FontHeight(edit), row.fontScale * fontAt96, 1);  // each size rounded to a pixel
+        EXPECT_NEAR(FontHeight(edit), row.scale * fontAt96, 1);  // each size rounded to a pixel
         EXPECT_EQ(form->ClientWidth(), 300);
+        EXPECT_EQ(form->ClientHeight(), 200);
         EXPECT_EQ(memo->Width(), 150);
     }
     testing_support::StartTest();
