@@ -65,7 +65,8 @@ idfile=$out/window.id
 launcher=$!
 # A failed check leaves no program behind (ctest would wait for its output until the time-out).
 # (qvlc-xwin's child, the Wine program, holds ctest's output too: it goes as well.)
-trap 'pkill -f "cmpqvl12.exe --design demo.qvs" 2>/dev/null || true; kill "$launcher" 2>/dev/null || true
+# Only this test's own processes: the launcher's child and the launcher (others may run the same program).
+trap 'pkill -P "$launcher" 2>/dev/null || true; kill "$launcher" 2>/dev/null || true
       [ -z "$own_prefix" ] || wineserver -k 2>/dev/null || true' EXIT
 for _ in $(seq 1 4800); do [ -s "$idfile" ] && break; sleep 0.05; done
 [ -s "$idfile" ] || { wait "$launcher" || true; fail "no window appeared"; }
