@@ -171,21 +171,24 @@ TEST_P(DesignRefusals, NameTheLineThatPreventsTheEdit) {
     const std::string message = WithoutFolder(WithoutFolder(planned.refusal, "demo.qvs"), "parts.qvs");
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(ReadTextFile(path), c.script);
-    if (!c.include.empty()) EXPECT_EQ(ReadTextFile(dir.Path() + "/parts.qvs"), c.include);
+    if (!c.include.empty()) {
+        EXPECT_EQ(ReadTextFile(dir.Path() + "/parts.qvs"), c.include);
+    }
 }
 
 const RefusalCase kRefusals[] = {
     {"a library reference",
      kHeader + kItems + "$OBJECTS {\n    L {\n        property title=$system.datetime.date;\n    }\n}\n", "L", "title",
-     "the title comes from the reference \"$system.datetime.date\" (demo.qvs:9); it cannot be changed here"},
+     "the title comes from the reference \"$system.datetime.date\" (demo.qvs:9); it cannot be changed here", ""},
     {"a variable whose value is a reference",
      kHeader + "$VAR {\n    d=$system.datetime.date;\n}\n" + kItems +
          "$OBJECTS {\n    L {\n        property title=$d;\n    }\n}\n",
      "L", "title",
-     "the variable's value comes from the reference \"$system.datetime.date\" (demo.qvs:4); it cannot be changed here"},
+     "the variable's value comes from the reference \"$system.datetime.date\" (demo.qvs:4); it cannot be changed here",
+     ""},
     {"a caption built by two lines",
      kHeader + kItems + "$OBJECTS {\n    L {\n        property title=a;\n        property +title=b;\n    }\n}\n", "L",
-     "title", "the title is built by more than one line (\"+title\" at demo.qvs:10); it cannot be changed here"},
+     "title", "the title is built by more than one line (\"+title\" at demo.qvs:10); it cannot be changed here", ""},
     {"a line an include file applies to two labels",
      kHeader + "$ITEMS {\n    create form [Main];\n    create label [L];\n    create label [M];\n}\n" +
          "$OBJECTS {\n    L {\n        $INCLUDE {\n            (in \"parts.qvs\");\n        }\n    }\n"
