@@ -588,6 +588,10 @@ public:
     void ShowBanner(TForm& form, const std::string& text) override;
     void ShowDesignLayer(TForm& form, DesignLayerClient* client) override { ShowDesignOverlay(form, client); }
     void ShowFindings(TForm& form, const std::vector<std::string>& findings) override;
+    void Post(std::function<void()> work) override {
+        // A queued call to a functor runs on the thread of its context object: the application's.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    }
 
     // Makes the widgets of a form and its controls, without showing them.
     void RealizeForm(TForm& form);

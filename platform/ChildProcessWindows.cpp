@@ -1,0 +1,134 @@
+#include "platform/ChildProcess.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+
+#include "platform/WideText.h"
+
+namespace qvlc::platform {
+
+struct ChildProcess::Handles {
+    HANDLE process = nullptr;
+    HANDLE input = nullptr;   // our end of its standard input
+    HANDLE output = nullptr;  // our end of its standard output
+    std::mutex inputMutex;
+};
+
+namespace {
+
+// How long a child whose input closed may take to end before it is ended.
+constexpr DWORD kEndGraceMs = 1500;
+
+std::runtime_error StartError(const std::string& program) {
+    return std::runtime_error("cannot start " + program + " (error " + std::to_string(GetLastError()) + ")");
+}
+
+// One argument as CommandLineToArgvW reads it back: quoted, a quote escaped, and the backslashes
+// before a quote or the closing quote doubled.
+std::wstring Quoted(const std::wstring& argument) {
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments)
+    : handles_(std::make_unique<Handles>()) {
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE childInput = nullptr, childOutput = nullptr;
+    if (!CreatePipe(&childInput, &handles_->input, &inherit, 0)) throw StartError(program);
+    if (!CreatePipe(&handles_->output, &childOutput, &inherit, 0)) {
+        CloseHandle(childInput), CloseHandle(handles_->input);
+        throw StartError(program);
+    }
+    // Our ends stay ours.
+    SetHandleInformation(handles_->input, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(handles_->output, HANDLE_FLAG_INHERIT, 0);
+    const std::wstring path = ToWide(program);
+    std::wstring commandLine = Quoted(path);
+    for (const std::string& a : arguments) commandLine += L" " + Quoted(ToWide(a));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childInput;
+    startup.hStdOutput = childOutput;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION info{};
+    const BOOL started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                        &startup, &info);
+    const std::runtime_error failure = StartError(program);
+    CloseHandle(childInput), CloseHandle(childOutput);
+    if (!started) {
+        CloseHandle(handles_->input), CloseHandle(handles_->output);
+        throw failure;
+    }
+    CloseHandle(info.hThread);
+    handles_->process = info.hProcess;
+}
+
+ChildProcess::~ChildProcess() {
+    End();
+    if (handles_->output) CloseHandle(handles_->output);
+}
+
+void ChildProcess::End() {
+    CloseInput();
+    if (!handles_->process) return;
+    if (WaitForSingleObject(handles_->process, kEndGraceMs) != WAIT_OBJECT_0) {
+        TerminateProcess(handles_->process, 1);
+        WaitForSingleObject(handles_->process, INFINITE);
+    }
+    CloseHandle(handles_->process);
+    handles_->process = nullptr;
+}
+
+bool ChildProcess::Write(const std::string& bytes) {
+    const std::lock_guard lock(handles_->inputMutex);
+    for (size_t done = 0; done < bytes.size();) {
+        if (!handles_->input) return false;
+        DWORD written = 0;
+        const auto part = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+        if (!WriteFile(handles_->input, bytes.data() + done, part, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
+}
+
+std::optional<std::string> ChildProcess::ReadLine() {
+    while (true) {
+        if (const size_t end = buffer_.find('\n'); end != std::string::npos) {
+            std::string line = buffer_.substr(0, end);
+            buffer_.erase(0, end + 1);
+            return line;
+        }
+        char chunk[4096];
+        DWORD n = 0;
+        if (!ReadFile(handles_->output, chunk, sizeof chunk, &n, nullptr) || n == 0) return std::nullopt;
+        buffer_.append(chunk, n);
+    }
+}
+
+void ChildProcess::CloseInput() {
+    const std::lock_guard lock(handles_->inputMutex);
+    if (handles_->input) CloseHandle(handles_->input);
+    handles_->input = nullptr;
+}
+
+}  // namespace qvlc::platform
