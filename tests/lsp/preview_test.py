@@ -3,7 +3,10 @@
 workspace/applyEdit requests with the smallest range in the right file, in the columns the client
 agreed to (UTF-16 or UTF-8); a selection in the window asks the editor to show the object's block
 (window/showDocument); the editor's unsaved change rebuilds the window (its title on the screen);
-"qvlc.previewSelect" selects the object whose block holds the editor's cursor. Run under xvfb-run.
+"qvlc.previewSelect" selects the object whose block holds the editor's cursor; closing the window
+ends the preview. On $DISPLAY, else under a new xvfb-run; with QVLC_LSP_WINE, the Windows build's
+server (and its preview, cmpqvl12.exe) under Wine. QVLC_XWIN names qvlc-xwin (by default the one
+beside the server).
 
 Usage: preview_test.py QVLC_LSP WORKING_FOLDER"""
 import os
@@ -70,6 +73,14 @@ def wait_window(name, other_than=None, timeout=30):
     raise AssertionError("no single window named %r (other than %s) within %d s" % (name, other_than, timeout))
 
 
+def wait_gone(name, timeout=20):
+    """Until no visible window has that name (a replaced window goes a moment after its successor)."""
+    deadline = time.monotonic() + timeout
+    while windows(name) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    return windows(name)
+
+
 def keys(window, *names):
     for name in names:
         subprocess.run(["xdotool", "key", "--window", window, name], check=True)
@@ -97,9 +108,8 @@ class PreviewTest(unittest.TestCase):
             self.client.process.kill()
             self.client.process.wait()
         # The preview ends with the server's end: its input closes.
-        deadline = time.monotonic() + 20
-        while windows("Preview Test") + windows("Renamed In The Editor") and time.monotonic() < deadline:
-            time.sleep(0.1)
+        wait_gone("Preview Test")
+        wait_gone("Renamed In The Editor")
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def start(self, encodings, apply_edit=True):
@@ -153,9 +163,9 @@ class PreviewTest(unittest.TestCase):
                 self.assertEqual(self.next_request("window/showDocument")["selection"]["start"]["line"], 12)
 
                 # F2, a letter, Enter: the caption's line gets the letter at its end, nothing more.
-                keys(window, "F2", "X", "Return")
+                keys(window, "F2", "x", "Return")
                 self.assertEqual(self.edit(), (self.uri, {"start": {"line": 13, "character": caption_end},
-                                                          "end": {"line": 13, "character": caption_end}}, "X"))
+                                                          "end": {"line": 13, "character": caption_end}}, "x"))
                 # Right: left=10 becomes left=11, one digit.
                 keys(window, "Right")
                 self.assertEqual(self.edit(), (self.uri, {"start": {"line": 14, "character": 23},
@@ -174,7 +184,7 @@ class PreviewTest(unittest.TestCase):
         window = wait_window("Preview Test")
         self.change(SCRIPT.replace("Preview Test", "Renamed In The Editor"))
         renamed = wait_window("Renamed In The Editor", other_than=window)
-        self.assertEqual(windows("Preview Test"), [])
+        self.assertEqual(wait_gone("Preview Test"), [])
         # The editor's cursor in Hello's block selects Hello: Right then moves Hello, not the form.
         self.assertNotIn("error", self.command("qvlc.previewSelect", self.uri, {"line": 15, "character": 4}))
         time.sleep(0.5)
@@ -194,11 +204,9 @@ class PreviewTest(unittest.TestCase):
         self.command("qvlc.preview", self.uri)
         window = wait_window("Preview Test")
         # As a window manager asks (WM_DELETE_WINDOW): the editor holds the text, nothing is asked.
-        subprocess.run([os.path.join(os.path.dirname(SERVER), "qvlc-xwin"), "close", window], check=True)
-        deadline = time.monotonic() + 20
-        while windows("Preview Test") and time.monotonic() < deadline:
-            time.sleep(0.1)
-        self.assertEqual(windows("Preview Test"), [])
+        xwin = os.environ.get("QVLC_XWIN") or os.path.join(os.path.dirname(SERVER), "qvlc-xwin")
+        subprocess.run([xwin, "close", window], check=True)
+        self.assertEqual(wait_gone("Preview Test"), [])
         time.sleep(0.5)
         self.assertNotIn("error", self.command("qvlc.preview", self.uri))
         wait_window("Preview Test")
@@ -212,5 +220,7 @@ class PreviewTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if not os.environ.get("DISPLAY"):
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, *sys.argv])
     SERVER, WORKDIR = sys.argv[1], sys.argv[2]
     unittest.main(argv=sys.argv[:1], verbosity=2)
