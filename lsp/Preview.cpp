@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/ChildProcess.h"
@@ -90,9 +91,10 @@ void Previews::Open(const std::string& uri, const std::string& script, const Tex
     for (const auto& [reference, value] : pins_) arguments.push_back("--pin=" + reference + "=" + value);
     arguments.push_back("--run");
     arguments.push_back(script);
+    const std::string program = platform::NativePath(platform::ExecutableFolder() + kPreviewProgram);
+    if (!platform::FileExists(program)) throw std::runtime_error("the preview program " + program + " is missing");
     auto preview = std::make_unique<Preview>();
-    preview->child = std::make_unique<platform::ChildProcess>(
-        platform::NativePath(platform::ExecutableFolder() + kPreviewProgram), arguments);
+    preview->child = std::make_unique<platform::ChildProcess>(program, arguments);
     Preview& p = *preview;
     p.texts = design::WritePreviewMessage(TextsMessage(texts));
     p.writer = std::thread([&p] { p.WriteLoop(); });

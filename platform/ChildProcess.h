@@ -30,6 +30,9 @@ public:
     void End();
 
 private:
+    // Reads what output there is (blocks until some comes); 0 at its end.
+    size_t ReadSome(char* into, size_t size);
+
     struct Handles;
     std::unique_ptr<Handles> handles_;
     std::string buffer_;  // output read past the last line given

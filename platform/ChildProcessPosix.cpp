@@ -97,18 +97,11 @@ bool ChildProcess::Write(const std::string& bytes) {
     return true;
 }
 
-std::optional<std::string> ChildProcess::ReadLine() {
+size_t ChildProcess::ReadSome(char* into, size_t size) {
     while (true) {
-        if (const size_t end = buffer_.find('\n'); end != std::string::npos) {
-            std::string line = buffer_.substr(0, end);
-            buffer_.erase(0, end + 1);
-            return line;
-        }
-        char chunk[4096];
-        const ssize_t n = read(handles_->output, chunk, sizeof chunk);
+        const ssize_t n = read(handles_->output, into, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        buffer_.append(chunk, static_cast<size_t>(n));
+        return n < 0 ? 0 : static_cast<size_t>(n);
     }
 }
 

@@ -111,18 +111,9 @@ bool ChildProcess::Write(const std::string& bytes) {
     return true;
 }
 
-std::optional<std::string> ChildProcess::ReadLine() {
-    while (true) {
-        if (const size_t end = buffer_.find('\n'); end != std::string::npos) {
-            std::string line = buffer_.substr(0, end);
-            buffer_.erase(0, end + 1);
-            return line;
-        }
-        char chunk[4096];
-        DWORD n = 0;
-        if (!ReadFile(handles_->output, chunk, sizeof chunk, &n, nullptr) || n == 0) return std::nullopt;
-        buffer_.append(chunk, n);
-    }
+size_t ChildProcess::ReadSome(char* into, size_t size) {
+    DWORD n = 0;
+    return ReadFile(handles_->output, into, static_cast<DWORD>(size), &n, nullptr) ? n : 0;
 }
 
 void ChildProcess::CloseInput() {

@@ -1,5 +1,7 @@
 #include "platform/win32/LoopPost.h"
 
+#include "platform/win32/Banner.h"
+
 namespace qvlc::platform::win32 {
 
 namespace {
@@ -18,12 +20,7 @@ LRESULT CALLBACK PostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 LoopPost::LoopPost(HINSTANCE instance) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = PostWindowProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kPostClass;
-    RegisterClassExW(&wc);
+    RegisterStripClass(instance, kPostClass, PostWindowProc);
     window_ = CreateWindowExW(0, kPostClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
     if (window_) SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }

@@ -9,11 +9,10 @@ Usage: nvim_preview_test.py QVLC_LSP REPOSITORY_ROOT"""
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
-from nvim_test import guide_snippet
+from nvim_test import run_neovim
 
 TITLE = "Neovim Preview"
 SCRIPT = """script dragged;
@@ -43,36 +42,17 @@ def lines_of(text):
 
 def main():
     server, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    nvim = shutil.which("nvim")
-    if not nvim:
-        print("nvim is not installed (scripts/deps.sh installs it)")
-        return 1
     folder = tempfile.mkdtemp(prefix="qvlc-nvim-preview-")
     try:
         script = os.path.join(folder, "dragged.qvs")
-        result = os.path.join(folder, "result.txt")
-        setup = os.path.join(folder, "setup.lua")
         with open(script, "w") as f:
             f.write(SCRIPT)
-        with open(setup, "w") as f:
-            f.write(guide_snippet(root))
-        env = dict(os.environ, PATH=os.path.dirname(server) + os.pathsep + os.environ.get("PATH", ""),
-                   QVLC_SETUP=setup, QVLC_RUNTIME=os.path.join(root, "editors", "vim"), QVLC_SCRIPT=script,
-                   QVLC_RESULT=result, QVLC_TITLE=TITLE, HOME=folder, XDG_STATE_HOME=folder,
-                   XDG_DATA_HOME=folder, XDG_CONFIG_HOME=folder)
-        env.pop("QT_QPA_PLATFORM", None)  # the preview is a real window
+        # The preview is a real window.
         init = os.path.join(os.path.dirname(os.path.abspath(__file__)), "nvim_preview.lua")
-        try:
-            subprocess.run([nvim, "--headless", "--clean", "-u", init], env=env, cwd=root, timeout=150,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        except subprocess.TimeoutExpired:
-            print("Neovim did not finish within 150 s")
+        lines = run_neovim(server, root, folder, init, root, 150, QVLC_SCRIPT=script, QVLC_TITLE=TITLE)
+        if lines is None:
             return 1
-        if not os.path.exists(result):
-            print("Neovim wrote no result")
-            return 1
-        with open(result) as f:
-            received = dict(line.split(":", 1) for line in f.read().splitlines())
+        received = dict(line.split(":", 1) for line in lines)
         print("received:", received)
         original = lines_of(SCRIPT)
         # Main had no left line: one is added at the end of its block, in its style (its value is
