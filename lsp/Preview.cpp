@@ -147,6 +147,11 @@ std::vector<std::string> Previews::Documents() {
     return uris;
 }
 
+bool Previews::Running() {
+    const std::lock_guard lock(mutex_);
+    return !previews_.empty();
+}
+
 void Previews::Reap() {
     std::vector<std::unique_ptr<Preview>> closed;
     {

@@ -38,6 +38,8 @@ public:
     void Select(const std::vector<std::string>& uris, const std::string& object);
     // The documents with a preview.
     std::vector<std::string> Documents();
+    // Whether a preview runs (or ran and has not been dropped yet).
+    bool Running();
     // Closes every preview and waits for its threads. Call with no lock held that Heard takes.
     void End();
 

@@ -260,7 +260,7 @@ void Server::Open(const std::string& uri, std::string text, long long version) {
     doc.text = std::move(text);
     doc.version = version;
     doc.outline = std::make_shared<const Outline>(ReadOutline(doc.text));
-    previews_.Change(OpenTexts());
+    if (previews_.Running()) previews_.Change(OpenTexts());
     // Only a file can be run: a script is found, and finds its include files, by its path.
     if (path.empty()) return;
     // The open scripts that read this file read the editor's text of it from now on.
@@ -309,7 +309,7 @@ void Server::Close(const std::string& uri) {
     const std::set<std::string> uses = found->second.uses;
     const std::string file = found->second.file;
     documents_.erase(found);
-    previews_.Change(OpenTexts());
+    if (previews_.Running()) previews_.Change(OpenTexts());
     // The scripts that read the editor's text of it read the file on disk from now on.
     ScheduleUsersOf(file);
     pending_.erase(std::remove(pending_.begin(), pending_.end(), uri), pending_.end());
