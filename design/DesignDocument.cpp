@@ -76,8 +76,10 @@ void DesignDocument::Rerun() {
     } catch (const platform::Exception& e) {
         run->failure = app::StartupFailureLine(session, e, scriptName_);
     }
-    // A run that failed showed no window: the shown one stays the run before.
-    if (!run_ || run_->failure.empty()) previous_ = std::move(run_);
+    // A failed run's window is never shown: it goes, and the run before it, whose window is still
+    // the shown one, lives on until a run that succeeds takes its place.
+    if (run_ && !run_->failure.empty() && previous_) run_.reset();
+    else previous_ = std::move(run_);
     run_ = std::move(run);
 }
 
