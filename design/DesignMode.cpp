@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -160,6 +161,8 @@ struct Inbox {
     std::mutex mutex;
     bool open = true;  // false once the window's loop has ended: nothing more is posted
     std::optional<DesignDocument::Texts> texts;
+    std::map<std::string, long long> versions;  // the editor's versions of the texts
+    std::map<std::string, long long>* runVersions = nullptr;  // the window's thread: those of the texts run
     std::optional<std::string> select;
     bool ended = false;  // the server closed the preview's input
 };
@@ -180,6 +183,7 @@ void ReadServer(std::shared_ptr<Inbox> inbox, DesignWindow& window) {
                 texts.swap(inbox->texts);
                 select.swap(inbox->select);
                 ended = inbox->ended;
+                if (texts) *inbox->runVersions = inbox->versions;
             }
             if (texts) window.TakeTexts(std::move(*texts));
             if (select) window.SelectFromEditor(*select);
@@ -191,7 +195,8 @@ void ReadServer(std::shared_ptr<Inbox> inbox, DesignWindow& window) {
         PreviewMessage message = ReadPreviewMessage(line);
         const std::lock_guard lock(inbox->mutex);
         if (!inbox->open) return;
-        if (message.kind == PreviewMessage::Kind::kTexts) inbox->texts = std::move(message.texts);
+        if (message.kind == PreviewMessage::Kind::kTexts)
+            inbox->texts = std::move(message.texts), inbox->versions = std::move(message.versions);
         else if (message.kind == PreviewMessage::Kind::kSelect) inbox->select = std::move(message.object);
         else continue;
         post();
@@ -212,10 +217,14 @@ int RunPreview(const app::CommandLine& commandLine) {
         first = ReadPreviewMessage(line);
     }
     DesignDocument* edited = nullptr;
+    // The edits name the versions of the texts they were planned on: the server drops edits of
+    // a text the editor has changed since.
+    std::map<std::string, long long> versions = first.versions;
     DesignDocument document(commandLine.scriptName, commandLine.pins, std::move(first.texts),
-                            [&edited](const std::vector<TextEdit>& edits) {
+                            [&edited, &versions](const std::vector<TextEdit>& edits) {
                                 PreviewMessage message;
                                 message.kind = PreviewMessage::Kind::kEdits;
+                                message.versions = versions;
                                 for (const TextEdit& edit : edits)
                                     message.edits.push_back(ToRangeEdit(edited->TextOf(edit.file), edit));
                                 TellServer(message);
@@ -223,6 +232,7 @@ int RunPreview(const app::CommandLine& commandLine) {
     edited = &document;
     DesignWindow window(document, TellServer);
     auto inbox = std::make_shared<Inbox>();
+    inbox->runVersions = &versions;
     // The thread may be waiting for a line when the window closes: it ends with the program.
     std::thread(ReadServer, inbox, std::ref(window)).detach();
     const int code = window.Run();

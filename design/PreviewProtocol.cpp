@@ -77,13 +77,17 @@ std::string WritePreviewMessage(const PreviewMessage& message) {
     using Kind = PreviewMessage::Kind;
     Json json;
     switch (message.kind) {
-        case Kind::kTexts: json["texts"] = message.texts; break;
+        case Kind::kTexts:
+            json["texts"] = message.texts;
+            json["versions"] = message.versions;
+            break;
         case Kind::kSelect: json["select"] = message.object; break;
         case Kind::kEdits:
             json["edits"] = Json::array();
             for (const RangeEdit& e : message.edits)
                 json["edits"].push_back({{"file", e.file}, {"startLine", e.startLine}, {"startColumn", e.startColumn},
                                          {"endLine", e.endLine}, {"endColumn", e.endColumn}, {"text", e.text}});
+            json["versions"] = message.versions;
             break;
         case Kind::kSelected:
             json["selected"] = {{"object", message.object}, {"file", message.file}, {"line", message.line}};
@@ -101,6 +105,7 @@ PreviewMessage ReadPreviewMessage(std::string_view line) {
     const Json json = Json::parse(line, nullptr, /*allow_exceptions=*/false);
     if (!json.is_object()) return message;
     try {
+        if (json.contains("versions")) message.versions = json["versions"].get<std::map<std::string, long long>>();
         if (json.contains("texts")) {
             message.texts = json["texts"].get<std::map<std::string, std::string>>();
             message.kind = Kind::kTexts;

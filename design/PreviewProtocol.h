@@ -1,9 +1,12 @@
 #pragma once
 // What the language server and its preview window (cmpqvl12 --design --preview) tell each other:
 // one JSON object a line on the preview's standard input and output.
-//   server -> preview  {"texts": {FILE: TEXT, ...}}   the editor's texts of the open files, after each change
+//   server -> preview  {"texts": {FILE: TEXT, ...}, "versions": {FILE: VERSION, ...}}
+//                                                      the editor's texts of the open files (and their
+//                                                      versions), after each change
 //                      {"select": OBJECT}              the editor's cursor entered the object's block
-//   preview -> server  {"edits": [{"file", "startLine", "startColumn", "endLine", "endColumn", "text"}, ...]}
+//   preview -> server  {"edits": [{"file", "startLine", "startColumn", "endLine", "endColumn", "text"}, ...],
+//                       "versions": {FILE: VERSION, ...}}  planned on the texts of those versions
 //                      {"selected": {"object", "file", "line"}}   the user selected an object with a block
 //                      {"failed": MESSAGE}              the texts give no window to show (it ends)
 // Lines are 0-based; columns count bytes of the line as the editor holds it (after a byte-order
@@ -38,6 +41,7 @@ struct PreviewMessage {
     enum class Kind { kTexts, kSelect, kEdits, kSelected, kFailed, kUnknown };
     Kind kind = Kind::kUnknown;
     std::map<std::string, std::string> texts;  // kTexts
+    std::map<std::string, long long> versions; // kTexts: the editor's versions; kEdits: those planned on
     std::string object;                        // kSelect, kSelected
     std::string file;                          // kSelected: the file of the object's block
     uint32_t line = 0;                         // kSelected: its opener's 0-based line

@@ -22,10 +22,11 @@ constexpr const char* kPreviewProgram = "cmpqvl12.exe";
 constexpr const char* kPreviewProgram = "cmpqvl12";
 #endif
 
-PreviewMessage TextsMessage(const Previews::Texts& texts) {
+PreviewMessage TextsMessage(const Previews::Texts& texts, const Previews::Versions& versions) {
     PreviewMessage message;
     message.kind = PreviewMessage::Kind::kTexts;
     message.texts = texts;
+    message.versions = versions;
     return message;
 }
 
@@ -81,7 +82,7 @@ Previews::Previews(Heard heard, core::Pins pins) : heard_(std::move(heard)), pin
 
 Previews::~Previews() { End(); }
 
-void Previews::Open(const std::string& uri, const std::string& script, const Texts& texts) {
+void Previews::Open(const std::string& uri, const std::string& script, const Texts& texts, const Versions& versions) {
     Reap();
     const std::lock_guard lock(mutex_);
     if (previews_.contains(uri)) return;
@@ -96,7 +97,7 @@ void Previews::Open(const std::string& uri, const std::string& script, const Tex
     auto preview = std::make_unique<Preview>();
     preview->child = std::make_unique<platform::ChildProcess>(program, arguments);
     Preview& p = *preview;
-    p.texts = design::WritePreviewMessage(TextsMessage(texts));
+    p.texts = design::WritePreviewMessage(TextsMessage(texts, versions));
     p.writer = std::thread([&p] { p.WriteLoop(); });
     p.reader = std::thread([this, &p, uri] {
         while (const std::optional<std::string> line = p.child->ReadLine()) {
@@ -112,11 +113,11 @@ void Previews::Open(const std::string& uri, const std::string& script, const Tex
     previews_[uri] = std::move(preview);
 }
 
-void Previews::Change(const Texts& texts) {
+void Previews::Change(const Texts& texts, const Versions& versions) {
     Reap();
     const std::lock_guard lock(mutex_);
     if (previews_.empty()) return;
-    const std::string line = design::WritePreviewMessage(TextsMessage(texts));
+    const std::string line = design::WritePreviewMessage(TextsMessage(texts, versions));
     for (auto& [uri, preview] : previews_) preview->Queue(line, std::nullopt);
 }
 

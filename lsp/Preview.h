@@ -20,6 +20,7 @@ namespace qvlc::lsp {
 class Previews {
 public:
     using Texts = std::map<std::string, std::string>;  // file key -> the editor's text
+    using Versions = std::map<std::string, long long>; // file key -> the editor's version of it
     // Told, on the preview's reading thread, what a preview (by its document's URI) said.
     using Heard = std::function<void(const std::string& uri, const design::PreviewMessage& message)>;
 
@@ -31,9 +32,9 @@ public:
 
     // Starts the preview of a script (a file key) for a document, with the editor's texts, unless
     // one runs for it already. std::runtime_error when the program cannot be started.
-    void Open(const std::string& uri, const std::string& script, const Texts& texts);
+    void Open(const std::string& uri, const std::string& script, const Texts& texts, const Versions& versions);
     // The editor's texts changed: every preview is sent them (only the newest of a burst).
-    void Change(const Texts& texts);
+    void Change(const Texts& texts, const Versions& versions);
     // Selects an object in the previews of the given documents, unless it is selected there already.
     void Select(const std::vector<std::string>& uris, const std::string& object);
     // The documents with a preview.

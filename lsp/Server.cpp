@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "load/ScriptFiles.h"
@@ -29,7 +30,8 @@ constexpr auto kDiskPollInterval = std::chrono::seconds(1);
 // The commands of workspace/executeCommand.
 constexpr const char* kPreviewCommand = "qvlc.preview";
 constexpr const char* kPreviewSelectCommand = "qvlc.previewSelect";
-constexpr int kMessageError = 1;  // window/showMessage's type
+constexpr int kMessageError = 1;    // window/showMessage's types
+constexpr int kMessageWarning = 2;
 
 struct ProtocolError {
     int code;
@@ -249,6 +251,7 @@ void Server::Initialize(const Json& params, Json& result) {
     utf8_ = ClientTakesUtf8(params);
     watchFiles_ = ClientWatchesFiles(params);
     applyEdits_ = ClientCan(params, "/capabilities/workspace/applyEdit"_json_pointer);
+    versionedEdits_ = ClientCan(params, "/capabilities/workspace/workspaceEdit/documentChanges"_json_pointer);
     showDocuments_ = ClientCan(params, "/capabilities/window/showDocument/support"_json_pointer);
     result = {{"capabilities", Capabilities(utf8_)}, {"serverInfo", {{"name", kServerName}}}};
 }
@@ -260,7 +263,7 @@ void Server::Open(const std::string& uri, std::string text, long long version) {
     doc.text = std::move(text);
     doc.version = version;
     doc.outline = std::make_shared<const Outline>(ReadOutline(doc.text));
-    if (previews_.Running()) previews_.Change(OpenTexts());
+    FeedPreviews();
     // Only a file can be run: a script is found, and finds its include files, by its path.
     if (path.empty()) return;
     // The open scripts that read this file read the editor's text of it from now on.
@@ -309,7 +312,7 @@ void Server::Close(const std::string& uri) {
     const std::set<std::string> uses = found->second.uses;
     const std::string file = found->second.file;
     documents_.erase(found);
-    if (previews_.Running()) previews_.Change(OpenTexts());
+    FeedPreviews();
     // The scripts that read the editor's text of it read the file on disk from now on.
     ScheduleUsersOf(file);
     pending_.erase(std::remove(pending_.begin(), pending_.end(), uri), pending_.end());
@@ -483,9 +486,10 @@ void Server::StartPreview(const std::string& uri) {
         if (doc.file != found->second.file && doc.uses.contains(found->second.file)) shown = other;
     const std::string script = documents_.at(shown).file;
     const Previews::Texts texts = OpenTexts();
+    const Previews::Versions versions = OpenVersions();
     lock.unlock();
     try {
-        previews_.Open(shown, script, texts);
+        previews_.Open(shown, script, texts, versions);
     } catch (const std::runtime_error& e) {
         throw ProtocolError{kInvalidRequest, e.what()};
     }
@@ -519,6 +523,17 @@ Previews::Texts Server::OpenTexts() const {
     return texts;
 }
 
+Previews::Versions Server::OpenVersions() const {
+    Previews::Versions versions;
+    for (const auto& [uri, doc] : documents_)
+        if (!PathFromUri(uri).empty()) versions[doc.file] = doc.version;
+    return versions;
+}
+
+void Server::FeedPreviews() {
+    if (previews_.Running()) previews_.Change(OpenTexts(), OpenVersions());
+}
+
 std::shared_ptr<const Outline> Server::OutlineOf(const std::string& file, std::string* uri) {
     {
         const std::lock_guard lock(mutex_);
@@ -539,19 +554,38 @@ std::shared_ptr<const Outline> Server::OutlineOf(const std::string& file, std::s
     return std::make_shared<const Outline>(ReadOutline(text));
 }
 
-Json Server::WorkspaceEdit(const std::vector<design::RangeEdit>& edits) {
-    Json changes = Json::object();
-    for (const design::RangeEdit& e : edits) {
+Json Server::WorkspaceEdit(const design::PreviewMessage& message) {
+    std::map<std::string, Json> byUri;                   // the edits of each document
+    std::map<std::string, std::optional<long long>> versionOf;  // its version, when it is open
+    for (const design::RangeEdit& e : message.edits) {
         std::string uri;
         const std::shared_ptr<const Outline> outline = OutlineOf(e.file, &uri);
-        Json& list = changes[uri];
+        {
+            const std::lock_guard lock(mutex_);
+            const auto open = documents_.find(uri);
+            const auto planned = message.versions.find(e.file);
+            const std::optional<long long> version =
+                open == documents_.end() ? std::nullopt : std::optional<long long>(open->second.version);
+            const std::optional<long long> plannedOn =
+                planned == message.versions.end() ? std::nullopt : std::optional<long long>(planned->second);
+            if (version != plannedOn) return nullptr;
+            versionOf[uri] = version;
+        }
+        Json& list = byUri[uri];
         if (list.is_null()) list = Json::array();
         list.push_back({{"range",
                          {{"start", PositionJson(*outline, e.startLine, e.startColumn, utf8_)},
                           {"end", PositionJson(*outline, e.endLine, e.endColumn, utf8_)}}},
                         {"newText", e.text}});
     }
-    return {{"changes", std::move(changes)}};
+    if (!versionedEdits_) return {{"changes", byUri}};
+    Json documentChanges = Json::array();
+    for (auto& [uri, edits] : byUri) {
+        const std::optional<long long>& version = versionOf[uri];
+        documentChanges.push_back({{"textDocument", {{"uri", uri}, {"version", version ? Json(*version) : Json()}}},
+                                   {"edits", std::move(edits)}});
+    }
+    return {{"documentChanges", std::move(documentChanges)}};
 }
 
 void Server::PreviewSaid(const std::string& uri, const design::PreviewMessage& message) {
@@ -560,8 +594,18 @@ void Server::PreviewSaid(const std::string& uri, const design::PreviewMessage& m
         case Kind::kEdits:
             // The editor makes the edits (its undo takes them back); its change comes back as
             // didChange, and the preview runs the new text.
-            Ask("workspace/applyEdit", {{"label", "QVLC preview"}, {"edit", WorkspaceEdit(message.edits)}});
+        {
+            Json edit = WorkspaceEdit(message);
+            if (edit.is_null()) {
+                // The text changed while the preview ran the one before: the range may be wrong.
+                Notify("window/showMessage", {{"type", kMessageWarning},
+                                              {"message", "The preview was behind the editor's text: the change was not made. "
+                                                          "Try it again."}});
+                return;
+            }
+            Ask("workspace/applyEdit", {{"label", "QVLC preview"}, {"edit", std::move(edit)}});
             return;
+        }
         case Kind::kSelected: {
             if (!showDocuments_) return;
             std::string shownUri;

@@ -67,12 +67,17 @@ private:
     Json Command(const Json& params);
     void StartPreview(const std::string& uri);
     void SelectInPreviews(const std::string& uri, const Json& position);
-    // Every open document's text, by file key: what the previews show.
+    // Every open document's text and version, by file key: what the previews show.
     Previews::Texts OpenTexts() const;
+    Previews::Versions OpenVersions() const;
+    // Sends the previews the open texts.
+    void FeedPreviews();
     // What a preview said (on its reading thread): edits become workspace/applyEdit, a selection
     // window/showDocument.
     void PreviewSaid(const std::string& uri, const design::PreviewMessage& message);
-    Json WorkspaceEdit(const std::vector<design::RangeEdit>& edits);
+    // The edits as the editor takes them; null when a text they were planned on has changed
+    // since (the editor's version is another).
+    Json WorkspaceEdit(const design::PreviewMessage& edits);
     // The outline of a file: the editor's text when it is open, else the file on disk.
     std::shared_ptr<const Outline> OutlineOf(const std::string& file, std::string* uri);
 
@@ -90,6 +95,7 @@ private:
     bool utf8_ = false;                                     // the client agreed to UTF-8 columns
     bool watchFiles_ = false;                               // the client takes a file watch registration
     bool applyEdits_ = false;                               // the client applies workspace edits
+    bool versionedEdits_ = false;                           // ... and takes them with the documents' versions
     bool showDocuments_ = false;                            // the client shows a document on request
     long long asked_ = 0;                                   // requests sent to the client
     Previews previews_;                                     // the preview windows, by document

@@ -77,6 +77,7 @@ TEST(PreviewMessages, SurviveTheirLine) {
     PreviewMessage texts;
     texts.kind = PreviewMessage::Kind::kTexts;
     texts.texts = {{"/a/b.qvs", "script b;\n\"quoted\"\tand \xC3\xA9\n"}, {"/a/c.qvs", ""}};
+    texts.versions = {{"/a/b.qvs", 7}, {"/a/c.qvs", 1}};
     PreviewMessage edits;
     edits.kind = PreviewMessage::Kind::kEdits;
     edits.edits = {{"/a/b.qvs", 1, 19, 1, 20, "1"}, {"/a/c.qvs", 4, 0, 4, 0, "x\r\n"}};
@@ -89,6 +90,7 @@ TEST(PreviewMessages, SurviveTheirLine) {
         const PreviewMessage read = qvlc::design::ReadPreviewMessage(line);
         EXPECT_EQ(read.kind, sent.kind);
         EXPECT_EQ(read.texts, sent.texts);
+        EXPECT_EQ(read.versions, sent.versions);
         EXPECT_EQ(read.edits, sent.edits);
         EXPECT_EQ(read.object, sent.object);
         EXPECT_EQ(read.file, sent.file);

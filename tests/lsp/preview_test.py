@@ -112,9 +112,10 @@ class PreviewTest(unittest.TestCase):
         wait_gone("Renamed In The Editor")
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def start(self, encodings, apply_edit=True):
+    def start(self, encodings, apply_edit=True, versioned=False):
         capabilities = {"general": {"positionEncodings": encodings},
-                        "workspace": {"applyEdit": apply_edit}, "window": {"showDocument": {"support": True}}}
+                        "workspace": {"applyEdit": apply_edit, "workspaceEdit": {"documentChanges": versioned}},
+                        "window": {"showDocument": {"support": True}}}
         self.client.result("initialize", {"processId": os.getpid(), "capabilities": capabilities})
         self.client.notify("initialized")
         for uri, text in ((self.uri, SCRIPT), (self.parts_uri, PARTS_EDITED)):
@@ -179,7 +180,8 @@ class PreviewTest(unittest.TestCase):
                                                                 "end": {"line": 4, "character": 19}}, "1"))
 
     def test_an_unsaved_change_rebuilds_the_window_and_the_cursor_selects(self):
-        self.start(["utf-16"])
+        # An editor that takes versioned edits gets the version of the text they were planned on.
+        self.start(["utf-16"], versioned=True)
         self.command("qvlc.preview", self.uri)
         window = wait_window("Preview Test")
         self.change(SCRIPT.replace("Preview Test", "Renamed In The Editor"))
@@ -189,8 +191,9 @@ class PreviewTest(unittest.TestCase):
         self.assertNotIn("error", self.command("qvlc.previewSelect", self.uri, {"line": 15, "character": 4}))
         time.sleep(0.5)
         keys(renamed, "Right")
-        uri, range_, text = self.edit()
-        self.assertEqual((uri, range_["start"]["line"], text), (self.uri, 14, "1"))
+        changes = self.next_request("workspace/applyEdit")["edit"]["documentChanges"]
+        self.assertEqual([(c["textDocument"], c["edits"][0]["range"]["start"]["line"], c["edits"][0]["newText"])
+                          for c in changes], [({"uri": self.uri, "version": 2}, 14, "1")])
         # A broken text keeps the last window; mended, the window follows again.
         self.change(SCRIPT.replace("property width=300;", "property width=abc;"))
         time.sleep(1)
