@@ -57,13 +57,6 @@ bool ClientCan(const Json& params, const Json::json_pointer& where) {
     return value.is_boolean() && value.get<bool>();
 }
 
-// Whether the client lets the server register a watch of the files on disk.
-bool ClientWatchesFiles(const Json& params) {
-    const Json nothing;
-    const Json& watch = params.value("/capabilities/workspace/didChangeWatchedFiles"_json_pointer, nothing);
-    return watch.is_object() && watch.value("dynamicRegistration", false);
-}
-
 // Every file a script reads may be an include file or a memo's text file, whatever its name.
 Json WatchRegistration() {
     return {{"jsonrpc", "2.0"},
@@ -249,7 +242,8 @@ Json Server::Answer(const std::string& method, const Json& params) {
 void Server::Initialize(const Json& params, Json& result) {
     initialized_ = true;
     utf8_ = ClientTakesUtf8(params);
-    watchFiles_ = ClientWatchesFiles(params);
+    // Whether the client lets the server register a watch of the files on disk.
+    watchFiles_ = ClientCan(params, "/capabilities/workspace/didChangeWatchedFiles/dynamicRegistration"_json_pointer);
     applyEdits_ = ClientCan(params, "/capabilities/workspace/applyEdit"_json_pointer);
     versionedEdits_ = ClientCan(params, "/capabilities/workspace/workspaceEdit/documentChanges"_json_pointer);
     showDocuments_ = ClientCan(params, "/capabilities/window/showDocument/support"_json_pointer);
