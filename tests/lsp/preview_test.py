@@ -1,7 +1,8 @@
 """The language server's preview, spoken to as an editor speaks to it, on an X server: the command
 "qvlc.preview" starts the preview window; keys typed into that real window come back as
 workspace/applyEdit requests with the smallest range in the right file, in the columns the client
-agreed to (UTF-16 or UTF-8); a selection in the window asks the editor to show the object's block
+agreed to (UTF-16 or UTF-8), an added label as its four new lines in one edit, with the version of the
+text they were planned on for an editor that takes versioned edits; a selection in the window asks the editor to show the object's block
 (window/showDocument); the editor's unsaved change rebuilds the window (its title on the screen);
 "qvlc.previewSelect" selects the object whose block holds the editor's cursor; closing the window
 ends the preview. On $DISPLAY, else under a new xvfb-run; with QVLC_LSP_WINE, the Windows build's
@@ -71,6 +72,29 @@ def wait_window(name, other_than=None, timeout=30):
             return found[0]
         time.sleep(0.1)
     raise AssertionError("no single window named %r (other than %s) within %d s" % (name, other_than, timeout))
+
+
+def apply_edits(text, edits):
+    """The text after an editor applies LSP text edits (UTF-16 columns): every range is of the text
+    before any of them; inserts at one place keep their order."""
+    lines = text.split("\n")
+
+    def offset(position):
+        line = lines[position["line"]]
+        units = 0
+        for i, ch in enumerate(line):
+            if units >= position["character"]:
+                return sum(len(l) + 1 for l in lines[:position["line"]]) + i
+            units += 2 if ord(ch) > 0xFFFF else 1
+        return sum(len(l) + 1 for l in lines[:position["line"]]) + len(line)
+
+    spans = sorted(((offset(e["range"]["start"]), offset(e["range"]["end"]), i, e["newText"])
+                    for i, e in enumerate(edits)))
+    out, at = "", 0
+    for start, end, _, new in spans:
+        out += text[at:start] + new
+        at = end
+    return out + text[at:]
 
 
 def wait_gone(name, timeout=20):
@@ -200,7 +224,14 @@ class PreviewTest(unittest.TestCase):
         self.assertEqual(windows("Preview Test"), [])
         self.assertEqual(len(windows("Renamed In The Editor")), 1)
         self.change(SCRIPT)
-        wait_window("Preview Test", other_than=renamed)
+        window = wait_window("Preview Test", other_than=renamed)
+        # Insert adds a label: its create line and its block, four new lines in one workspace edit.
+        keys(window, "Insert")
+        changes = self.next_request("workspace/applyEdit")["edit"]["documentChanges"]
+        self.assertEqual([c["textDocument"] for c in changes], [{"uri": self.uri, "version": self.version}])
+        self.assertEqual(apply_edits(SCRIPT, changes[0]["edits"]), SCRIPT.replace(
+            "    create label [Part];\n", "    create label [Part];\n    create label [Label1];\n").replace(
+            "    }\n}\n$SHOWFORM;", "    }\n    Label1 {\n        property title=Label1;\n    }\n}\n$SHOWFORM;"))
 
     def test_closing_the_window_ends_the_preview_and_it_starts_again(self):
         self.start(["utf-16"])
