@@ -1,9 +1,9 @@
 """The language server's preview, spoken to as an editor speaks to it, on an X server: the command
 "qvlc.preview" starts the preview window; keys typed into that real window come back as
 workspace/applyEdit requests with the smallest range in the right file, in the columns the client
-agreed to (UTF-16 or UTF-8), an added label as its four new lines in one edit, with the version of the
-text they were planned on for an editor that takes versioned edits; a selection in the window asks the editor to show the object's block
-(window/showDocument); the editor's unsaved change rebuilds the window (its title on the screen);
+agreed to (UTF-16 or UTF-8), an added label as its four new lines in one edit, with the version of
+the text they were planned on for an editor that takes versioned edits; a selection in the window
+asks the editor to show the object's block (window/showDocument); the editor's unsaved change rebuilds the window (its title on the screen);
 "qvlc.previewSelect" selects the object whose block holds the editor's cursor; closing the window
 ends the preview. On $DISPLAY, else under a new xvfb-run; with QVLC_LSP_WINE, the Windows build's
 server (and its preview, cmpqvl12.exe) under Wine. QVLC_XWIN names qvlc-xwin (by default the one
