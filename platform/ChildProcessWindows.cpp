@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/WideText.h"
 
@@ -64,16 +65,34 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     const std::wstring path = ToWide(program);
     std::wstring commandLine = Quoted(path);
     for (const std::string& a : arguments) commandLine += L" " + Quoted(ToWide(a));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = childInput;
-    startup.hStdOutput = childOutput;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    // The child inherits its two pipe ends and our standard error, and no other handle of ours
+    // (the editor's pipes among them, which would stay open while the child runs).
+    HANDLE childError = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(), &childError, 0, TRUE,
+                    DUPLICATE_SAME_ACCESS);
+    std::vector<HANDLE> inherited{childInput, childOutput};
+    if (childError) inherited.push_back(childError);
+    SIZE_T listSize = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+    std::vector<char> listBytes(listSize);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBytes.data());
+    const bool listed = InitializeProcThreadAttributeList(list, 1, 0, &listSize) &&
+                        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                                  inherited.size() * sizeof(HANDLE), nullptr, nullptr);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = childInput;
+    startup.StartupInfo.hStdOutput = childOutput;
+    startup.StartupInfo.hStdError = childError;
+    startup.lpAttributeList = listed ? list : nullptr;
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                        &startup, &info);
+    const BOOL started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        listed ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr,
+                                        &startup.StartupInfo, &info);
     const std::runtime_error failure = StartError(program);
+    if (listed) DeleteProcThreadAttributeList(list);
+    if (childError) CloseHandle(childError);
     CloseHandle(childInput), CloseHandle(childOutput);
     if (!started) {
         CloseHandle(handles_->input), CloseHandle(handles_->output);
