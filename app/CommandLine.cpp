@@ -41,6 +41,7 @@ constexpr Option kOptions[] = {
     {"--quiet", false, {}, [](CommandLine& l, const std::string&) { l.quiet = true; }},
     {"--watch", false, Program::kViewer, [](CommandLine& l, const std::string&) { l.watch = true; }},
     {"--design", false, Program::kViewer, [](CommandLine& l, const std::string&) { l.design = true; }},
+    {"--preview", false, Program::kViewer, [](CommandLine& l, const std::string&) { l.design = l.preview = true; }},
     {"--lint", false, Program::kInspect, [](CommandLine& l, const std::string&) { l.lint = true; }},
     {"--screenshot", true, Program::kInspect, [](CommandLine& l, const std::string& v) { l.screenshot = v; }},
 };
@@ -177,6 +178,9 @@ std::string UsageText(Program program) {
                "                         file or a file a memo loaded changes on disk\n"
                "  --design               edit the window: drag, resize and retitle its objects,\n"
                "                         and the script's lines follow (Ctrl+S saves)\n"
+               "  --preview              design mode for an editor (qvlc-lsp starts it): the\n"
+               "                         texts come on standard input, the edits go out on\n"
+               "                         standard output, one JSON object a line\n"
                "  --pin REFERENCE=VALUE  make a library reference give VALUE (repeatable),\n"
                "                         e.g. --pin system.datetime.date=2026-01-01\n"
                "  --quiet                write no warnings on standard error\n"

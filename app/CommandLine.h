@@ -20,6 +20,7 @@ struct CommandLine {
     core::Pins pins;                    // --pin REFERENCE=VALUE
     bool watch = false;                 // cmpqvl12 --watch
     bool design = false;                // cmpqvl12 --design
+    bool preview = false;               // cmpqvl12 --preview (design mode for qvlc-lsp)
     bool quiet = false;                 // --quiet: no warnings on standard error
     bool lint = false;                  // qvlc-inspect --lint
     std::string screenshot;             // qvlc-inspect --screenshot FILE.png

@@ -18,6 +18,8 @@
 #include "app/HostForm.h"
 #include "bench/ScriptGen.h"
 #include "compile/Compile.h"
+#include "design/DesignDocument.h"
+#include "design/PreviewProtocol.h"
 #include "core/Session.h"
 #include "libs/Libraries.h"
 #include "load/ScriptFiles.h"
@@ -273,6 +275,35 @@ void BM_LspAnalysis(benchmark::State& state) {
     SetLineCounter(state, s);
 }
 
+// ---- the preview ----
+
+// What an editor's change costs before the preview shows it: the server's texts message written
+// and read back (the pipe between them aside), the run of the new text, and its window shown in
+// the place of the old one (offscreen Qt), as the preview window rebuilds on every change.
+void BM_PreviewRebuild(benchmark::State& state) {
+    const EditorScript s = OpenInEditor(state.range(0));
+    const std::string renamed = s.text.substr(0, s.text.find("property title=")) + "property title=Renamed" +
+                                s.text.substr(s.text.find(';', s.text.find("property title=")));
+    qvlc::design::DesignDocument document(s.path, {}, {{s.path, s.text}}, [](const auto&) {});
+    document.Form()->Show();
+    bool flip = false;
+    for (auto _ : state) {
+        qvlc::design::PreviewMessage message;
+        message.kind = qvlc::design::PreviewMessage::Kind::kTexts;
+        message.texts[s.path] = (flip = !flip) ? renamed : s.text;
+        const std::string line = qvlc::design::WritePreviewMessage(message);
+        qvlc::platform::TForm* shown = document.Form();
+        document.SetTexts(qvlc::design::ReadPreviewMessage(line).texts);
+        qvlc::platform::TForm* form = document.Form();
+        form->SetPosition(qvlc::platform::TPosition::poDesigned);
+        form->SetBounds(shown->Left(), shown->Top(), form->Width(), form->Height());
+        qvlc::app::HandOverWindow(document.Session());
+        form->Show();
+        document.DropPreviousRun();
+    }
+    SetLineCounter(state, s);
+}
+
 void LabelArgs(benchmark::internal::Benchmark* b) {
     b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 }
@@ -296,6 +327,7 @@ BENCHMARK(BM_Inspect)->Args({1000, 0})->Args({10000, 0})->Apply(IncludeArgs);
 BENCHMARK(BM_LspCompletion)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LspChangeAndCompletion)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LspAnalysis)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewRebuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

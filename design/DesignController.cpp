@@ -106,6 +106,17 @@ bool DesignController::Step(const std::function<void()>& edit) {
     return false;
 }
 
+bool DesignController::Select(const std::string& object) {
+    for (const std::string& name : document_.EditableObjects())
+        if (platform::SameText(name, object)) {
+            editing_.reset();
+            drag_.reset();
+            selected_ = name;
+            return true;
+        }
+    return false;
+}
+
 bool DesignController::Pointer(const PointerEvent& event) {
     switch (event.action) {
         case PointerAction::Press: {

@@ -31,6 +31,9 @@ public:
     bool Key(const KeyEvent& event);
 
     const std::string& Selected() const { return selected_; }
+    // Selects an object with a block by name (any letter case), as a click on it does; false
+    // when there is none of that name.
+    bool Select(const std::string& object);
     // Why the last step was refused; "" after a step that was done.
     const std::string& Message() const { return message_; }
     DesignView View() const;

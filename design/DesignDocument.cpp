@@ -43,7 +43,23 @@ DesignDocument::DesignDocument(std::string scriptName, core::Pins pins)
     Rerun();
 }
 
+DesignDocument::DesignDocument(std::string scriptName, core::Pins pins, Texts texts, EditSink sink)
+    : scriptName_(std::move(scriptName)), pins_(std::move(pins)), sink_(std::move(sink)) {
+    for (auto& [file, bytes] : texts) texts_[load::OpenTextKey(file)] = std::move(bytes);
+    Rerun();
+}
+
 DesignDocument::~DesignDocument() = default;
+
+bool DesignDocument::SetTexts(Texts texts) {
+    // Files it does not hold are read from disk again by the run.
+    Texts keyed;
+    for (auto& [file, bytes] : texts) keyed[load::OpenTextKey(file)] = std::move(bytes);
+    if (keyed == texts_) return false;
+    texts_ = std::move(keyed);
+    Rerun();
+    return true;
+}
 
 const core::Session& DesignDocument::Session() const { return *run_->session; }
 const std::string& DesignDocument::Failure() const { return run_->failure; }
@@ -99,8 +115,11 @@ ObjectPlace DesignDocument::Place(const std::string& object) const {
     const platform::TControl* c = Find(object);
     if (!c) return place;
     place.name = c->Name();
-    if (const core::Line* opener = MarkerLine(Session(), core::ObjectFrameStart(c->Name())))
+    if (const core::Line* opener = MarkerLine(Session(), core::ObjectFrameStart(c->Name()))) {
         place.block = Session().sourceFiles.Describe(opener->origin);
+        if (opener->origin.file != 0) place.blockFile = Session().sourceFiles.Name(opener->origin.file);
+        place.blockLine = opener->origin.line;
+    }
     place.left = c->Left(), place.top = c->Top(), place.width = c->Width(), place.height = c->Height();
     return place;
 }
@@ -108,6 +127,8 @@ ObjectPlace DesignDocument::Place(const std::string& object) const {
 std::string DesignDocument::TextOf(const std::string& file) {
     const std::string key = load::OpenTextKey(file);
     auto it = texts_.find(key);
+    // A preview's run read the files the editor does not hold from disk.
+    if (it == texts_.end() && sink_) return platform::ReadWholeFile(file);
     if (it == texts_.end()) {
         const std::string bytes = platform::ReadWholeFile(file);
         disk_[key] = bytes;
@@ -120,6 +141,10 @@ std::string DesignDocument::TextOf(const std::string& file) {
 // up, so a line number never moves before its own edit.
 void DesignDocument::Apply(const std::vector<TextEdit>& edits) {
     if (edits.empty()) return;
+    if (sink_) {
+        sink_(edits);
+        return;
+    }
     Texts before = texts_;
     std::vector<TextEdit> ordered(edits.rbegin(), edits.rend());
     std::stable_sort(ordered.begin(), ordered.end(), [](const TextEdit& a, const TextEdit& b) {
@@ -188,7 +213,15 @@ std::string DesignDocument::AddLabel() {
     return name;
 }
 
+namespace {
+
+// The editor holds a preview's texts, and with them its undo and its files.
+constexpr const char* kEditorOwnsText = "a preview's script is the editor's: undo, redo and save it there";
+
+}  // namespace
+
 bool DesignDocument::Undo() {
+    if (sink_) throw RefusedEdit(kEditorOwnsText);
     if (undo_.empty()) return false;
     redo_.push_back(texts_);
     texts_ = std::move(undo_.back());
@@ -198,6 +231,7 @@ bool DesignDocument::Undo() {
 }
 
 bool DesignDocument::Redo() {
+    if (sink_) throw RefusedEdit(kEditorOwnsText);
     if (redo_.empty()) return false;
     undo_.push_back(texts_);
     texts_ = std::move(redo_.back());
@@ -207,6 +241,7 @@ bool DesignDocument::Redo() {
 }
 
 bool DesignDocument::Modified() const {
+    if (sink_) return false;
     for (const auto& [file, bytes] : texts_) {
         const auto it = disk_.find(file);
         if (it == disk_.end() || it->second != bytes) return true;
@@ -215,6 +250,7 @@ bool DesignDocument::Modified() const {
 }
 
 std::vector<std::string> DesignDocument::Save() {
+    if (sink_) throw RefusedEdit(kEditorOwnsText);
     std::vector<std::string> changedOnDisk;
     for (auto& [file, bytes] : texts_) {
         std::string& disk = disk_[file];

@@ -3,6 +3,7 @@
 // steps that undo and redo the edits. Every change is a set of minimal text edits of the files
 // (ScriptEdit.h) followed by a new run of the edited texts, so what the window shows is always
 // what the script now says. Nothing is written to disk until Save.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,13 +24,23 @@ struct Handle {
 struct ObjectPlace {
     std::string name;   // the object's name (the form's too)
     std::string block;  // FILE:LINE of its block's opener; "" when it has none
+    std::string blockFile;    // the same file (as the session names it) and 1-based line
+    uint32_t blockLine = 0;
     int left = 0, top = 0, width = 0, height = 0;
 };
 
 class DesignDocument {
 public:
+    using Texts = std::map<std::string, std::string>;  // file (load::OpenTextKey) -> bytes
+    // Where a preview's edits go: to the editor that holds the texts, which sends them back changed.
+    using EditSink = std::function<void(const std::vector<TextEdit>&)>;
+
     // Reads the script and its files and runs them once.
     explicit DesignDocument(std::string scriptName, core::Pins pins = {});
+    // A preview of texts an editor holds (files it does not hold are read from disk): every edit
+    // goes to the sink instead of into the texts, and undo, redo and saving are the editor's
+    // (refused here). Runs the texts once.
+    DesignDocument(std::string scriptName, core::Pins pins, Texts texts, EditSink sink);
     ~DesignDocument();
     DesignDocument(const DesignDocument&) = delete;
     DesignDocument& operator=(const DesignDocument&) = delete;
@@ -58,17 +69,22 @@ public:
 
     bool Undo();
     bool Redo();
-    // Whether a text differs from its file as last read or saved.
+    // Whether a text differs from its file as last read or saved (a preview's never does: the
+    // editor holds its changes).
     bool Modified() const;
+    bool IsPreview() const { return static_cast<bool>(sink_); }
+    // A preview: the editor's texts now; runs them when they differ from the texts run last.
+    // Answers whether it ran.
+    bool SetTexts(Texts texts);
+    // A file's bytes as the current run read them.
+    std::string TextOf(const std::string& file);
     // Writes each changed file atomically. A file changed on disk meanwhile is not written: its
     // text is read again from disk (its edits are dropped) and its name is in the answer.
     std::vector<std::string> Save();
 
 private:
     struct Run;
-    using Texts = std::map<std::string, std::string>;  // file (load::OpenTextKey) -> bytes
 
-    std::string TextOf(const std::string& file);
     void Apply(const std::vector<TextEdit>& edits);
     void Rerun();
 
@@ -80,6 +96,7 @@ private:
     std::vector<Texts> redo_;    // the texts of each undone step
     std::unique_ptr<Run> run_;       // the run of texts_
     std::unique_ptr<Run> previous_;  // the run before it, until DropPreviousRun
+    EditSink sink_;                  // a preview's editor; empty for a document of files
 };
 
 }  // namespace qvlc::design

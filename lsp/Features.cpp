@@ -29,10 +29,6 @@ const std::string& LineOf(const Outline& outline, uint32_t line) {
     return line < outline.lines.size() ? outline.lines[line] : empty;
 }
 
-Json PositionJson(const Outline& outline, uint32_t line, size_t byte, bool utf8) {
-    return {{"line", line}, {"character", ColumnOfByte(LineOf(outline, line), byte, utf8)}};
-}
-
 Json RangeJson(const Outline& outline, uint32_t line, size_t start, size_t end, bool utf8) {
     return {{"start", PositionJson(outline, line, start, utf8)}, {"end", PositionJson(outline, line, end, utf8)}};
 }
@@ -137,6 +133,10 @@ std::vector<Candidate> PropertyCandidates(ui::ObjectKind kind, bool withWord) {
 }
 
 }  // namespace
+
+Json PositionJson(const Outline& outline, uint32_t line, size_t byte, bool utf8) {
+    return {{"line", line}, {"character", ColumnOfByte(LineOf(outline, line), byte, utf8)}};
+}
 
 Json LineRange(const Outline& outline, uint32_t line, bool utf8) {
     return RangeJson(outline, line, 0, LineOf(outline, line).size(), utf8);

@@ -26,6 +26,8 @@ Json Complete(const DocumentView& doc, Position at);
 Json Hover(const DocumentView& doc, Position at);
 Json Definition(const DocumentView& doc, Position at);
 Json DocumentSymbols(const DocumentView& doc);
+// The position of a byte of a line of a text, in the client's units.
+Json PositionJson(const Outline& outline, uint32_t line, size_t byte, bool utf8);
 // The range of a whole line of a text (empty range past its end).
 Json LineRange(const Outline& outline, uint32_t line, bool utf8);
 

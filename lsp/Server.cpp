@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "load/ScriptFiles.h"
@@ -26,6 +27,11 @@ constexpr int kServerNotInitialized = -32002;
 constexpr int kSyncFull = 1;
 // How often the files the open scripts read are compared with their versions on disk.
 constexpr auto kDiskPollInterval = std::chrono::seconds(1);
+// The commands of workspace/executeCommand.
+constexpr const char* kPreviewCommand = "qvlc.preview";
+constexpr const char* kPreviewSelectCommand = "qvlc.previewSelect";
+constexpr int kMessageError = 1;    // window/showMessage's types
+constexpr int kMessageWarning = 2;
 
 struct ProtocolError {
     int code;
@@ -40,14 +46,15 @@ Json Capabilities(bool utf8) {
         {"hoverProvider", true},
         {"definitionProvider", true},
         {"documentSymbolProvider", true},
+        {"executeCommandProvider", {{"commands", {kPreviewCommand, kPreviewSelectCommand}}}},
     };
 }
 
-// Whether the client lets the server register a watch of the files on disk.
-bool ClientWatchesFiles(const Json& params) {
+// A client capability that is true.
+bool ClientCan(const Json& params, const Json::json_pointer& where) {
     const Json nothing;
-    const Json& watch = params.value("/capabilities/workspace/didChangeWatchedFiles"_json_pointer, nothing);
-    return watch.is_object() && watch.value("dynamicRegistration", false);
+    const Json& value = params.value(where, nothing);
+    return value.is_boolean() && value.get<bool>();
 }
 
 // Every file a script reads may be an include file or a memo's text file, whatever its name.
@@ -88,6 +95,10 @@ Json Diagnostic(const Outline* outline, const Finding& f, bool utf8) {
 
 }  // namespace
 
+Server::Server(std::istream& in, std::ostream& out, core::Pins pins)
+    : in_(in), out_(out), pins_(std::move(pins)),
+      previews_([this](const std::string& uri, const design::PreviewMessage& m) { PreviewSaid(uri, m); }, pins_) {}
+
 int Server::Run() {
     // A tied input stream flushes the output before every read, from the reading thread and
     // outside the write lock: that would race with the analysis thread's messages.
@@ -95,6 +106,7 @@ int Server::Run() {
     std::thread reader([this] { ReadLoop(); });
     AnalysisLoop();
     reader.join();
+    previews_.End();
     return shutdown_ ? 0 : 1;
 }
 
@@ -171,6 +183,10 @@ Json Server::Answer(const std::string& method, const Json& params) {
         FilesChanged(params);
         return nullptr;
     }
+    if (method == "workspace/executeCommand") {
+        lock.unlock();
+        return Command(params);
+    }
     if (method == "$/cancelRequest" || method == "$/setTrace" ||
         method == "workspace/didChangeConfiguration")
         return nullptr;
@@ -226,7 +242,11 @@ Json Server::Answer(const std::string& method, const Json& params) {
 void Server::Initialize(const Json& params, Json& result) {
     initialized_ = true;
     utf8_ = ClientTakesUtf8(params);
-    watchFiles_ = ClientWatchesFiles(params);
+    // Whether the client lets the server register a watch of the files on disk.
+    watchFiles_ = ClientCan(params, "/capabilities/workspace/didChangeWatchedFiles/dynamicRegistration"_json_pointer);
+    applyEdits_ = ClientCan(params, "/capabilities/workspace/applyEdit"_json_pointer);
+    versionedEdits_ = ClientCan(params, "/capabilities/workspace/workspaceEdit/documentChanges"_json_pointer);
+    showDocuments_ = ClientCan(params, "/capabilities/window/showDocument/support"_json_pointer);
     result = {{"capabilities", Capabilities(utf8_)}, {"serverInfo", {{"name", kServerName}}}};
 }
 
@@ -237,6 +257,7 @@ void Server::Open(const std::string& uri, std::string text, long long version) {
     doc.text = std::move(text);
     doc.version = version;
     doc.outline = std::make_shared<const Outline>(ReadOutline(doc.text));
+    FeedPreviews();
     // Only a file can be run: a script is found, and finds its include files, by its path.
     if (path.empty()) return;
     // The open scripts that read this file read the editor's text of it from now on.
@@ -285,6 +306,7 @@ void Server::Close(const std::string& uri) {
     const std::set<std::string> uses = found->second.uses;
     const std::string file = found->second.file;
     documents_.erase(found);
+    FeedPreviews();
     // The scripts that read the editor's text of it read the file on disk from now on.
     ScheduleUsersOf(file);
     pending_.erase(std::remove(pending_.begin(), pending_.end(), uri), pending_.end());
@@ -418,6 +440,187 @@ void Server::Send(const Json& message) {
 
 void Server::Notify(const std::string& method, Json params) {
     Send({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
+}
+
+void Server::Ask(const std::string& method, Json params) {
+    long long id = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        id = ++asked_;
+    }
+    Send({{"jsonrpc", "2.0"}, {"id", "qvlc-" + std::to_string(id)}, {"method", method}, {"params", std::move(params)}});
+}
+
+// ---- the preview ----
+
+Json Server::Command(const Json& params) {
+    const std::string command = params.at("command").get<std::string>();
+    const Json arguments = params.value("arguments", Json::array());
+    if (command == kPreviewCommand && arguments.size() >= 1 && arguments[0].is_string()) {
+        StartPreview(arguments[0].get<std::string>());
+        return nullptr;
+    }
+    if (command == kPreviewSelectCommand && arguments.size() >= 2 && arguments[0].is_string()) {
+        SelectInPreviews(arguments[0].get<std::string>(), arguments[1]);
+        return nullptr;
+    }
+    throw ProtocolError{kInvalidRequest, "unknown command " + command + " or wrong arguments"};
+}
+
+void Server::StartPreview(const std::string& uri) {
+    std::unique_lock lock(mutex_);
+    if (!applyEdits_)
+        throw ProtocolError{kInvalidRequest, "the preview needs an editor that applies workspace edits (workspace.applyEdit)"};
+    auto found = documents_.find(uri);
+    if (found == documents_.end() || PathFromUri(uri).empty())
+        throw ProtocolError{kInvalidRequest, "the preview shows a script file open in the editor: " + uri};
+    // An include file is shown through an open script that includes it.
+    std::string shown = uri;
+    for (const auto& [other, doc] : documents_)
+        if (doc.file != found->second.file && doc.uses.contains(found->second.file)) shown = other;
+    const std::string script = documents_.at(shown).file;
+    const Previews::Texts texts = OpenTexts();
+    const Previews::Versions versions = OpenVersions();
+    lock.unlock();
+    try {
+        previews_.Open(shown, script, texts, versions);
+    } catch (const std::runtime_error& e) {
+        throw ProtocolError{kInvalidRequest, e.what()};
+    }
+}
+
+void Server::SelectInPreviews(const std::string& uri, const Json& position) {
+    const uint32_t line = position.at("line").get<uint32_t>();
+    std::vector<std::string> shown;
+    std::string object;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = documents_.find(uri);
+        if (found == documents_.end()) return;
+        const ObjectBlock* block = found->second.outline->ObjectAt(line);
+        if (!block) return;
+        object = block->name.name;
+        // The previews that show this file: its own, and those of the scripts that include it.
+        for (const std::string& previewed : previews_.Documents()) {
+            const auto doc = documents_.find(previewed);
+            if (doc != documents_.end() && (previewed == uri || doc->second.uses.contains(found->second.file)))
+                shown.push_back(previewed);
+        }
+    }
+    previews_.Select(shown, object);
+}
+
+Previews::Texts Server::OpenTexts() const {
+    Previews::Texts texts;
+    for (const auto& [uri, doc] : documents_)
+        if (!PathFromUri(uri).empty()) texts[doc.file] = doc.text;
+    return texts;
+}
+
+Previews::Versions Server::OpenVersions() const {
+    Previews::Versions versions;
+    for (const auto& [uri, doc] : documents_)
+        if (!PathFromUri(uri).empty()) versions[doc.file] = doc.version;
+    return versions;
+}
+
+void Server::FeedPreviews() {
+    if (previews_.Running()) previews_.Change(OpenTexts(), OpenVersions());
+}
+
+std::shared_ptr<const Outline> Server::OutlineOf(const std::string& file, std::string* uri) {
+    {
+        const std::lock_guard lock(mutex_);
+        for (const auto& [docUri, doc] : documents_)
+            if (doc.file == file) {
+                if (uri) *uri = docUri;
+                return doc.outline;
+            }
+    }
+    if (uri) *uri = UriFromPath(file);
+    std::string text;
+    try {
+        text = platform::ReadWholeFile(file);
+    } catch (const platform::Exception&) {
+    }
+    // The editor shows a file's text without its byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    return std::make_shared<const Outline>(ReadOutline(text));
+}
+
+Json Server::WorkspaceEdit(const design::PreviewMessage& message) {
+    std::map<std::string, Json> byUri;                   // the edits of each document
+    std::map<std::string, std::optional<long long>> versionOf;  // its version, when it is open
+    for (const design::RangeEdit& e : message.edits) {
+        std::string uri;
+        const std::shared_ptr<const Outline> outline = OutlineOf(e.file, &uri);
+        {
+            const std::lock_guard lock(mutex_);
+            const auto open = documents_.find(uri);
+            const auto planned = message.versions.find(e.file);
+            const std::optional<long long> version =
+                open == documents_.end() ? std::nullopt : std::optional<long long>(open->second.version);
+            const std::optional<long long> plannedOn =
+                planned == message.versions.end() ? std::nullopt : std::optional<long long>(planned->second);
+            if (version != plannedOn) return nullptr;
+            versionOf[uri] = version;
+        }
+        Json& list = byUri[uri];
+        if (list.is_null()) list = Json::array();
+        list.push_back({{"range",
+                         {{"start", PositionJson(*outline, e.startLine, e.startColumn, utf8_)},
+                          {"end", PositionJson(*outline, e.endLine, e.endColumn, utf8_)}}},
+                        {"newText", e.text}});
+    }
+    if (!versionedEdits_) return {{"changes", byUri}};
+    Json documentChanges = Json::array();
+    for (auto& [uri, edits] : byUri) {
+        const std::optional<long long>& version = versionOf[uri];
+        documentChanges.push_back({{"textDocument", {{"uri", uri}, {"version", version ? Json(*version) : Json()}}},
+                                   {"edits", std::move(edits)}});
+    }
+    return {{"documentChanges", std::move(documentChanges)}};
+}
+
+void Server::PreviewSaid(const std::string& uri, const design::PreviewMessage& message) {
+    using Kind = design::PreviewMessage::Kind;
+    switch (message.kind) {
+        case Kind::kEdits:
+            // The editor makes the edits (its undo takes them back); its change comes back as
+            // didChange, and the preview runs the new text.
+        {
+            Json edit = WorkspaceEdit(message);
+            if (edit.is_null()) {
+                // The text changed while the preview ran the one before: the range may be wrong.
+                Notify("window/showMessage", {{"type", kMessageWarning},
+                                              {"message", "The preview was behind the editor's text: the change was not made. "
+                                                          "Try it again."}});
+                return;
+            }
+            Ask("workspace/applyEdit", {{"label", "QVLC preview"}, {"edit", std::move(edit)}});
+            return;
+        }
+        case Kind::kSelected: {
+            if (!showDocuments_) return;
+            std::string shownUri;
+            const std::shared_ptr<const Outline> outline = OutlineOf(message.file, &shownUri);
+            uint32_t end = message.line;
+            for (const ObjectBlock& block : outline->objects)
+                if (block.name.line == message.line) end = block.endLine;
+            const size_t endByte = end < outline->lines.size() ? outline->lines[end].size() : 0;
+            Ask("window/showDocument",
+                {{"uri", shownUri},
+                 {"takeFocus", false},
+                 {"selection",
+                  {{"start", PositionJson(*outline, message.line, 0, utf8_)}, {"end", PositionJson(*outline, end, endByte, utf8_)}}}});
+            return;
+        }
+        case Kind::kFailed:
+            Notify("window/showMessage",
+                   {{"type", kMessageError}, {"message", "The preview of " + PathFromUri(uri) + " cannot start: " + message.message}});
+            return;
+        default: return;
+    }
 }
 
 }  // namespace qvlc::lsp

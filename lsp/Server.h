@@ -15,6 +15,7 @@
 
 #include "lsp/Analysis.h"
 #include "lsp/Outline.h"
+#include "lsp/Preview.h"
 #include "lsp/Protocol.h"
 
 namespace qvlc::lsp {
@@ -22,7 +23,7 @@ namespace qvlc::lsp {
 class Server {
 public:
     // Every analysis runs with the pinned references (qvlc-lsp --pin REFERENCE=VALUE).
-    Server(std::istream& in, std::ostream& out, core::Pins pins = {}) : in_(in), out_(out), pins_(std::move(pins)) {}
+    Server(std::istream& in, std::ostream& out, core::Pins pins = {});
     // Serves until the editor sends "exit" or closes the input; returns the exit code the
     // protocol asks for (0 after a shutdown request, 1 otherwise).
     int Run();
@@ -60,6 +61,25 @@ private:
     void ScheduleChangedOnDisk();
     void Send(const Json& message);
     void Notify(const std::string& method, Json params);
+    // A request to the editor; its answer is read and dropped.
+    void Ask(const std::string& method, Json params);
+    // workspace/executeCommand: "qvlc.preview" [URI], "qvlc.previewSelect" [URI, POSITION].
+    Json Command(const Json& params);
+    void StartPreview(const std::string& uri);
+    void SelectInPreviews(const std::string& uri, const Json& position);
+    // Every open document's text and version, by file key: what the previews show.
+    Previews::Texts OpenTexts() const;
+    Previews::Versions OpenVersions() const;
+    // Sends the previews the open texts.
+    void FeedPreviews();
+    // What a preview said (on its reading thread): edits become workspace/applyEdit, a selection
+    // window/showDocument.
+    void PreviewSaid(const std::string& uri, const design::PreviewMessage& message);
+    // The edits as the editor takes them; null when a text they were planned on has changed
+    // since (the editor's version is another).
+    Json WorkspaceEdit(const design::PreviewMessage& edits);
+    // The outline of a file: the editor's text when it is open, else the file on disk.
+    std::shared_ptr<const Outline> OutlineOf(const std::string& file, std::string* uri);
 
     std::istream& in_;
     std::ostream& out_;
@@ -74,6 +94,11 @@ private:
     bool ended_ = false;                                    // "exit" was received or the input ended
     bool utf8_ = false;                                     // the client agreed to UTF-8 columns
     bool watchFiles_ = false;                               // the client takes a file watch registration
+    bool applyEdits_ = false;                               // the client applies workspace edits
+    bool versionedEdits_ = false;                           // ... and takes them with the documents' versions
+    bool showDocuments_ = false;                            // the client shows a document on request
+    long long asked_ = 0;                                   // requests sent to the client
+    Previews previews_;                                     // the preview windows, by document
 };
 
 }  // namespace qvlc::lsp

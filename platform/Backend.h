@@ -64,6 +64,9 @@ public:
     // lists them (and a second click folds the list). No findings removes it. The error banner
     // stands above it.
     virtual void ShowFindings(TForm& form, const std::vector<std::string>& findings) = 0;
+    // Calls `work` on the message loop's thread soon, in the order posted; any thread may post.
+    // What is posted while no loop runs waits for the next one (or goes with the backend).
+    virtual void Post(std::function<void()> work) = 0;
 };
 
 // The backend in use; the model works without one (texts measured by a fixed-width rule).

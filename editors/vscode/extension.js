@@ -1,4 +1,4 @@
-// Starts qvlc-lsp for .qvs files. Copyright (c) the QVLC authors. MIT licence.
+// Starts qvlc-lsp for .qvs files and offers its preview. Copyright (c) the QVLC authors. MIT licence.
 //
 // The server is an executable on stdin and stdout with no arguments: no transport is named in the
 // server options, because naming the stdio transport makes the client append "--stdio".
@@ -8,11 +8,42 @@ const { LanguageClient } = require('vscode-languageclient/node');
 
 let client;
 
-function activate() {
+// "QVLC: Open preview": the server shows the script's window beside the editor, following every
+// change; its design edits come back as edits of the document, so Undo takes them back.
+async function openPreview() {
+  const editor = vscode.window.activeTextEditor;
+  if (!client || !editor || editor.document.languageId !== 'qvs') {
+    vscode.window.showWarningMessage('The preview needs a .qvs script open and qvlc-lsp running.');
+    return;
+  }
+  try {
+    await client.sendRequest('workspace/executeCommand',
+      { command: 'qvlc.preview', arguments: [editor.document.uri.toString()] });
+  } catch (error) {
+    vscode.window.showWarningMessage(`The preview could not be opened (${error.message}).`);
+  }
+}
+
+// The cursor in an object's block selects the object in the preview.
+function cursorMoved(event) {
+  const document = event.textEditor.document;
+  if (!client || document.languageId !== 'qvs' || !client.isRunning()) {
+    return;
+  }
+  const at = event.selections[0].active;
+  client.sendRequest('workspace/executeCommand', {
+    command: 'qvlc.previewSelect',
+    arguments: [document.uri.toString(), { line: at.line, character: at.character }],
+  }).catch(() => {});
+}
+
+function activate(context) {
+  context.subscriptions.push(vscode.commands.registerCommand('qvlc.openPreview', openPreview));
   const settings = vscode.workspace.getConfiguration('qvlc');
   if (!settings.get('server.enabled', true)) {
     return;
   }
+  context.subscriptions.push(vscode.window.onDidChangeTextEditorSelection(cursorMoved));
   // The path is a machine-scoped setting: a workspace cannot point it at a program of its own.
   const server = { command: settings.get('server.path', 'qvlc-lsp'), args: [] };
   client = new LanguageClient('qvlc', 'QVLC language server', { run: server, debug: server }, {

@@ -588,6 +588,10 @@ public:
     void ShowBanner(TForm& form, const std::string& text) override;
     void ShowDesignLayer(TForm& form, DesignLayerClient* client) override { ShowDesignOverlay(form, client); }
     void ShowFindings(TForm& form, const std::vector<std::string>& findings) override;
+    void Post(std::function<void()> work) override {
+        // A queued call to a functor runs on the thread of its context object: the application's.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    }
 
     // Makes the widgets of a form and its controls, without showing them.
     void RealizeForm(TForm& form);
@@ -1322,8 +1326,14 @@ public:
 };
 
 std::unique_ptr<QApplication> QtBackend::MakeApplication(bool offscreen, int& argc, char** argv) {
+    // The hidden backend's platform is for this process alone: the programs it starts (the
+    // language server's preview windows) get the user's own again.
+    const bool hadPlatform = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    const QByteArray userPlatform = qgetenv("QT_QPA_PLATFORM");
     if (offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
     auto application = std::make_unique<QApplication>(argc, argv);
+    if (offscreen && hadPlatform) qputenv("QT_QPA_PLATFORM", userPlatform);
+    else if (offscreen) qunsetenv("QT_QPA_PLATFORM");
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new HintPauseStyle);
     return application;

@@ -37,6 +37,7 @@
 #include "platform/win32/Capture.h"
 #include "platform/win32/Dpi.h"
 #include "platform/win32/FolderWatch.h"
+#include "platform/win32/LoopPost.h"
 #include "platform/win32/MemoFill.h"
 #include "platform/win32/TextBox.h"
 #include "platform/win32/Win32Accessible.h"
@@ -374,6 +375,7 @@ public:
         win32::ShowDesignLayer(PeerWindow(form), client);
     }
     void ShowFindings(TForm& form, const std::vector<std::string>& findings) override;
+    void Post(std::function<void()> work) override { posted_.Post(std::move(work)); }
     // The watch timer's tick: the watcher compares the files' stamps itself.
     void CallFilesChanged();
 
@@ -467,6 +469,7 @@ private:
     std::function<void()> filesChanged_;
     FontCache fonts_;
     IconCache icons_;
+    LoopPost posted_{instance_};           // work other threads hand to the message loop
 };
 
 Win32Peer::Win32Peer(Win32Backend& backend, TControl& control) : backend_(backend), model_(control) {

@@ -232,7 +232,7 @@ for option in --lint --screenshot --pin --help --version; do
     MANWIDTH=80 man -l "$prefix/share/man/man1/qvlc-inspect.1.gz" | grep -q -- "$option" ||
         fail "qvlc-inspect's $option is not documented"
 done
-for option in --watch --design --pin --help --version; do
+for option in --watch --design --preview --pin --help --version; do
     MANWIDTH=80 man -l "$prefix/share/man/man1/cmpqvl12.1.gz" | grep -q -- "$option" ||
         fail "cmpqvl12's $option is not documented"
 done
@@ -266,7 +266,7 @@ check_completion() {
 }
 check_completion "gallery.qvs gsub my scripts " qvlc-inspect ""
 check_completion "--help --lint --pin --quiet --screenshot --version -run " qvlc-inspect --lint -
-check_completion "--design --help --pin --quiet --version --watch -run " cmpqvl12 -
+check_completion "--design --help --pin --preview --quiet --version --watch -run " cmpqvl12 -
 check_completion "-run " cmpqvl12 ""
 check_completion "gallery.qvs gsub " cmpqvl12 -run g
 check_completion "gallery.qvs gsub " cmpqvl12 --watch g

@@ -22,9 +22,10 @@ def uri_of(path):
 
 
 class Client:
-    def __init__(self, server, cwd, args=(), stderr=None):
-        """stderr: a file that takes the server's standard error (by default it is dropped)."""
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    def __init__(self, server, cwd, args=(), stderr=None, env=None):
+        """stderr: a file that takes the server's standard error (by default it is dropped);
+        env: the server's environment (by default ours, with Qt's windows offscreen)."""
+        env = env or dict(os.environ, QT_QPA_PLATFORM="offscreen")
         self.process = subprocess.Popen([*server_command(server), *args], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=stderr or subprocess.DEVNULL,
                                         cwd=cwd, env=env)

@@ -35,41 +35,52 @@ def guide_snippet(root):
     return after[start:after.index("```", start)]
 
 
-def main():
-    server, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+def run_neovim(server, root, folder, init, cwd, timeout, **variables):
+    """Neovim headless with `init` (which reads the guide's snippet from QVLC_SETUP), the server on
+    PATH as the snippet looks for it, a home of its own in `folder` and the QVLC_* variables given;
+    the lines of its QVLC_RESULT file, or None (and why, printed)."""
     nvim = shutil.which("nvim")
     if not nvim:
         print("nvim is not installed (scripts/deps.sh installs it)")
-        return 1
+        return None
+    result = os.path.join(folder, "result.txt")
+    setup = os.path.join(folder, "setup.lua")
+    with open(setup, "w") as f:
+        f.write(guide_snippet(root))
+    env = dict(os.environ, PATH=os.path.dirname(server) + os.pathsep + os.environ.get("PATH", ""),
+               QVLC_SETUP=setup, QVLC_RUNTIME=os.path.join(root, "editors", "vim"), QVLC_RESULT=result,
+               HOME=folder, XDG_STATE_HOME=folder, XDG_DATA_HOME=folder, XDG_CONFIG_HOME=folder)
+    env.pop("QT_QPA_PLATFORM", None)
+    env.update(variables)
+    try:
+        subprocess.run([nvim, "--headless", "--clean", "-u", init], env=env, cwd=cwd, timeout=timeout,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired:
+        print("Neovim did not finish within %d s" % timeout)
+        return None
+    if not os.path.exists(result):
+        print("Neovim wrote no result")
+        return None
+    with open(result) as f:
+        return f.read().splitlines()
+
+
+def main():
+    server, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     folder = tempfile.mkdtemp(prefix="qvlc-nvim-test-")
     try:
         script = os.path.join(folder, "broken.qvs")
         second = os.path.join(folder, "other.qvs")
-        result = os.path.join(folder, "result.txt")
-        setup = os.path.join(folder, "setup.lua")
         with open(script, "w") as f:
             f.write(BROKEN)
         with open(second, "w") as f:
             f.write(BROKEN.replace("script broken;", "script other;"))
-        with open(setup, "w") as f:
-            f.write(guide_snippet(root))
-        # The server is found on PATH, as the snippet looks for it; it runs in Neovim's folder.
-        env = dict(os.environ, PATH=os.path.dirname(server) + os.pathsep + os.environ.get("PATH", ""),
-                   QVLC_SETUP=setup, QVLC_RUNTIME=os.path.join(root, "editors", "vim"), QVLC_SCRIPT=script,
-                   QVLC_SECOND=second, QVLC_RESULT=result, QT_QPA_PLATFORM="offscreen",
-                   HOME=folder, XDG_STATE_HOME=folder, XDG_DATA_HOME=folder, XDG_CONFIG_HOME=folder)
+        # The server runs in Neovim's folder.
         init = os.path.join(os.path.dirname(os.path.abspath(__file__)), "init.lua")
-        try:
-            subprocess.run([nvim, "--headless", "--clean", "-u", init], env=env, cwd=folder, timeout=120,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        except subprocess.TimeoutExpired:
-            print("Neovim did not finish within 120 s")
+        received = run_neovim(server, root, folder, init, folder, 120, QVLC_SCRIPT=script, QVLC_SECOND=second,
+                              QT_QPA_PLATFORM="offscreen")
+        if received is None:
             return 1
-        if not os.path.exists(result):
-            print("Neovim wrote no result")
-            return 1
-        with open(result) as f:
-            received = f.read().splitlines()
         print("received:", received)
         if received != EXPECTED:
             print("expected:", EXPECTED)
