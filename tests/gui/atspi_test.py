@@ -5,7 +5,9 @@ Run by atspi_test.sh inside a private D-Bus session with the accessibility bus, 
 For every script: the tree pyatspi walks (roles, names, descriptions, extents, states, actions)
 equals the `accessibility` tree of qvlc-inspect's report. Then the icon panel's press action opens
 the host menu, a --watch reload renames a label, and the keyboard alone reaches the memo and the
-panel, opens the menu and stops the script (exit code 0).
+panel, opens the menu and stops the script (exit code 0). Under --watch, the findings strip is a
+push button Tab reaches that Enter, Space and its press action open and fold (its findings its
+description while open), and a broken save's banner is an alert named by its text, announced.
 
 Usage: atspi_test.py BIN_DIR SOURCE_DIR OUT_DIR
 """
@@ -289,6 +291,76 @@ def reload_renames_label():
         check(label("Name & more") is None, "the old name is gone after the reload")
 
 
+def all_states(node):
+    return {pyatspi.stateToString(s) for s in node.getState().getStates()}
+
+
+def watch_strips():
+    """The findings strip and the error banner of --watch, read and worked through AT-SPI and
+    the keyboard."""
+    folder = os.path.join(OUT, "strips")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    script = os.path.join(folder, "strips.qvs")
+    body = ("script strips;\n$ITEMS {\n    create form [Main];\n    create sysmemo [infomemo];\n}\n$OBJECTS {\n"
+            "    Main {\n        property title=strips;\n        property width=400;\n        property height=200;\n"
+            "%s    }\n}\n")
+
+    def save(extra):
+        with open(script + ".new", "w") as f:
+            f.write(body % extra)
+        os.replace(script + ".new", script)
+    save("        property titel=x;\n")
+    finding = f'{script}:11: warning: form "Main" has no property "titel"; the line is skipped; did you mean "title"?'
+    with running("--watch", script) as process:
+        frame = settled(process)
+        strip = wait_for(lambda: find(frame_of(process), "push button", "1 finding (click to list)"))
+        if not check(strip is not None, "the findings strip is a push button named by its first line"):
+            return
+        check(strip.parent is not None and strip.parent.getRoleName() == "frame",
+              "the strip is a child of the window's frame")
+        check({"focusable", "expandable", "collapsed"} <= all_states(strip) and "expanded" not in all_states(strip),
+              f"folded: focusable, expandable, collapsed ({sorted(all_states(strip))})")
+        check(strip.description == "" and actions(strip) == ["press"],
+              f"folded: no description, the press action ({strip.description!r}, {actions(strip)})")
+        folded_height = extents(strip)[3]
+
+        window = wait_for(lambda: xdotool("search", "--onlyvisible", "--name", "^strips$").split()[0])
+        xdotool("windowfocus", "--sync", window)
+        check(wait_for(lambda: focused(process) == "text"), "the memo has the focus when the window opens")
+        xdotool("key", "--window", window, "Tab")
+        check(wait_for(lambda: focused(process) == "push button"), "Tab moves from the memo to the icon panel")
+        heard = focus_events_during(lambda: xdotool("key", "--window", window, "Tab"))
+        check(any(h[0] == "push button" and h[1].startswith("1 finding") for h in heard),
+              f"Tab from the panel (the last control) reaches the strip, and a reader hears it: {heard}")
+        xdotool("key", "--window", window, "Return")
+        strip = wait_for(lambda: find(frame_of(process), "push button", "1 finding (click to fold)"))
+        check(strip is not None and "expanded" in all_states(strip), "Enter opens the strip (expanded)")
+        if strip is not None:
+            check(strip.description == finding, f"open, its description lists the finding: {strip.description!r}")
+            check(extents(strip)[3] > folded_height, f"open, the strip is higher ({folded_height} -> {extents(strip)[3]})")
+        xdotool("key", "--window", window, "space")
+        strip = wait_for(lambda: find(frame_of(process), "push button", "1 finding (click to list)"))
+        check(strip is not None and "expanded" not in all_states(strip), "Space folds it again")
+        xdotool("key", "--window", window, "Tab")
+        check(wait_for(lambda: focused(process) == "text"), "Tab from the strip goes on to the memo")
+        if strip is not None:
+            strip.queryAction().doAction(0)
+            check(wait_for(lambda: find(frame_of(process), "push button", "1 finding (click to fold)")) is not None,
+                  "the press action opens the strip as a click does")
+
+        time.sleep(1.1)  # a new modification time
+        heard = events_during(lambda: save("        property left=abc;\n"),
+                              ("object:state-changed:showing", "object:children-changed", "window:"), seconds=4.0)
+        alert = wait_for(lambda: find(frame_of(process), "alert"))
+        if not check(alert is not None, "a broken save shows the banner as an alert in the frame"):
+            return
+        check("abc" in alert.name and "error" in alert.name, f"the alert is named by the banner's text: {alert.name!r}")
+        check(any(h[0] == "alert" and h[1] == alert.name for h in heard),
+              f"the alert is announced as it appears: {[(h[4], h[0], h[1][:30]) for h in heard]}")
+        check(find(alert, "push button", "Dismiss") is not None, "the banner's close button is named Dismiss")
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, check=True).stdout.strip()
 
@@ -363,6 +435,7 @@ def main():
     panel_action_opens_menu()
     about_box_readable()
     reload_renames_label()
+    watch_strips()
     keyboard_only()
     print(f"{len(failures)} failures")
     return 1 if failures else 0
