@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Text.h"
 #include "platform/WideText.h"
 #include "platform/win32/Dpi.h"
 #include "platform/win32/Win32DesignLayer.h"
@@ -90,9 +91,10 @@ AccessibleNode DescribeFormWindow(const AccessibleHost& host, const TForm& form,
     }
     if (const DesignLayerClient* design = formWindow ? DesignLayerOf(formWindow) : nullptr) {
         const DesignPicture picture = design->Picture();
-        if (picture.selected == form.Name()) tree.states |= kStateSelected;
+        // Object names are told apart without regard to case, as the language does.
+        if (!picture.selected.empty() && SameText(picture.selected, form.Name())) tree.states |= kStateSelected;
         for (AccessibleNode& child : tree.children)
-            if (child.control && !picture.selected.empty() && child.control->Name() == picture.selected)
+            if (child.control && !picture.selected.empty() && SameText(child.control->Name(), picture.selected))
                 child.states |= kStateSelected;
         AccessibleNode status = DescribeDesignStatus(picture.status);
         const RECT area = DesignStatusArea(formWindow);

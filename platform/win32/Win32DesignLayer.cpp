@@ -37,13 +37,14 @@ struct LayerState {
     ~LayerState() {
         if (font) DeleteObject(font);
     }
-    // The system's message font at the window's DPI (the stock one is made for 96 DPI).
+    // The system's message font at the window's DPI (the stock one is made for the system's DPI,
+    // which the window's monitor need not have).
     HFONT FontAt(int dpi) {
         if (font && fontDpi == dpi) return font;
         if (font) DeleteObject(font);
         LOGFONTW lf{};
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-        lf.lfHeight = MulDiv(lf.lfHeight, dpi, kBaseDpi);
+        lf.lfHeight = MulDiv(lf.lfHeight, dpi, SystemDpi());
         lf.lfWidth = 0;
         font = CreateFontIndirectW(&lf);
         fontDpi = dpi;

@@ -9,7 +9,8 @@
 // focus, selection, name, state and description changes: the event, the window's class, the child
 // id and the node the event names), a line "tree" with the shown form's whole tree each time the
 // file "probe-command" in the working folder says "tree" (the file is then removed), and runs a
-// child's default action when it says "press N"; it ends when the program ends.
+// child's default action when it says "press N", closes the form when it says "close"; it ends
+// when the program ends.
 // Usage: msaa_probe.exe [--keys] [--press | --listen] -- PROGRAM ARGUMENTS...
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -18,6 +19,7 @@
 #include <oleacc.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,8 @@ void Command() {
         }
         std::printf("{\"kind\": \"pressed\", \"child\": %ld, \"result\": %ld}\n", child, static_cast<long>(done));
         std::fflush(stdout);
+    } else if (std::strncmp(text, "close", 5) == 0) {
+        if (form) PostMessageW(form, WM_CLOSE, 0, 0);
     } else {
         PrintTree(form);
     }
