@@ -49,6 +49,20 @@ HWND CreateStrip(HWND form, const wchar_t* windowClass, const std::wstring& text
     return strip;
 }
 
+// Starts a strip's WM_PAINT: its paper over the whole window (`r`, its client area), its font and
+// ink for the text.
+HDC BeginStripPaint(HWND strip, PAINTSTRUCT& ps, RECT& r, COLORREF paper, COLORREF ink) {
+    HDC dc = BeginPaint(strip, &ps);
+    GetClientRect(strip, &r);
+    HBRUSH brush = CreateSolidBrush(paper);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ink);
+    SelectObject(dc, FontOf(strip));
+    return dc;
+}
+
 // The messages both strips answer alike; true when handled.
 bool HandleStripMessage(HWND strip, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     switch (msg) {
@@ -88,15 +102,8 @@ int HeightFor(HWND banner, int width) {
 
 void PaintBanner(HWND banner) {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(banner, &ps);
     RECT r;
-    GetClientRect(banner, &r);
-    HBRUSH red = CreateSolidBrush(RGB(0xB0, 0x1E, 0x1E));
-    FillRect(dc, &r, red);
-    DeleteObject(red);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    SelectObject(dc, FontOf(banner));
+    HDC dc = BeginStripPaint(banner, ps, r, RGB(0xB0, 0x1E, 0x1E), RGB(255, 255, 255));
     const std::wstring text = TextOf(banner);
     RECT area = TextArea(banner, r.right, r.bottom);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, kTextFormat);
@@ -154,15 +161,8 @@ void FillFindingsStrip(HWND strip, int width) {
 
 void PaintFindings(HWND strip) {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(strip, &ps);
     RECT r;
-    GetClientRect(strip, &r);
-    HBRUSH amber = CreateSolidBrush(RGB(255, 236, 170));
-    FillRect(dc, &r, amber);
-    DeleteObject(amber);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(64, 48, 0));
-    const HGDIOBJ old = SelectObject(dc, FontOf(strip));
+    HDC dc = BeginStripPaint(strip, ps, r, RGB(255, 236, 170), RGB(64, 48, 0));
     const std::wstring text = TextOf(strip);
     RECT area{r.left + Scaled(strip, kFindingsLeft), r.top + Scaled(strip, kFindingsMargin),
               r.right - Scaled(strip, kFindingsRight), r.bottom};
@@ -171,10 +171,8 @@ void PaintFindings(HWND strip) {
     if (GetFocus() == strip) {
         RECT mark = r;
         InflateRect(&mark, -Scaled(strip, 2), -Scaled(strip, 2));
-        SetTextColor(dc, RGB(64, 48, 0));
         DrawFocusRect(dc, &mark);
     }
-    SelectObject(dc, old);
     EndPaint(strip, &ps);
 }
 

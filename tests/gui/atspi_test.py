@@ -324,6 +324,7 @@ def watch_strips():
         check(strip.description == "" and actions(strip) == ["press"],
               f"folded: no description, the press action ({strip.description!r}, {actions(strip)})")
         folded_height = extents(strip)[3]
+        unfocused = pixels_of(strip)
 
         window = wait_for(lambda: xdotool("search", "--onlyvisible", "--name", "^strips$").split()[0])
         xdotool("windowfocus", "--sync", window)
@@ -333,6 +334,7 @@ def watch_strips():
         heard = focus_events_during(lambda: xdotool("key", "--window", window, "Tab"))
         check(any(h[0] == "push button" and h[1].startswith("1 finding") for h in heard),
               f"Tab from the panel (the last control) reaches the strip, and a reader hears it: {heard}")
+        check(pixels_of(strip) != unfocused, "the focused strip shows a focus mark")
         xdotool("key", "--window", window, "Return")
         strip = wait_for(lambda: find(frame_of(process), "push button", "1 finding (click to fold)"))
         check(strip is not None and "expanded" in all_states(strip), "Enter opens the strip (expanded)")
@@ -376,10 +378,10 @@ def focused(process):
     return None
 
 
-def panel_pixels(window, frame, panel):
-    fx, fy = extents(frame)[:2]
-    x, y, w, h = extents(panel)
-    path = os.path.join(OUT, "panel.rgb")
+def pixels_of(node):
+    """The screen's pixels where a node lies."""
+    x, y, w, h = extents(node)
+    path = os.path.join(OUT, "node.rgb")
     subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "rgb:" + path], check=True)
     return open(path, "rb").read()
 
@@ -393,14 +395,14 @@ def keyboard_only():
         check(wait_for(lambda: focused(process) == "text"), "the memo has the focus when the window opens")
         memo = find(frame, "text")
         panel = find(frame, "push button", "Script menu")
-        unfocused = panel_pixels(window, frame, panel)
+        unfocused = pixels_of(panel)
         text_before = memo.queryText().getText(0, -1)
 
         xdotool("key", "--window", window, "Tab")
         check(wait_for(lambda: focused(process) == "push button"), f"Tab moves from the memo to the panel ({focused(process)})")
         check(memo.queryText().getText(0, -1) == text_before, "Tab in the memo types no tab")
         time.sleep(0.3)
-        check(panel_pixels(window, frame, panel) != unfocused, "the focused panel shows a focus mark")
+        check(pixels_of(panel) != unfocused, "the focused panel shows a focus mark")
         xdotool("key", "--window", window, "shift+Tab")
         check(wait_for(lambda: focused(process) == "text"), "Shift+Tab moves back to the memo")
         xdotool("key", "--window", window, "alt+g")

@@ -236,6 +236,9 @@ def watch_strips(dpi):
         heard = probe.wait(lambda l: l["kind"] == "event" and l["event"] == "focus" and l["class"] == "QvlcFindings", 5)
         check(heard is not None and heard["node"]["state"] & FOCUSED,
               f"{dpi} DPI: Tab reaches the strip, and its focus is told: {probe.events('focus')}")
+        focused = Shot(folder, x, y, width, 26 * scale)
+        check(sum(1 for i in range(width) if focused.at(i, 2 * scale) != AMBER) > width // 4,
+              f"{dpi} DPI: the focused strip shows a dotted focus mark")
         probe.mark()
         key("Return")
         opened = probe.wait(lambda l: l["kind"] == "event" and l["event"] == "state" and l["class"] == "QvlcFindings", 5)
