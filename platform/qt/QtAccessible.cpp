@@ -20,7 +20,9 @@
 #include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "platform/Text.h"
 #include "platform/qt/QtBackend.h"
+#include "platform/qt/QtDesignOverlay.h"
 
 namespace qvlc::platform::qt {
 
@@ -38,6 +40,7 @@ QAccessible::State StateOf(const AccessibleNode& node) {
     state.focused = (node.states & kStateFocused) != 0;
     state.editable = (node.states & kStateEditable) != 0;
     state.multiLine = (node.states & kStateMultiLine) != 0;
+    state.selected = state.selectable = (node.states & kStateSelected) != 0;
     return state;
 }
 
@@ -109,6 +112,13 @@ public:
         });
     }
 
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const TForm* form = Form();
+        if (const std::string selected = DesignSelectionOf(widget()); form && !selected.empty() && SameText(selected, form->Name()))
+            state.selected = state.selectable = true;
+        return state;
+    }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) return ToQString(Tree().name);
         if (t == QAccessible::Description) return ToQString(Tree().description);
@@ -174,6 +184,10 @@ private:
             const TForm* form = Form();
             const QPoint scroll = form ? ScrollOffsetOf(*form) : QPoint();
             tree_ = form ? DescribeWindow(*form, FocusedControl(), scroll.x(), scroll.y()) : AccessibleNode{};
+            // Design mode's selection (object names are told apart without regard to case).
+            if (const std::string selected = DesignSelectionOf(widget()); !selected.empty())
+                for (AccessibleNode& child : tree_.children)
+                    if (SameText(child.control->Name(), selected)) child.states |= kStateSelected;
             index_.clear();
             for (size_t i = 0; i < tree_.children.size(); ++i) index_[tree_.children[i].control] = i;
             built_ = true;
@@ -222,6 +236,9 @@ private:
                 QAccessibleStateChangeEvent event(iface, changed);
                 QAccessible::updateAccessibility(&event);
             }
+            // Design mode's selection: AT-SPI hears it as the selected state's change.
+            if ((was.states ^ node.states) & kStateSelected)
+                Send(node.states & kStateSelected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove, iface);
         }
         for (const auto& [control, node] : old) {
             const auto id = labelIds_.find(control);

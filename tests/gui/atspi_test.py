@@ -335,7 +335,9 @@ def watch_strips():
         check(any(h[0] == "push button" and h[1].startswith("1 finding") for h in heard),
               f"Tab from the panel (the last control) reaches the strip, and a reader hears it: {heard}")
         check(pixels_of(strip) != unfocused, "the focused strip shows a focus mark")
-        xdotool("key", "--window", window, "Return")
+        heard = events_during(lambda: xdotool("key", "--window", window, "Return"),
+                              ("object:state-changed:expanded", "object:property-change:accessible-name"), seconds=2.0)
+        check(any(h[1] == "1 finding (click to fold)" for h in heard), f"a reader hears the strip open: {heard}")
         strip = wait_for(lambda: find(frame_of(process), "push button", "1 finding (click to fold)"))
         check(strip is not None and "expanded" in all_states(strip), "Enter opens the strip (expanded)")
         if strip is not None:
@@ -361,6 +363,35 @@ def watch_strips():
         check(any(h[0] == "alert" and h[1] == alert.name for h in heard),
               f"the alert is announced as it appears: {[(h[4], h[0], h[1][:30]) for h in heard]}")
         check(find(alert, "push button", "Dismiss") is not None, "the banner's close button is named Dismiss")
+
+
+def design_selection():
+    """Design mode: the object a click or Tab selects is marked selected in the frame, and a reader
+    hears the state change."""
+    folder = os.path.join(OUT, "design")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    script = os.path.join(folder, "d.qvs")
+    with open(script, "w") as f:
+        f.write("script d;\n$ITEMS {\n    create form [Main];\n    create label [Greeting];\n}\n$OBJECTS {\n"
+                "    Main {\n        property title=Design me;\n        property width=400;\n        property height=300;\n"
+                "    }\n    Greeting {\n        property title=Hello there;\n        property left=20;\n"
+                "        property top=20;\n    }\n}\n")
+    with running("--design", script) as process:
+        frame = settled(process)
+        label = find(frame, "label", "hello there")
+        if not check(label is not None and "selected" not in all_states(label), "design mode: the label, not selected"):
+            return
+        x, y = extents(frame)[:2]
+        heard = events_during(lambda: xdotool("mousemove", str(x + 30), str(y + 25), "click", "1"),
+                              ("object:state-changed:selected",), seconds=2.0)
+        label = wait_for(lambda: find(frame_of(process), "label", "hello there"))
+        check(label is not None and "selected" in all_states(label), "a click selects the label: it is marked selected")
+        check(any(h[1] == "hello there" for h in heard), f"and a reader hears it: {heard}")
+        window = xdotool("search", "--onlyvisible", "--name", "^Design me$").split()[0]
+        xdotool("key", "--window", window, "Tab")
+        check(wait_for(lambda: "selected" in all_states(frame_of(process))), "Tab selects the next object, the form")
+        check("selected" not in all_states(find(frame_of(process), "label", "hello there")), "the label is no longer selected")
 
 
 def xdotool(*args):
@@ -438,6 +469,7 @@ def main():
     about_box_readable()
     reload_renames_label()
     watch_strips()
+    design_selection()
     keyboard_only()
     print(f"{len(failures)} failures")
     return 1 if failures else 0
