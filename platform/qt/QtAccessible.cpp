@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <QWindow>
 
@@ -374,12 +375,26 @@ QAccessibleInterface* MakeInterface(const QString&, QObject* object) {
     return nullptr;  // the memo is Qt's own text edit, named by its peer
 }
 
-// Alt and a label's marked character move the focus to the control after the label.
+// Alt and a label's marked character move the focus to the control after the label; Escape
+// closes the --watch banner, as its close button does.
 class AcceleratorFilter : public QObject {
 protected:
+    static bool DismissBanner(QObject* watched) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* window = widget ? widget->window() : nullptr;
+        if (!window || !dynamic_cast<const TForm*>(ControlFor(window))) return false;
+        // Design mode's layer keeps Escape (it cancels a caption being typed).
+        if (window->findChild<QWidget*>(QStringLiteral("designLayer"), Qt::FindDirectChildrenOnly)) return false;
+        auto* banner = window->findChild<QWidget*>(QStringLiteral("banner"), Qt::FindDirectChildrenOnly);
+        auto* close = banner ? banner->findChild<QToolButton*>(QStringLiteral("close")) : nullptr;
+        if (!close) return false;
+        close->click();
+        return true;
+    }
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() != QEvent::KeyPress) return false;
         const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) return DismissBanner(watched);
         if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) != Qt::AltModifier) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         const auto* form = widget ? dynamic_cast<const TForm*>(ControlFor(widget->window())) : nullptr;

@@ -127,7 +127,7 @@ LRESULT CALLBACK BannerProc(HWND banner, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONUP: {
             RECT r;
             GetClientRect(banner, &r);
-            if (GET_X_LPARAM(lp) >= r.right - Scaled(banner, kCross)) DestroyWindow(banner);
+            if (GET_X_LPARAM(lp) >= r.right - Scaled(banner, kCross)) DismissFormBanner(GetParent(banner));
             return 0;
         }
         case kDescribeMessage:
@@ -291,6 +291,14 @@ void LayoutFormBanner(HWND form, HFONT font, int dpi) {
         if (windowClass == kBannerClass) LayoutBanner(strip, client.right);
         else FillFindingsStrip(strip, client.right);
     }
+}
+
+bool DismissFormBanner(HWND form) {
+    HWND banner = form ? FindWindowExW(form, nullptr, kBannerClass, nullptr) : nullptr;
+    if (!banner) return false;
+    DestroyWindow(banner);
+    NotifyOwnWindow(form, EVENT_OBJECT_REORDER);
+    return true;
 }
 
 HWND FormFindingsStrip(HWND form) {

@@ -30,6 +30,9 @@ void ShowFormFindings(HWND form, const std::vector<std::string>& findings, HFONT
 // Fits the strips to the form's client area (after the window was resized) and, with a font, to a
 // new DPI.
 void LayoutFormBanner(HWND form, HFONT font = nullptr, int dpi = 0);
+// Closes the form's banner as its cross does (Escape does it from the keyboard); false when the
+// form shows none.
+bool DismissFormBanner(HWND form);
 // The form's findings strip, nullptr when it shows none.
 HWND FormFindingsStrip(HWND form);
 

@@ -419,8 +419,8 @@ public:
     bool ClientAsked() const override { return clientAsked_; }
     void SetClientAsked() override { clientAsked_ = true; }
     OleApi& Ole() override { return ole_; }
-    // Tab, Shift+Tab and the labels' accelerators (Alt and the marked character), before the
-    // focused window sees them; true when the key moved the focus.
+    // Tab, Shift+Tab, the labels' accelerators (Alt and the marked character) and Escape (closes
+    // the --watch banner), before the focused window sees them; true when the key was used.
     bool TakeFocusKey(const MSG& msg);
     // Moves the focus to a control's window; byKeyboard shows the focus mark.
     void Focus(const TWinControl* control, bool byKeyboard) {
@@ -1656,10 +1656,12 @@ POINT Win32Backend::ScrollOffsetOf(const TForm& form) const {
 bool Win32Backend::TakeFocusKey(const MSG& msg) {
     const bool tab = msg.message == WM_KEYDOWN && msg.wParam == VK_TAB;
     const bool accelerator = msg.message == WM_SYSCHAR;
-    if (!tab && !accelerator) return false;
+    const bool escape = msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE;
+    if (!tab && !accelerator && !escape) return false;
     HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     const auto* form = dynamic_cast<const TForm*>(root ? ControlOfWindow(root) : nullptr);
     if (!form || designed_.count(form)) return false;
+    if (escape) return DismissFormBanner(root);  // the banner's cross, from the keyboard
     if (tab) {
         const bool back = GetKeyState(VK_SHIFT) < 0;
         HWND strip = FormFindingsStrip(root);

@@ -364,6 +364,16 @@ def watch_strips():
               f"the alert is announced as it appears: {[(h[4], h[0], h[1][:30]) for h in heard]}")
         check(find(alert, "push button", "Dismiss") is not None, "the banner's close button is named Dismiss")
 
+        def red(pixels):
+            return sum(1 for i in range(0, len(pixels) - 2, 3)
+                       if pixels[i] > 150 and pixels[i + 1] < 60 and pixels[i + 2] < 60)
+        place = extents(alert)
+        check(wait_for(lambda: red(pixels_at(*place)) > 500), f"the banner is red on the screen at {place}")
+        xdotool("key", "--window", window, "Escape")
+        gone = wait_for(lambda: frame_of(process) is not None and find(frame_of(process), "alert") is None)
+        check(gone is True, "Escape closes the banner, as its close button does")
+        check(red(pixels_at(*place)) == 0, "and it is gone from the screen")
+
 
 def design_selection():
     """Design mode: the object a click or Tab selects is marked selected in the frame, and a reader
@@ -411,9 +421,12 @@ def focused(process):
 
 def pixels_of(node):
     """The screen's pixels where a node lies."""
-    x, y, w, h = extents(node)
+    return pixels_at(*extents(node))
+
+
+def pixels_at(x, y, w, h):
     path = os.path.join(OUT, "node.rgb")
-    subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "rgb:" + path], check=True)
+    subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:" + path], check=True)
     return open(path, "rb").read()
 
 

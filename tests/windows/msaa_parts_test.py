@@ -9,7 +9,8 @@ prefix's LogPixels, put back at the end):
   opens it (expanded, the finding as description, the strip higher on the screen), Space folds
   it, the default action opens it, Tab goes on to the panel. Its height and letters are twice
   as large at 192 DPI.
-- A broken save's banner is an alert object named by its text, announced by EVENT_SYSTEM_ALERT.
+- A broken save's banner is an alert object named by its text, announced by EVENT_SYSTEM_ALERT;
+  Escape closes it.
 - --design: a click on the memo selects it (a selection event names it; the status strip, a
   status-bar child, names it); Tab selects the next object and the status's name change is told.
   The layer's outline and handles, status strip and status letters are twice as large at 192 DPI.
@@ -274,6 +275,14 @@ def watch_strips(dpi):
             check(banner["role"] == ROLE_ALERT and banner["name"] == shown and "'abc'" in shown,
                   f"{dpi} DPI: an alert named by its text: {banner['name']!r}")
             check(alert is not None and alert["node"]["name"] == banner["name"], f"{dpi} DPI: the alert event names it too")
+            def red(shot):
+                return sum(1 for i in range(0, len(shot.data), 3) if tuple(shot.data[i:i + 3]) == RED)
+            check(red(Shot(folder, x, y, width, 20 * scale)) > width * 10 * scale, f"{dpi} DPI: the banner is red on the screen")
+            key("Escape")
+            tree = probe.tree(lambda t: child(t, lambda c: c.get("class") == "QvlcBanner")[1] is None)
+            check(tree is not None and child(tree, lambda c: c.get("class") == "QvlcBanner")[1] is None,
+                  f"{dpi} DPI: Escape closes the banner, as its cross does")
+            check(red(Shot(folder, x, y, width, 20 * scale)) == 0, f"{dpi} DPI: and it is gone from the screen")
     finally:
         probe.close()
     return measures
