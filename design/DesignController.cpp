@@ -217,6 +217,7 @@ bool DesignController::Key(const KeyEvent& event) {
 DesignView DesignController::View() const {
     DesignView view;
     view.editing = editing_;
+    view.selected = selected_;
     if (!selected_.empty()) {
         view.outline = BoundsOf(selected_);
         const bool form = IsForm(selected_);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <utility>
 
+#include "platform/Dialogs.h"
 #include "platform/Unicode.h"
 
 namespace qvlc::platform {
@@ -139,12 +140,42 @@ AccessibleNode DescribeWindow(const TForm& form, const TWinControl* focused, int
     return frame;
 }
 
+AccessibleNode DescribeBanner(const std::string& text) {
+    AccessibleNode node;
+    node.role = AccessibleRole::Alert;
+    node.name = BreaksAs(text, " ");
+    node.states = kStateShowing;
+    return node;
+}
+
+AccessibleNode DescribeFindingsStrip(const std::vector<std::string>& findings, bool listed) {
+    AccessibleNode node;
+    node.role = AccessibleRole::PushButton;
+    const std::string shown = FindingsStripText(findings, listed);
+    node.name = shown.substr(0, shown.find('\n'));
+    if (listed)
+        for (const std::string& line : findings) node.description += (node.description.empty() ? "" : "\n") + line;
+    node.states = kStateShowing | kStateFocusable | kStateExpandable | (listed ? unsigned{kStateExpanded} : 0u);
+    node.pressable = true;
+    return node;
+}
+
+AccessibleNode DescribeDesignStatus(const std::string& status) {
+    AccessibleNode node;
+    node.role = AccessibleRole::StatusBar;
+    node.name = status;
+    node.states = kStateShowing;
+    return node;
+}
+
 const char* AccessibleRoleName(AccessibleRole role) {
     switch (role) {
         case AccessibleRole::Frame: return "frame";
         case AccessibleRole::Label: return "label";
         case AccessibleRole::Text: return "text";
         case AccessibleRole::PushButton: return "push button";
+        case AccessibleRole::Alert: return "alert";
+        case AccessibleRole::StatusBar: return "status bar";
     }
     return "";
 }
@@ -152,7 +183,8 @@ const char* AccessibleRoleName(AccessibleRole role) {
 std::vector<std::string> AccessibleStateNames(unsigned states) {
     static constexpr std::pair<unsigned, const char*> kNames[] = {
         {kStateShowing, "showing"},   {kStateFocusable, "focusable"}, {kStateFocused, "focused"},
-        {kStateEditable, "editable"}, {kStateMultiLine, "multi-line"},
+        {kStateEditable, "editable"}, {kStateMultiLine, "multi-line"}, {kStateExpandable, "expandable"},
+        {kStateExpanded, "expanded"}, {kStateSelected, "selected"},
     };
     std::vector<std::string> names;
     for (const auto& [bit, name] : kNames)
@@ -189,6 +221,14 @@ TWinControl* NextFocus(const TForm& form, const TControl* from, bool forward) {
             return const_cast<TWinControl*>(static_cast<const TWinControl*>(order[static_cast<size_t>(i)]));
     }
     return nullptr;
+}
+
+FocusStep NextFocusWithStrip(const TForm& form, const TControl* from, bool fromStrip, bool forward) {
+    const std::vector<TWinControl*> order = TabOrder(form);
+    if (fromStrip) return {order.empty() ? nullptr : forward ? order.front() : order.back(), order.empty()};
+    const auto at = std::find(order.begin(), order.end(), from);
+    if (at == order.end() ? forward : (forward ? at + 1 == order.end() : at == order.begin())) return {nullptr, true};
+    return {NextFocus(form, from, forward), false};
 }
 
 TWinControl* AcceleratorTarget(const TForm& form, char16_t key) {

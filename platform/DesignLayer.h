@@ -34,6 +34,7 @@ struct DesignPicture {
     std::vector<std::pair<int, DesignRect>> handles;  // by handle number: 0 top-left, 1 top, 2 top-right, 3 right,
                                                       // 4 bottom-right, 5 bottom, 6 bottom-left, 7 left
     std::string status;                              // the status strip's text
+    std::string selected;                            // the selected object's name ("" for none)
     std::optional<std::string> editing;              // a caption being typed, shown in place over the outline
 };
 

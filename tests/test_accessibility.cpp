@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Accessibility.h"
 #include "platform/Controls.h"
@@ -159,6 +160,66 @@ TEST(Keyboard, AnAcceleratorSendsTheFocusToTheControlAfterItsLabel) {
     EXPECT_EQ(AcceleratorTarget(*w.form, u'f'), nullptr);
     EXPECT_EQ(AcceleratorTarget(*w.form, u'h'), nullptr) << "a hidden label takes no key";
     EXPECT_EQ(AcceleratorTarget(*w.form, u'x'), nullptr);
+}
+
+TEST(Keyboard, TheFindingsStripStandsBeforeTheControlsInTheTabOrder) {
+    Window w;
+    TPanel* button = w.Button(260, 160);
+    TMemo* memo = w.Memo();
+    memo->SetBounds(0, 0, 200, 100);
+    const struct {
+        const TControl* from;
+        bool fromStrip, forward;
+        const TControl* control;
+        bool strip;
+        const char* what;
+    } rows[] = {
+        {nullptr, true, true, memo, false, "from the strip Tab goes to the first control"},
+        {nullptr, true, false, button, false, "and Shift+Tab to the last"},
+        {button, false, true, nullptr, true, "Tab from the last control comes to the strip"},
+        {memo, false, false, nullptr, true, "Shift+Tab from the first control too"},
+        {memo, false, true, button, false, "between the controls Tab goes on as without the strip"},
+        {button, false, false, memo, false, "and Shift+Tab"},
+        {nullptr, false, true, nullptr, true, "from nothing Tab starts at the strip"},
+        {nullptr, false, false, button, false, "Shift+Tab at the last control"},
+    };
+    for (const auto& row : rows) {
+        const FocusStep step = NextFocusWithStrip(*w.form, row.from, row.fromStrip, row.forward);
+        EXPECT_EQ(step.control, row.control) << row.what;
+        EXPECT_EQ(step.strip, row.strip) << row.what;
+    }
+    memo->SetVisible(false);
+    button->SetTabStop(false);
+    const FocusStep alone = NextFocusWithStrip(*w.form, nullptr, true, true);
+    EXPECT_TRUE(alone.strip && !alone.control) << "with no control to go to the strip keeps the focus";
+}
+
+TEST(AccessibleParts, TheBannerTheFindingsStripAndTheDesignStatus) {
+    const AccessibleNode banner = DescribeBanner("f.qvs:3: error: one\r\ntwo\nthree");
+    EXPECT_EQ(banner.role, AccessibleRole::Alert);
+    EXPECT_EQ(banner.name, "f.qvs:3: error: one two three") << "line breaks read as spaces";
+    EXPECT_FALSE(banner.pressable);
+    EXPECT_STREQ(AccessibleRoleName(banner.role), "alert");
+
+    const std::vector<std::string> findings = {"f.qvs:2: warning: a", "f.qvs:5: warning: b"};
+    const AccessibleNode folded = DescribeFindingsStrip(findings, false);
+    EXPECT_EQ(folded.role, AccessibleRole::PushButton);
+    EXPECT_EQ(folded.name, "2 findings (click to list)");
+    EXPECT_EQ(folded.description, "") << "folded, the findings are not read";
+    EXPECT_TRUE(folded.pressable);
+    EXPECT_EQ(AccessibleStateNames(folded.states),
+              (std::vector<std::string>{"showing", "focusable", "expandable"}));
+    const AccessibleNode listed = DescribeFindingsStrip(findings, true);
+    EXPECT_EQ(listed.name, "2 findings (click to fold)") << "the first line as shown, not the list";
+    EXPECT_EQ(listed.description, "f.qvs:2: warning: a\nf.qvs:5: warning: b");
+    EXPECT_EQ(AccessibleStateNames(listed.states),
+              (std::vector<std::string>{"showing", "focusable", "expandable", "expanded"}));
+    EXPECT_EQ(DescribeFindingsStrip({"x.qvs:1: warning: c"}, false).name, "1 finding (click to list)");
+
+    const AccessibleNode status = DescribeDesignStatus("Label1  a.qvs:9  10, 20  50 x 13");
+    EXPECT_EQ(status.role, AccessibleRole::StatusBar);
+    EXPECT_EQ(status.name, "Label1  a.qvs:9  10, 20  50 x 13");
+    EXPECT_STREQ(AccessibleRoleName(status.role), "status bar");
 }
 
 }  // namespace

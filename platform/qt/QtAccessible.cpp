@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,11 +16,14 @@
 #include <exception>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "platform/Text.h"
 #include "platform/qt/QtBackend.h"
+#include "platform/qt/QtDesignOverlay.h"
 
 namespace qvlc::platform::qt {
 
@@ -37,6 +41,7 @@ QAccessible::State StateOf(const AccessibleNode& node) {
     state.focused = (node.states & kStateFocused) != 0;
     state.editable = (node.states & kStateEditable) != 0;
     state.multiLine = (node.states & kStateMultiLine) != 0;
+    state.selected = state.selectable = (node.states & kStateSelected) != 0;
     return state;
 }
 
@@ -108,19 +113,36 @@ public:
         });
     }
 
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const TForm* form = Form();
+        if (const std::string selected = DesignSelectionOf(widget()); form && !selected.empty() && SameText(selected, form->Name()))
+            state.selected = state.selectable = true;
+        return state;
+    }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) return ToQString(Tree().name);
         if (t == QAccessible::Description) return ToQString(Tree().description);
         return QAccessibleWidget::text(t);
     }
-    int childCount() const override { return static_cast<int>(Tree().children.size()); }
+    // The controls in reading order, then the parts the program adds (the findings strip, the
+    // banner), in their stacking order.
+    int childCount() const override { return static_cast<int>(Tree().children.size() + Parts().size()); }
     QAccessibleInterface* child(int index) const override {
         const AccessibleNode& tree = Tree();
-        if (index < 0 || index >= static_cast<int>(tree.children.size())) return nullptr;
+        if (index < 0) return nullptr;
+        if (index >= static_cast<int>(tree.children.size())) {
+            const std::vector<QWidget*> parts = Parts();
+            const auto part = static_cast<size_t>(index) - tree.children.size();
+            return part < parts.size() ? QAccessible::queryAccessibleInterface(parts[part]) : nullptr;
+        }
         return InterfaceOf(tree.children[static_cast<size_t>(index)]);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         if (!child) return -1;
+        const std::vector<QWidget*> parts = Parts();
+        if (const auto it = std::find(parts.begin(), parts.end(), child->object()); it != parts.end())
+            return static_cast<int>(Tree().children.size()) + static_cast<int>(it - parts.begin());
         const TControl* control = nullptr;
         if (const auto* label = dynamic_cast<const LabelAccessible*>(child)) {
             for (const auto& [c, id] : labelIds_)
@@ -151,11 +173,22 @@ public:
     }
 
 private:
+    std::vector<QWidget*> Parts() const {
+        std::vector<QWidget*> parts;
+        for (QObject* child : widget()->children())
+            if (auto* part = qobject_cast<QWidget*>(child); part && part->isVisible() && dynamic_cast<DescribedWidget*>(part))
+                parts.push_back(part);
+        return parts;
+    }
     const AccessibleNode& Tree() const {
         if (!built_) {
             const TForm* form = Form();
             const QPoint scroll = form ? ScrollOffsetOf(*form) : QPoint();
             tree_ = form ? DescribeWindow(*form, FocusedControl(), scroll.x(), scroll.y()) : AccessibleNode{};
+            // Design mode's selection (object names are told apart without regard to case).
+            if (const std::string selected = DesignSelectionOf(widget()); !selected.empty())
+                for (AccessibleNode& child : tree_.children)
+                    if (SameText(child.control->Name(), selected)) child.states |= kStateSelected;
             index_.clear();
             for (size_t i = 0; i < tree_.children.size(); ++i) index_[tree_.children[i].control] = i;
             built_ = true;
@@ -204,6 +237,9 @@ private:
                 QAccessibleStateChangeEvent event(iface, changed);
                 QAccessible::updateAccessibility(&event);
             }
+            // Design mode's selection: AT-SPI hears it as the selected state's change.
+            if ((was.states ^ node.states) & kStateSelected)
+                Send(node.states & kStateSelected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove, iface);
         }
         for (const auto& [control, node] : old) {
             const auto id = labelIds_.find(control);
@@ -283,8 +319,54 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+QAccessible::Role QtRoleOf(AccessibleRole role) {
+    switch (role) {
+        case AccessibleRole::Frame: return QAccessible::Window;
+        case AccessibleRole::Label: return QAccessible::StaticText;
+        case AccessibleRole::Text: return QAccessible::EditableText;
+        case AccessibleRole::PushButton: return QAccessible::Button;
+        case AccessibleRole::Alert: return QAccessible::AlertMessage;
+        case AccessibleRole::StatusBar: return QAccessible::StatusBar;
+    }
+    return QAccessible::Client;
+}
+
+// A part the program adds to a window, read from its own description.
+class PartAccessible : public QAccessibleWidget {
+public:
+    explicit PartAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QtRoleOf(dynamic_cast<DescribedWidget&>(*widget).Describe().role)) {}
+    AccessibleNode Node() const { return dynamic_cast<const DescribedWidget&>(*widget()).Describe(); }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return ToQString(Node().name);
+        if (t == QAccessible::Description) return ToQString(Node().description);
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const AccessibleNode node = Node();
+        state.focusable = (node.states & kStateFocusable) != 0;
+        state.expandable = (node.states & kStateExpandable) != 0;
+        state.expanded = (node.states & kStateExpanded) != 0;
+        state.collapsed = state.expandable && !state.expanded;
+        return state;
+    }
+    QStringList actionNames() const override {
+        return Node().pressable ? QStringList{ButtonAccessible::PressName()} : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        if (action != ButtonAccessible::PressName() && action != pressAction()) return;
+        QPointer<QWidget> guard = widget();
+        QTimer::singleShot(0, widget(), [guard] {
+            if (auto* part = dynamic_cast<DescribedWidget*>(guard.data())) part->Press();
+        });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
 QAccessibleInterface* MakeInterface(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && dynamic_cast<DescribedWidget*>(widget)) return new PartAccessible(widget);
     const TControl* control = ControlFor(object);
     if (!widget || !control) return nullptr;
     if (dynamic_cast<const TForm*>(control)) return new FormAccessible(widget);
@@ -293,12 +375,26 @@ QAccessibleInterface* MakeInterface(const QString&, QObject* object) {
     return nullptr;  // the memo is Qt's own text edit, named by its peer
 }
 
-// Alt and a label's marked character move the focus to the control after the label.
+// Alt and a label's marked character move the focus to the control after the label; Escape
+// closes the --watch banner, as its close button does.
 class AcceleratorFilter : public QObject {
 protected:
+    static bool DismissBanner(QObject* watched) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* window = widget ? widget->window() : nullptr;
+        if (!window || !dynamic_cast<const TForm*>(ControlFor(window))) return false;
+        // Design mode's layer keeps Escape (it cancels a caption being typed).
+        if (window->findChild<QWidget*>(QStringLiteral("designLayer"), Qt::FindDirectChildrenOnly)) return false;
+        auto* banner = window->findChild<QWidget*>(QStringLiteral("banner"), Qt::FindDirectChildrenOnly);
+        auto* close = banner ? banner->findChild<QToolButton*>(QStringLiteral("close")) : nullptr;
+        if (!close) return false;
+        close->click();
+        return true;
+    }
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() != QEvent::KeyPress) return false;
         const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) return DismissBanner(watched);
         if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) != Qt::AltModifier) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         const auto* form = widget ? dynamic_cast<const TForm*>(ControlFor(widget->window())) : nullptr;
@@ -327,6 +423,36 @@ void AccessibleControlChanged(const TControl& control) {
     if (!widget) return;
     if (auto* iface = dynamic_cast<FormAccessible*>(QAccessible::queryAccessibleInterface(widget)))
         iface->ScheduleUpdate();
+}
+
+void AccessiblePartShown(QWidget* part) {
+    if (!QAccessible::isActive() || !part) return;
+    QAccessibleEvent added(part, QAccessible::ObjectCreated);
+    QAccessible::updateAccessibility(&added);
+    // A reader says an alert as it comes, whatever has the focus.
+    if (dynamic_cast<DescribedWidget&>(*part).Describe().role == AccessibleRole::Alert) {
+        QAccessibleEvent alert(part, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+}
+
+void AccessiblePartChanged(QWidget* part, const AccessibleNode& before) {
+    if (!QAccessible::isActive() || !part) return;
+    const AccessibleNode now = dynamic_cast<DescribedWidget&>(*part).Describe();
+    if (now.name != before.name) {
+        QAccessibleEvent event(part, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (now.description != before.description) {
+        QAccessibleEvent event(part, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (now.states != before.states) {
+        QAccessible::State changed;
+        changed.expanded = changed.collapsed = true;
+        QAccessibleStateChangeEvent event(part, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 std::unique_ptr<QObject> MakeAcceleratorFilter() {

@@ -5,14 +5,25 @@
 // keyboard's accelerators are served here as well.
 #include <memory>
 
+#include "platform/Accessibility.h"
+
 class QObject;
 class QWidget;
 
-namespace qvlc::platform {
-class TControl;
-}
-
 namespace qvlc::platform::qt {
+
+// A part of a window the program adds itself (the --watch banner, the findings strip): a widget
+// that describes itself with a node of the accessible tree (platform/Accessibility.h), which the
+// form's frame lists after its controls. Press runs the node's press action.
+class DescribedWidget {
+public:
+    virtual ~DescribedWidget() = default;
+    virtual AccessibleNode Describe() const = 0;
+    virtual void Press() {}
+};
+// Tells clients that such a part appeared (an alert is announced) or that its node changed.
+void AccessiblePartShown(QWidget* part);
+void AccessiblePartChanged(QWidget* part, const AccessibleNode& before);
 
 // Installs the interface factory of the forms' widgets (once per process; Qt keeps the list).
 void InstallAccessibility();

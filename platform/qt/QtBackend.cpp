@@ -1005,9 +1005,18 @@ protected:
         if (backend_.RunningForm() == &form_) QCoreApplication::exit(0);
     }
     // Tab and Shift+Tab follow the window's tab order, whatever widget has the focus.
+    // A findings strip stands before the controls.
     bool focusNextPrevChild(bool next) override {
-        TWinControl* target = NextFocus(form_, ControlFor(QApplication::focusWidget()), next);
-        if (QWidget* w = target ? PeerWidget(*target) : nullptr) w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        QWidget* focus = QApplication::focusWidget();
+        const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+        if (findings_ && findings_->isVisible()) {
+            const FocusStep step = NextFocusWithStrip(form_, ControlFor(focus), focus == findings_, next);
+            if (step.strip) findings_->setFocus(reason);
+            else if (QWidget* w = step.control ? PeerWidget(*step.control) : nullptr) w->setFocus(reason);
+            return true;
+        }
+        TWinControl* target = NextFocus(form_, ControlFor(focus), next);
+        if (QWidget* w = target ? PeerWidget(*target) : nullptr) w->setFocus(reason);
         return true;
     }
     void wheelEvent(QWheelEvent* e) override {
@@ -1069,13 +1078,23 @@ private:
     QSize keptSize_;  // the size a single-border window keeps while it is not maximised
 };
 
-// The banner: white text on a deep red strip, with a close button at its right end.
+// The banner: white text on a deep red strip, with a close button at its right end. A reader
+// hears it as an alert named by its text when it appears.
 constexpr QRgb kBannerColor = qRgb(176, 0, 32);
+
+class BannerFrame : public QFrame, public DescribedWidget {
+public:
+    BannerFrame(std::string text, QWidget* parent) : QFrame(parent), text_(std::move(text)) {}
+    AccessibleNode Describe() const override { return DescribeBanner(text_); }
+
+private:
+    std::string text_;
+};
 
 void FormWidget::ShowBanner(const QString& text) {
     delete banner_.data();
     if (text.isEmpty()) return;
-    banner_ = new QFrame(this);
+    banner_ = new BannerFrame(text.toStdString(), this);
     banner_->setObjectName(QStringLiteral("banner"));
     banner_->setAutoFillBackground(true);
     QPalette pal = banner_->palette();
@@ -1095,18 +1114,21 @@ void FormWidget::ShowBanner(const QString& text) {
     close->setText(QStringLiteral("\u2715"));
     close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("Dismiss"));
+    close->setAccessibleName(QStringLiteral("Dismiss"));
     row->addWidget(close, 0, Qt::AlignTop);
     QPointer<QFrame> banner = banner_;
     connect(close, &QToolButton::clicked, this, [banner] { banner->deleteLater(); });
     PlaceBanner();
     banner_->show();
+    AccessiblePartShown(banner_);
 }
 
 // The findings strip: dark text on pale amber; a click, Enter or Space lists the findings or
-// folds the list again.
+// folds the list again. Tab reaches it before the form's controls; a reader hears a push button
+// that opens and folds.
 constexpr QRgb kFindingsColor = qRgb(255, 236, 170);
 
-class FindingsStrip : public QLabel {
+class FindingsStrip : public QLabel, public DescribedWidget {
 public:
     FindingsStrip(std::vector<std::string> findings, std::function<void()> resized, QWidget* parent)
         : QLabel(parent), findings_(std::move(findings)), resized_(std::move(resized)) {
@@ -1122,10 +1144,10 @@ public:
         setIndent(4);
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(ToQString(FindingsStripText(findings_, false)));
-        setAccessibleDescription(ToQString(FindingsStripText(findings_, true)));
         setText(ToQString(FindingsStripText(findings_, false)));
     }
+    AccessibleNode Describe() const override { return DescribeFindingsStrip(findings_, listed_); }
+    void Press() override { Toggle(); }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
@@ -1135,12 +1157,30 @@ protected:
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) Toggle();
         else QLabel::keyPressEvent(e);
     }
+    // The keyboard's place: a dotted frame inside the strip while it has the focus.
+    void paintEvent(QPaintEvent* e) override {
+        QLabel::paintEvent(e);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QLabel::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QLabel::focusOutEvent(e);
+        update();
+    }
 
 private:
     void Toggle() {
+        const AccessibleNode before = Describe();
         listed_ = !listed_;
         setText(ToQString(FindingsStripText(findings_, listed_)));
         resized_();
+        AccessiblePartChanged(this, before);
     }
     std::vector<std::string> findings_;
     std::function<void()> resized_;  // places the strip again for its new height
@@ -1153,6 +1193,7 @@ void FormWidget::ShowFindings(const std::vector<std::string>& findings) {
     findings_ = new FindingsStrip(findings, [this] { PlaceBanner(); }, this);
     PlaceBanner();
     findings_->show();
+    AccessiblePartShown(findings_);
 }
 
 void FormWidget::UpdateScrollBars() {

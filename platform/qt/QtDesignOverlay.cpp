@@ -14,6 +14,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include "platform/qt/QtAccessible.h"
 #include "platform/qt/QtBackend.h"
 
 namespace qvlc::platform::qt {
@@ -48,14 +49,21 @@ public:
         setMask(region);
         raise();
         update();
-        const QString status = client_ ? QString::fromStdString(client_->Picture().status) : QString();
+        const DesignPicture picture = client_ ? client_->Picture() : DesignPicture{};
+        const QString status = QString::fromStdString(picture.status);
         if (status != status_) {
             status_ = status;
             setAccessibleDescription(status);
             QAccessibleEvent event(this, QAccessible::DescriptionChanged);
             QAccessible::updateAccessibility(&event);
         }
+        // The frame marks the selected object; a reader hears its state change.
+        if (picture.selected != selected_) {
+            selected_ = picture.selected;
+            AccessibleControlChanged(model_);
+        }
     }
+    const std::string& Selected() const { return selected_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -153,9 +161,16 @@ private:
     TForm& model_;
     DesignLayerClient* client_;
     QString status_;
+    std::string selected_;
 };
 
 }  // namespace
+
+std::string DesignSelectionOf(const QWidget* form) {
+    const auto* overlay =
+        form ? form->findChild<const DesignOverlay*>(QStringLiteral("designLayer"), Qt::FindDirectChildrenOnly) : nullptr;
+    return overlay ? overlay->Selected() : std::string();
+}
 
 void ShowDesignOverlay(TForm& form, DesignLayerClient* client) {
     QWidget* widget = WidgetFor(form);

@@ -372,7 +372,7 @@ public:
         // The design layer takes the form's keys (Tab, the arrows): the focus rules stand aside.
         if (client) designed_.insert(&form);
         else designed_.erase(&form);
-        win32::ShowDesignLayer(PeerWindow(form), client);
+        NotifyDesignLayer(*this, form, win32::ShowDesignLayer(PeerWindow(form), client));
     }
     void ShowFindings(TForm& form, const std::vector<std::string>& findings) override;
     void Post(std::function<void()> work) override { posted_.Post(std::move(work)); }
@@ -422,8 +422,8 @@ public:
     bool ClientAsked() const override { return clientAsked_; }
     void SetClientAsked() override { clientAsked_ = true; }
     OleApi& Ole() override { return ole_; }
-    // Tab, Shift+Tab and the labels' accelerators (Alt and the marked character), before the
-    // focused window sees them; true when the key moved the focus.
+    // Tab, Shift+Tab, the labels' accelerators (Alt and the marked character) and Escape (closes
+    // the --watch banner), before the focused window sees them; true when the key was used.
     bool TakeFocusKey(const MSG& msg);
     // Moves the focus to a control's window; byKeyboard shows the focus mark.
     void Focus(const TWinControl* control, bool byKeyboard) {
@@ -1381,18 +1381,6 @@ HICON ProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
                                          GetSystemMetrics(heightMetric), LR_SHARED));
 }
 
-// The findings strip: dark text on pale amber, one line folded; a click lists the findings below
-// the count or folds them again. Its window text is the shown text (and its accessible name).
-constexpr wchar_t kFindingsClass[] = L"QvlcFindings";
-constexpr int kFindingsLine = 16, kFindingsMargin = 5;
-LRESULT CALLBACK FindingsProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-
-// What a findings strip shows, owned by its window (GWLP_USERDATA).
-struct FindingsStrip {
-    std::vector<std::string> findings;
-    bool listed = false;
-};
-
 Win32Backend::Win32Backend(bool hidden)
     : instance_(GetModuleHandleW(nullptr)), hidden_(hidden), measureDC_(CreateCompatibleDC(nullptr)) {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
@@ -1409,8 +1397,7 @@ Win32Backend::Win32Backend(bool hidden)
         wc.hIconSm = name == kFormClass ? ProgramIcon(instance_, SM_CXSMICON, SM_CYSMICON) : nullptr;
         RegisterClassExW(&wc);
     }
-    RegisterBannerClass(instance_);
-    RegisterStripClass(instance_, kFindingsClass, FindingsProc);
+    RegisterStripClasses(instance_);
 }
 
 Win32Backend::~Win32Backend() {
@@ -1695,13 +1682,19 @@ POINT Win32Backend::ScrollOffsetOf(const TForm& form) const {
 bool Win32Backend::TakeFocusKey(const MSG& msg) {
     const bool tab = msg.message == WM_KEYDOWN && msg.wParam == VK_TAB;
     const bool accelerator = msg.message == WM_SYSCHAR;
-    if (!tab && !accelerator) return false;
+    const bool escape = msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE;
+    if (!tab && !accelerator && !escape) return false;
     HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     const auto* form = dynamic_cast<const TForm*>(root ? ControlOfWindow(root) : nullptr);
     if (!form || designed_.count(form)) return false;
+    if (escape) return DismissFormBanner(root);  // the banner's cross, from the keyboard
     if (tab) {
         const bool back = GetKeyState(VK_SHIFT) < 0;
-        Focus(NextFocus(*form, ControlOfWindow(GetFocus()), !back), true);
+        HWND strip = FormFindingsStrip(root);
+        if (!strip) Focus(NextFocus(*form, ControlOfWindow(GetFocus()), !back), true);
+        else if (const FocusStep step = NextFocusWithStrip(*form, ControlOfWindow(GetFocus()), GetFocus() == strip, !back); step.strip)
+            SetFocus(strip);
+        else Focus(step.control, true);
         return true;
     }
     const TWinControl* target = AcceleratorTarget(*form, static_cast<char16_t>(msg.wParam));
@@ -1722,28 +1715,6 @@ constexpr wchar_t kWatchClass[] = L"QvlcWatch";
 constexpr UINT kFolderChangedMessage = WM_APP + 2;
 constexpr UINT_PTR kSettleTimer = 1;
 
-// Paints the findings strip on WM_PAINT: its colour over the whole window, and its window text
-// in the ink colour inside the window less the margins.
-void PaintStrip(HWND hwnd, COLORREF color, COLORREF ink, RECT margins, UINT format) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ink);
-    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    const int length = GetWindowTextLengthW(hwnd);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(hwnd, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
-    RECT textArea{r.left + margins.left, r.top + margins.top, r.right - margins.right, r.bottom - margins.bottom};
-    DrawTextW(dc, text.c_str(), length, &textArea, format);
-    EndPaint(hwnd, &ps);
-}
-
 LRESULT CALLBACK WatchWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == kFolderChangedMessage) {
         SetTimer(hwnd, kSettleTimer, 50, nullptr);
@@ -1757,50 +1728,8 @@ LRESULT CALLBACK WatchWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-// Sets the strip's text and height for its state.
-void FillFindingsStrip(HWND hwnd, const FindingsStrip& strip) {
-    SetWindowTextW(hwnd, ToWide(FindingsStripText(strip.findings, strip.listed)).c_str());
-    RECT parent;
-    GetClientRect(GetParent(hwnd), &parent);
-    const int lines = strip.listed ? static_cast<int>(strip.findings.size()) + 1 : 1;
-    SetWindowPos(hwnd, nullptr, 0, 0, parent.right, lines * kFindingsLine + 2 * kFindingsMargin, SWP_NOMOVE | SWP_NOZORDER);
-    InvalidateRect(hwnd, nullptr, TRUE);
-}
-
-LRESULT CALLBACK FindingsProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* strip = reinterpret_cast<FindingsStrip*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    switch (msg) {
-        case WM_PAINT:
-            PaintStrip(hwnd, RGB(255, 236, 170), RGB(64, 48, 0), {8, kFindingsMargin, 4, 0}, DT_NOPREFIX | DT_END_ELLIPSIS);
-            return 0;
-        case WM_LBUTTONUP:
-            if (strip) {
-                strip->listed = !strip->listed;
-                FillFindingsStrip(hwnd, *strip);
-            }
-            return 0;
-        case WM_NCDESTROY:
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-            delete strip;
-            return DefWindowProcW(hwnd, msg, wp, lp);
-        default:
-            return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-}
-
 void Win32Backend::ShowFindings(TForm& form, const std::vector<std::string>& findings) {
-    HWND window = PeerWindow(form);
-    if (!window) return;
-    if (HWND old = FindWindowExW(window, nullptr, kFindingsClass, nullptr)) DestroyWindow(old);
-    if (findings.empty()) return;
-    HWND strip = CreateWindowExW(0, kFindingsClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window, nullptr, instance_,
-                                 nullptr);
-    auto* state = new FindingsStrip{findings, false};
-    SetWindowLongPtrW(strip, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
-    FillFindingsStrip(strip, *state);
-    // Above every control of the form, below the error banner.
-    SetWindowPos(strip, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    RaiseFormBanner(window);
+    if (HWND window = PeerWindow(form)) ShowFormFindings(window, findings, BannerFont(), dpi_, instance_, *this);
 }
 
 void Win32Backend::WatchFiles(const std::vector<std::string>& paths, std::function<void()> changed) {
@@ -1832,7 +1761,7 @@ void Win32Backend::CallFilesChanged() {
 }
 
 void Win32Backend::ShowBanner(TForm& form, const std::string& text) {
-    if (HWND window = PeerWindow(form)) ShowFormBanner(window, ToWide(text), BannerFont(), dpi_, instance_);
+    if (HWND window = PeerWindow(form)) ShowFormBanner(window, ToWide(text), BannerFont(), dpi_, instance_, *this);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The design layer on Win32. Labels are painted by their form, so the layer is not a window of
 // its own (a child window over the form would hide what the form paints): the form's window is
 // subclassed, its pointer and key messages go to the client, and the client's picture is painted
-// over the form's own painting. Child windows keep their messages: the icon panel opens the host
-// menu as always, and the memo is selected with Tab.
+// over the form's own painting. The memo's edit control and images hand their pointer messages to
+// the layer (a click selects them as on the other systems); the icon panel keeps its own and
+// opens the host menu as always, and the scroll bars scroll.
 #include "platform/win32/Win32DesignLayer.h"
 
 #include <commctrl.h>
@@ -19,6 +20,7 @@ namespace qvlc::platform::win32 {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x51564C44;  // "QVLD"
+constexpr UINT_PTR kChildSubclassId = 0x51564C43;
 constexpr int kStatusHeight = 20;
 constexpr const wchar_t* kStateProperty = L"QvlcDesignLayer";
 
@@ -28,6 +30,26 @@ struct LayerState {
     bool pressed = false;  // a press that a second one may make a double click
     LONG pressTime = 0;
     POINT pressAt{};
+    std::string status, selected;  // as a reader last heard them
+    bool told = false;             // a reader was told of them once
+    HFONT font = nullptr;          // the status strip's letters at fontDpi
+    int fontDpi = 0;
+    ~LayerState() {
+        if (font) DeleteObject(font);
+    }
+    // The system's message font at the window's DPI (the stock one is made for the system's DPI,
+    // which the window's monitor need not have).
+    HFONT FontAt(int dpi) {
+        if (font && fontDpi == dpi) return font;
+        if (font) DeleteObject(font);
+        LOGFONTW lf{};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+        lf.lfHeight = MulDiv(lf.lfHeight, dpi, SystemDpi());
+        lf.lfWidth = 0;
+        font = CreateFontIndirectW(&lf);
+        fontDpi = dpi;
+        return font;
+    }
 };
 
 LayerState* StateOf(DWORD_PTR data) { return reinterpret_cast<LayerState*>(data); }
@@ -38,7 +60,13 @@ RECT ToRECT(const DesignRect& r, int dpi) {
             ScaleToDpi(r.top + r.height, dpi)};
 }
 
-void PaintPicture(HWND hwnd, const DesignPicture& picture) {
+RECT StatusArea(HWND hwnd) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    return {client.left, client.bottom - ScaleToDpi(kStatusHeight, WindowDpi(hwnd)), client.right, client.bottom};
+}
+
+void PaintPicture(HWND hwnd, const DesignPicture& picture, LayerState& state) {
     const int dpi = WindowDpi(hwnd);
     HDC dc = GetDC(hwnd);
     const COLORREF mark = RGB(0, 120, 215);
@@ -55,7 +83,7 @@ void PaintPicture(HWND hwnd, const DesignPicture& picture) {
             Rectangle(dc, h.left, h.top, h.right, h.bottom);
         }
     }
-    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ oldFont = SelectObject(dc, state.FontAt(dpi));
     SetBkMode(dc, TRANSPARENT);
     if (picture.editing && picture.outline) {
         RECT box = ToRECT(*picture.outline, dpi);
@@ -63,21 +91,20 @@ void PaintPicture(HWND hwnd, const DesignPicture& picture) {
         SelectObject(dc, GetStockObject(WHITE_BRUSH));
         Rectangle(dc, box.left, box.top, box.right, box.bottom);
         const std::wstring text = ToWide(*picture.editing) + L"|";
-        box.left += 2;
+        box.left += ScaleToDpi(2, dpi);
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
-    RECT client;
-    GetClientRect(hwnd, &client);
-    RECT strip{client.left, client.bottom - ScaleToDpi(kStatusHeight, dpi), client.right, client.bottom};
+    RECT strip = StatusArea(hwnd);
     HBRUSH paper = CreateSolidBrush(RGB(255, 255, 225));
     FillRect(dc, &strip, paper);
     DeleteObject(paper);
     const std::wstring status = ToWide(picture.status);
-    strip.left += 6;
+    strip.left += ScaleToDpi(6, dpi);
     SetTextColor(dc, RGB(0, 0, 0));
     DrawTextW(dc, status.c_str(), static_cast<int>(status.size()), &strip, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
+    SelectObject(dc, oldFont);
     DeleteObject(dashed);
     DeleteObject(solid);
     ReleaseDC(hwnd, dc);
@@ -121,7 +148,7 @@ LRESULT CALLBACK LayerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
     switch (msg) {
         case WM_PAINT: {
             const LRESULT painted = DefSubclassProc(hwnd, msg, wp, lp);
-            PaintPicture(hwnd, client->Picture());
+            PaintPicture(hwnd, client->Picture(), *state);
             return painted;
         }
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
@@ -165,10 +192,52 @@ LRESULT CALLBACK LayerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
+// A control window that takes the pointer itself (the memo's edit control, an image): its
+// pointer messages go to the form, where the layer hears them.
+LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    switch (msg) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:  // the layer tells a double click itself
+        case WM_LBUTTONUP:
+        case WM_MOUSEMOVE: {
+            POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            HWND form = GetParent(hwnd);
+            MapWindowPoints(hwnd, form, &at, 1);
+            SendMessageW(form, msg == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : msg, wp, MAKELPARAM(at.x, at.y));
+            return 0;
+        }
+        case WM_SETCURSOR:
+            SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
+            return TRUE;
+        case WM_NCDESTROY: RemoveWindowSubclass(hwnd, ChildProc, kChildSubclassId); break;
+        default: break;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+// The child windows whose pointer the layer takes: memos and images.
+void TakeChildPointers(HWND form, bool take) {
+    for (HWND w = GetWindow(form, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        wchar_t name[32] = {};
+        GetClassNameW(w, name, 32);
+        if (lstrcmpiW(name, L"Edit") != 0 && lstrcmpW(name, L"QvlcImage") != 0) continue;
+        if (take) SetWindowSubclass(w, ChildProc, kChildSubclassId, 0);
+        else RemoveWindowSubclass(w, ChildProc, kChildSubclassId);
+    }
+}
+
 }  // namespace
 
-void ShowDesignLayer(HWND form, DesignLayerClient* client) {
-    if (!form) return;
+const DesignLayerClient* DesignLayerOf(HWND form) {
+    const auto* state = form ? static_cast<const LayerState*>(GetPropW(form, kStateProperty)) : nullptr;
+    return state ? state->client : nullptr;
+}
+
+RECT DesignStatusArea(HWND form) { return StatusArea(form); }
+
+DesignLayerChange ShowDesignLayer(HWND form, DesignLayerClient* client) {
+    DesignLayerChange change;
+    if (!form) return change;
     // The form's state is found again through a window property (the import library of the
     // common controls has no GetWindowSubclass).
     auto* state = static_cast<LayerState*>(GetPropW(form, kStateProperty));
@@ -178,6 +247,7 @@ void ShowDesignLayer(HWND form, DesignLayerClient* client) {
             RemovePropW(form, kStateProperty);
             delete state;
         }
+        TakeChildPointers(form, false);
     } else {
         if (!state) {
             state = new LayerState;
@@ -186,9 +256,17 @@ void ShowDesignLayer(HWND form, DesignLayerClient* client) {
             SetFocus(form);
         }
         state->client = client;
+        TakeChildPointers(form, true);
+        const DesignPicture picture = client->Picture();
+        change.status = !state->told || picture.status != state->status;
+        change.selection = !state->told || picture.selected != state->selected;
+        state->status = picture.status;
+        state->selected = picture.selected;
+        state->told = true;
     }
     InvalidateRect(form, nullptr, TRUE);
     UpdateWindow(form);
+    return change;
 }
 
 }  // namespace qvlc::platform::win32

@@ -5,7 +5,9 @@ Run by atspi_test.sh inside a private D-Bus session with the accessibility bus, 
 For every script: the tree pyatspi walks (roles, names, descriptions, extents, states, actions)
 equals the `accessibility` tree of qvlc-inspect's report. Then the icon panel's press action opens
 the host menu, a --watch reload renames a label, and the keyboard alone reaches the memo and the
-panel, opens the menu and stops the script (exit code 0).
+panel, opens the menu and stops the script (exit code 0). Under --watch, the findings strip is a
+push button Tab reaches that Enter, Space and its press action open and fold (its findings its
+description while open), and a broken save's banner is an alert named by its text, announced.
 
 Usage: atspi_test.py BIN_DIR SOURCE_DIR OUT_DIR
 """
@@ -289,6 +291,119 @@ def reload_renames_label():
         check(label("Name & more") is None, "the old name is gone after the reload")
 
 
+def all_states(node):
+    return {pyatspi.stateToString(s) for s in node.getState().getStates()}
+
+
+def watch_strips():
+    """The findings strip and the error banner of --watch, read and worked through AT-SPI and
+    the keyboard."""
+    folder = os.path.join(OUT, "strips")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    script = os.path.join(folder, "strips.qvs")
+    body = ("script strips;\n$ITEMS {\n    create form [Main];\n    create sysmemo [infomemo];\n}\n$OBJECTS {\n"
+            "    Main {\n        property title=strips;\n        property width=400;\n        property height=200;\n"
+            "%s    }\n}\n")
+
+    def save(extra):
+        with open(script + ".new", "w") as f:
+            f.write(body % extra)
+        os.replace(script + ".new", script)
+    save("        property titel=x;\n")
+    finding = f'{script}:11: warning: form "Main" has no property "titel"; the line is skipped; did you mean "title"?'
+    with running("--watch", script) as process:
+        frame = settled(process)
+        strip = wait_for(lambda: find(frame_of(process), "push button", "1 finding (click to list)"))
+        if not check(strip is not None, "the findings strip is a push button named by its first line"):
+            return
+        check(strip.parent is not None and strip.parent.getRoleName() == "frame",
+              "the strip is a child of the window's frame")
+        check({"focusable", "expandable", "collapsed"} <= all_states(strip) and "expanded" not in all_states(strip),
+              f"folded: focusable, expandable, collapsed ({sorted(all_states(strip))})")
+        check(strip.description == "" and actions(strip) == ["press"],
+              f"folded: no description, the press action ({strip.description!r}, {actions(strip)})")
+        folded_height = extents(strip)[3]
+        unfocused = pixels_of(strip)
+
+        window = wait_for(lambda: xdotool("search", "--onlyvisible", "--name", "^strips$").split()[0])
+        xdotool("windowfocus", "--sync", window)
+        check(wait_for(lambda: focused(process) == "text"), "the memo has the focus when the window opens")
+        xdotool("key", "--window", window, "Tab")
+        check(wait_for(lambda: focused(process) == "push button"), "Tab moves from the memo to the icon panel")
+        heard = focus_events_during(lambda: xdotool("key", "--window", window, "Tab"))
+        check(any(h[0] == "push button" and h[1].startswith("1 finding") for h in heard),
+              f"Tab from the panel (the last control) reaches the strip, and a reader hears it: {heard}")
+        check(pixels_of(strip) != unfocused, "the focused strip shows a focus mark")
+        heard = events_during(lambda: xdotool("key", "--window", window, "Return"),
+                              ("object:state-changed:expanded", "object:property-change:accessible-name"), seconds=2.0)
+        check(any(h[1] == "1 finding (click to fold)" for h in heard), f"a reader hears the strip open: {heard}")
+        strip = wait_for(lambda: find(frame_of(process), "push button", "1 finding (click to fold)"))
+        check(strip is not None and "expanded" in all_states(strip), "Enter opens the strip (expanded)")
+        if strip is not None:
+            check(strip.description == finding, f"open, its description lists the finding: {strip.description!r}")
+            check(extents(strip)[3] > folded_height, f"open, the strip is higher ({folded_height} -> {extents(strip)[3]})")
+        xdotool("key", "--window", window, "space")
+        strip = wait_for(lambda: find(frame_of(process), "push button", "1 finding (click to list)"))
+        check(strip is not None and "expanded" not in all_states(strip), "Space folds it again")
+        xdotool("key", "--window", window, "Tab")
+        check(wait_for(lambda: focused(process) == "text"), "Tab from the strip goes on to the memo")
+        if strip is not None:
+            strip.queryAction().doAction(0)
+            check(wait_for(lambda: find(frame_of(process), "push button", "1 finding (click to fold)")) is not None,
+                  "the press action opens the strip as a click does")
+
+        time.sleep(1.1)  # a new modification time
+        heard = events_during(lambda: save("        property left=abc;\n"),
+                              ("object:state-changed:showing", "object:children-changed", "window:"), seconds=4.0)
+        alert = wait_for(lambda: find(frame_of(process), "alert"))
+        if not check(alert is not None, "a broken save shows the banner as an alert in the frame"):
+            return
+        check("abc" in alert.name and "error" in alert.name, f"the alert is named by the banner's text: {alert.name!r}")
+        check(any(h[0] == "alert" and h[1] == alert.name for h in heard),
+              f"the alert is announced as it appears: {[(h[4], h[0], h[1][:30]) for h in heard]}")
+        check(find(alert, "push button", "Dismiss") is not None, "the banner's close button is named Dismiss")
+
+        def red(pixels):
+            return sum(1 for i in range(0, len(pixels) - 2, 3)
+                       if pixels[i] > 150 and pixels[i + 1] < 60 and pixels[i + 2] < 60)
+        place = extents(alert)
+        check(wait_for(lambda: red(pixels_at(*place)) > 500), f"the banner is red on the screen at {place}")
+        xdotool("key", "--window", window, "Escape")
+        gone = wait_for(lambda: frame_of(process) is not None and find(frame_of(process), "alert") is None)
+        check(gone is True, "Escape closes the banner, as its close button does")
+        check(red(pixels_at(*place)) == 0, "and it is gone from the screen")
+
+
+def design_selection():
+    """Design mode: the object a click or Tab selects is marked selected in the frame, and a reader
+    hears the state change."""
+    folder = os.path.join(OUT, "design")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    script = os.path.join(folder, "d.qvs")
+    with open(script, "w") as f:
+        f.write("script d;\n$ITEMS {\n    create form [Main];\n    create label [Greeting];\n}\n$OBJECTS {\n"
+                "    Main {\n        property title=Design me;\n        property width=400;\n        property height=300;\n"
+                "    }\n    Greeting {\n        property title=Hello there;\n        property left=20;\n"
+                "        property top=20;\n    }\n}\n")
+    with running("--design", script) as process:
+        frame = settled(process)
+        label = find(frame, "label", "hello there")
+        if not check(label is not None and "selected" not in all_states(label), "design mode: the label, not selected"):
+            return
+        x, y = extents(frame)[:2]
+        heard = events_during(lambda: xdotool("mousemove", str(x + 30), str(y + 25), "click", "1"),
+                              ("object:state-changed:selected",), seconds=2.0)
+        label = wait_for(lambda: find(frame_of(process), "label", "hello there"))
+        check(label is not None and "selected" in all_states(label), "a click selects the label: it is marked selected")
+        check(any(h[1] == "hello there" for h in heard), f"and a reader hears it: {heard}")
+        window = xdotool("search", "--onlyvisible", "--name", "^Design me$").split()[0]
+        xdotool("key", "--window", window, "Tab")
+        check(wait_for(lambda: "selected" in all_states(frame_of(process))), "Tab selects the next object, the form")
+        check("selected" not in all_states(find(frame_of(process), "label", "hello there")), "the label is no longer selected")
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, check=True).stdout.strip()
 
@@ -304,11 +419,14 @@ def focused(process):
     return None
 
 
-def panel_pixels(window, frame, panel):
-    fx, fy = extents(frame)[:2]
-    x, y, w, h = extents(panel)
-    path = os.path.join(OUT, "panel.rgb")
-    subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "rgb:" + path], check=True)
+def pixels_of(node):
+    """The screen's pixels where a node lies."""
+    return pixels_at(*extents(node))
+
+
+def pixels_at(x, y, w, h):
+    path = os.path.join(OUT, "node.rgb")
+    subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:" + path], check=True)
     return open(path, "rb").read()
 
 
@@ -321,14 +439,14 @@ def keyboard_only():
         check(wait_for(lambda: focused(process) == "text"), "the memo has the focus when the window opens")
         memo = find(frame, "text")
         panel = find(frame, "push button", "Script menu")
-        unfocused = panel_pixels(window, frame, panel)
+        unfocused = pixels_of(panel)
         text_before = memo.queryText().getText(0, -1)
 
         xdotool("key", "--window", window, "Tab")
         check(wait_for(lambda: focused(process) == "push button"), f"Tab moves from the memo to the panel ({focused(process)})")
         check(memo.queryText().getText(0, -1) == text_before, "Tab in the memo types no tab")
         time.sleep(0.3)
-        check(panel_pixels(window, frame, panel) != unfocused, "the focused panel shows a focus mark")
+        check(pixels_of(panel) != unfocused, "the focused panel shows a focus mark")
         xdotool("key", "--window", window, "shift+Tab")
         check(wait_for(lambda: focused(process) == "text"), "Shift+Tab moves back to the memo")
         xdotool("key", "--window", window, "alt+g")
@@ -363,6 +481,8 @@ def main():
     panel_action_opens_menu()
     about_box_readable()
     reload_renames_label()
+    watch_strips()
+    design_selection()
     keyboard_only()
     print(f"{len(failures)} failures")
     return 1 if failures else 0

@@ -5,7 +5,13 @@
 // object. With --keys it then presses Tab
 // twice and Alt+G (and prints the focus after each), and with --press it runs the push button's default action,
 // tells whether the host menu opened, chooses "Stop script" (Down, Enter) and prints the exit code.
-// Usage: msaa_probe.exe [--keys] [--press] -- PROGRAM ARGUMENTS...
+// With --listen it instead writes one JSON line per accessibility event of the program (alerts,
+// focus, selection, name, state and description changes: the event, the window's class, the child
+// id and the node the event names), a line "tree" with the shown form's whole tree each time the
+// file "probe-command" in the working folder says "tree" (the file is then removed), and runs a
+// child's default action when it says "press N", closes the form when it says "close"; it ends
+// when the program ends.
+// Usage: msaa_probe.exe [--keys] [--press | --listen] -- PROGRAM ARGUMENTS...
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -13,6 +19,7 @@
 #include <oleacc.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,13 +82,12 @@ BOOL CALLBACK FindWindowOf(HWND hwnd, LPARAM lp) {
 }
 
 HWND WaitForWindow(DWORD pid, const wchar_t* windowClass, int milliseconds) {
-    for (int waited = 0; waited < milliseconds; waited += 50) {
+    for (int waited = 0;; waited += 50) {
         Found found{pid, windowClass, nullptr};
         EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&found));
-        if (found.hwnd) return found.hwnd;
+        if (found.hwnd || waited >= milliseconds) return found.hwnd;
         Sleep(50);
     }
-    return nullptr;
 }
 
 VARIANT Child(LONG id) {
@@ -128,17 +134,161 @@ void Key(WORD key) {
     Sleep(300);
 }
 
+std::string ClassOf(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return Utf8(name);
+}
+
+std::string WindowText(HWND hwnd) {
+    wchar_t text[4096] = {};
+    GetWindowTextW(hwnd, text, 4096);
+    return Utf8(text);
+}
+
+DWORD listened = 0;  // the program --listen hears
+
+// The visible form window of the program (a --watch rebuild or a design step replaces it).
+HWND ShownForm() { return WaitForWindow(listened, L"QvlcForm", 0); }
+
+POINT ClientOrigin(HWND hwnd) {
+    POINT origin{0, 0};
+    ClientToScreen(GetAncestor(hwnd, GA_ROOT), &origin);
+    return origin;
+}
+
+// The form's tree as one JSON line: its node, its client origin on the screen, and its children;
+// a child that is an object of its own (a window of the program's over the form) is read from
+// that object, with its window's class and text.
+void PrintTree(HWND form) {
+    IAccessible* acc = nullptr;
+    if (!form || FAILED(AccessibleObjectFromWindow(form, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                                   reinterpret_cast<void**>(&acc))) || !acc) {
+        std::printf("{\"kind\": \"tree\", \"form\": null}\n");
+        std::fflush(stdout);
+        return;
+    }
+    const POINT origin = ClientOrigin(form);
+    LONG count = 0;
+    acc->get_accChildCount(&count);
+    std::string line = "{\"kind\": \"tree\", \"title\": " + Json(WindowText(form)) + ", \"origin\": [" +
+                       std::to_string(origin.x) + ", " + std::to_string(origin.y) +
+                       "], \"frame\": " + Node(acc, CHILDID_SELF, origin) + ", \"children\": [";
+    for (LONG i = 1; i <= count; ++i) {
+        IDispatch* dispatch = nullptr;
+        IAccessible* own = nullptr;
+        std::string node;
+        if (acc->get_accChild(Child(i), &dispatch) == S_OK && dispatch &&
+            SUCCEEDED(dispatch->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&own))) && own) {
+            HWND window = nullptr;
+            WindowFromAccessibleObject(own, &window);
+            node = Node(own, CHILDID_SELF, origin);
+            node.pop_back();
+            node += ", \"object\": true, \"class\": " + Json(ClassOf(window)) + ", \"text\": " +
+                    Json(WindowText(window)) + "}";
+            own->Release();
+        } else {
+            node = Node(acc, i, origin);
+        }
+        if (dispatch) dispatch->Release();
+        line += (i > 1 ? ", " : "") + node;
+    }
+    VARIANT selection;
+    VariantInit(&selection);
+    const LONG selected = SUCCEEDED(acc->get_accSelection(&selection)) && selection.vt == VT_I4 ? selection.lVal : -1;
+    line += "], \"focused\": " + std::to_string(FocusedChild(acc)) + ", \"selected\": " + std::to_string(selected) + "}";
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    acc->Release();
+}
+
+const char* EventName(DWORD event) {
+    switch (event) {
+        case EVENT_SYSTEM_ALERT: return "alert";
+        case EVENT_OBJECT_FOCUS: return "focus";
+        case EVENT_OBJECT_SELECTION: return "selection";
+        case EVENT_OBJECT_NAMECHANGE: return "name";
+        case EVENT_OBJECT_STATECHANGE: return "state";
+        case EVENT_OBJECT_DESCRIPTIONCHANGE: return "description";
+        case EVENT_OBJECT_REORDER: return "reorder";
+        default: return nullptr;
+    }
+}
+
+void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    const char* name = EventName(event);
+    if (!name || !hwnd || object != OBJID_CLIENT) return;
+    IAccessible* acc = nullptr;
+    VARIANT id;
+    VariantInit(&id);
+    std::string node = "null";
+    if (SUCCEEDED(AccessibleObjectFromEvent(hwnd, object, child, &acc, &id)) && acc) {
+        node = Node(acc, id.vt == VT_I4 ? id.lVal : CHILDID_SELF, ClientOrigin(hwnd));
+        acc->Release();
+    }
+    std::printf("{\"kind\": \"event\", \"event\": \"%s\", \"class\": %s, \"child\": %ld, \"node\": %s}\n", name,
+                Json(ClassOf(hwnd)).c_str(), static_cast<long>(child), node.c_str());
+    std::fflush(stdout);
+}
+
+// Runs what the command file asks, once.
+void Command() {
+    FILE* file = _wfopen(L"probe-command", L"rb");
+    if (!file) return;
+    char text[64] = {};
+    const size_t length = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    if (length == 0 || text[length - 1] != '\n') return;  // still being written
+    DeleteFileW(L"probe-command");
+    HWND form = ShownForm();
+    long child = 0;
+    if (std::sscanf(text, "press %ld", &child) == 1) {
+        IAccessible* acc = nullptr;
+        HRESULT done = E_FAIL;
+        if (form && SUCCEEDED(AccessibleObjectFromWindow(form, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                                         reinterpret_cast<void**>(&acc))) && acc) {
+            done = acc->accDoDefaultAction(Child(child));
+            acc->Release();
+        }
+        std::printf("{\"kind\": \"pressed\", \"child\": %ld, \"result\": %ld}\n", child, static_cast<long>(done));
+        std::fflush(stdout);
+    } else if (std::strncmp(text, "close", 5) == 0) {
+        if (form) PostMessageW(form, WM_CLOSE, 0, 0);
+    } else {
+        PrintTree(form);
+    }
+}
+
+int Listen(HANDLE process, DWORD pid) {
+    listened = pid;
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, Heard, pid, 0, WINEVENT_OUTOFCONTEXT);
+    std::printf("{\"kind\": \"listening\", \"hook\": %s}\n", hook ? "true" : "false");
+    std::fflush(stdout);
+    while (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Command();
+        MsgWaitForMultipleObjects(1, &process, FALSE, 50, QS_ALLINPUT);
+    }
+    if (hook) UnhookWinEvent(hook);
+    DWORD code = 1;
+    GetExitCodeProcess(process, &code);
+    std::printf("{\"kind\": \"exit\", \"code\": %lu}\n", code);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    bool keys = false, press = false;
+    bool keys = false, press = false, listen = false;
     int first = 1;
     for (; first < argc && std::wstring(argv[first]) != L"--"; ++first) {
         keys = keys || std::wstring(argv[first]) == L"--keys";
         press = press || std::wstring(argv[first]) == L"--press";
+        listen = listen || std::wstring(argv[first]) == L"--listen";
     }
     if (++first >= argc) {
-        std::fprintf(stderr, "usage: msaa_probe [--keys] [--press] -- PROGRAM ARGUMENTS...\n");
+        std::fprintf(stderr, "usage: msaa_probe [--keys] [--press | --listen] -- PROGRAM ARGUMENTS...\n");
         return 64;
     }
     std::wstring commandLine;
@@ -153,6 +303,13 @@ int wmain(int argc, wchar_t** argv) {
     int rc = 1;
     HWND form = WaitForWindow(process.dwProcessId, L"QvlcForm", 30000);
     CoInitialize(nullptr);
+    if (listen) {
+        rc = Listen(process.hProcess, process.dwProcessId);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        CoUninitialize();
+        return rc;
+    }
     IAccessible* acc = nullptr;
     if (form && SUCCEEDED(AccessibleObjectFromWindow(form, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                                      reinterpret_cast<void**>(&acc))) && acc) {
