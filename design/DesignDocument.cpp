@@ -254,7 +254,14 @@ std::vector<std::string> DesignDocument::Save() {
     std::vector<std::string> changedOnDisk;
     for (auto& [file, bytes] : texts_) {
         std::string& disk = disk_[file];
-        if (bytes == disk) continue;
+        if (bytes == disk) {
+            // Nothing of ours to write: a newer text on disk (fixed in an editor meanwhile) is read.
+            if (std::string now = platform::ReadWholeFile(file); now != disk) {
+                disk = bytes = std::move(now);
+                changedOnDisk.push_back(file);
+            }
+            continue;
+        }
         if (SaveAtomically(file, disk, bytes)) {
             disk = bytes;
             continue;

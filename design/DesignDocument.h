@@ -79,7 +79,8 @@ public:
     // A file's bytes as the current run read them.
     std::string TextOf(const std::string& file);
     // Writes each changed file atomically. A file changed on disk meanwhile is not written: its
-    // text is read again from disk (its edits are dropped) and its name is in the answer.
+    // text is read again from disk (its edits are dropped) and its name is in the answer; so is a
+    // file without edits that changed on disk, which is read again too.
     std::vector<std::string> Save();
 
 private:

@@ -59,7 +59,12 @@ public:
         After();
     }
     void Key(const platform::DesignKeyEvent& event) override {
-        if (!document_.Failure().empty()) return;
+        // Outside a preview, a script that gives no window can still be stepped back (Ctrl+Z,
+        // Ctrl+Shift+Z) or read again from disk once fixed there (Ctrl+S).
+        const bool recovers = !document_.IsPreview() && (event.key == platform::DesignKey::Undo ||
+                                                          event.key == platform::DesignKey::Redo ||
+                                                          event.key == platform::DesignKey::Save);
+        if (!document_.Failure().empty() && !recovers) return;
         controller_.Key(event);
         After();
     }
@@ -67,6 +72,7 @@ public:
         if (!document_.Failure().empty()) {
             platform::DesignPicture failed;
             failed.status = document_.Failure();
+            if (!document_.IsPreview()) failed.status += "  (Ctrl+Z steps back; Ctrl+S reads the fixed file)";
             return failed;
         }
         platform::DesignPicture picture = controller_.View();
@@ -111,6 +117,10 @@ private:
         const std::string& refusal = controller_.Message();
         if (!refusal.empty() && refusal != told_) std::fprintf(stderr, "cmpqvl12: design: %s\n", refusal.c_str());
         told_ = refusal;
+        // So is a script that no longer runs (a file read again from disk, broken there).
+        const std::string& failure = document_.Failure();
+        if (!failure.empty() && failure != toldFailure_) std::fprintf(stderr, "%s\n", failure.c_str());
+        toldFailure_ = failure;
         TellSelection();
         ShowCurrentRun();
     }
@@ -153,6 +163,7 @@ private:
     Tell tell_;                     // a preview's messages to the language server; empty in design mode
     platform::TForm* shown_ = nullptr;
     std::string told_;              // the refusal last written to standard error
+    std::string toldFailure_;       // the failed run's line last written there
     std::string told_selection_;    // the selection the server last heard of (or told)
 };
 

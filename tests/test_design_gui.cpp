@@ -261,4 +261,30 @@ TEST_F(DesignWindow, AScriptBrokenOnDiskKeepsTheWindowUntilItIsFixed) {
     EXPECT_EQ(values.at("exit"), "0") << log;
 }
 
+// A script read back broken from disk is told on standard error and in the status strip; Ctrl+Z
+// steps back to the last text that ran, and Ctrl+S writes that text over the broken file.
+TEST_F(DesignWindow, UndoStepsBackFromAScriptBrokenOnDisk) {
+    if (!Have("openbox") || !Have("xprop")) GTEST_SKIP() << "needs openbox, xprop";
+    dir.Write("broken.qvs", WithLine(kScript, 24, "        property left=abc;"));
+    std::string log;
+    const auto values = DriveDesign(dir,
+        "shown() { xdotool search --onlyvisible --name '^Design me$' 2>/dev/null | head -1; }\n"
+        "xdotool key Tab Tab Right\nsettle\n"
+        "cp broken.qvs demo.new && mv demo.new demo.qvs\n"
+        "xdotool key ctrl+s\nsettle\n"
+        "xdotool key ctrl+z\nsettle\n"
+        "xdotool key ctrl+s\nsettle\nw=$(shown)\necho \"stepped_back=$w\"\n"
+        "[ -z \"$w\" ] || import -window \"$w\" back.png\n",
+        log, true);
+    ASSERT_NE(values.count("window") ? values.at("window") : "", "") << log;
+    ASSERT_NE(values.at("stepped_back"), "") << log;
+    EXPECT_NE(log.find("demo.qvs:24: error: 'abc' is not a valid integer value"), std::string::npos) << log;
+    // The text before the nudge, byte for byte, over the broken file; Greeting back at (20, 20).
+    EXPECT_EQ(ReadTextFile(dir.Path() + "/demo.qvs"), kScript);
+    const QImage back = Shot("back.png");
+    ASSERT_FALSE(back.isNull());
+    EXPECT_GT(YellowIn(back, 20, 20), 100) << log;
+    EXPECT_EQ(values.at("exit"), "0") << log;
+}
+
 }  // namespace
