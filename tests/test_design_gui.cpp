@@ -230,6 +230,12 @@ TEST_F(DesignWindow, ClosingWithUnsavedEditsAsks) {
     EXPECT_EQ(values.at("exit"), "0") << log;
 }
 
+// The shown design window, and a wait for an edit's new window to take its place (the next key
+// goes to the new one; under a sanitizer a run takes longer than a fixed pause).
+const std::string kShownAndReplaced =
+    "shown() { xdotool search --onlyvisible --name '^Design me$' 2>/dev/null | head -1; }\n"
+    "replaced() { for i in $(seq 100); do n=$(shown); [ -n \"$n\" ] && [ \"$n\" != \"$1\" ] && break; sleep 0.1; done; settle; }\n";
+
 // A save that finds the script broken on disk reads it again and keeps the shown window, through
 // an edit of the broken text too; once the file is fixed, the next save reads it and the new
 // window shows it.
@@ -239,13 +245,13 @@ TEST_F(DesignWindow, AScriptBrokenOnDiskKeepsTheWindowUntilItIsFixed) {
     dir.Write("fixed.qvs", WithLine(kScript, 24, "        property left=60;"));
     std::string log;
     const auto values = DriveDesign(dir,
-        "shown() { xdotool search --onlyvisible --name '^Design me$' 2>/dev/null | head -1; }\n"
-        "xdotool key Tab Tab Right\nsettle\n"
+        kShownAndReplaced +
+        "w=$(shown)\nxdotool key Tab Tab Right\nreplaced \"$w\"\n"
         "cp broken.qvs demo.new && mv demo.new demo.qvs\n"
         "xdotool key ctrl+s\nsettle\necho \"read_broken=$(shown)\"\n"
         "xdotool key Right\nsettle\necho \"edited_broken=$(shown)\"\n"
         "cp fixed.qvs demo.new && mv demo.new demo.qvs\n"
-        "xdotool key ctrl+s\nsettle\nw=$(shown)\necho \"read_fixed=$w\"\n"
+        "w=$(shown)\nxdotool key ctrl+s\nreplaced \"$w\"\nw=$(shown)\necho \"read_fixed=$w\"\n"
         "[ -z \"$w\" ] || import -window \"$w\" fixed.png\n",
         log, true);
     ASSERT_NE(values.count("window") ? values.at("window") : "", "") << log;
@@ -268,11 +274,11 @@ TEST_F(DesignWindow, UndoStepsBackFromAScriptBrokenOnDisk) {
     dir.Write("broken.qvs", WithLine(kScript, 24, "        property left=abc;"));
     std::string log;
     const auto values = DriveDesign(dir,
-        "shown() { xdotool search --onlyvisible --name '^Design me$' 2>/dev/null | head -1; }\n"
-        "xdotool key Tab Tab Right\nsettle\n"
+        kShownAndReplaced +
+        "w=$(shown)\nxdotool key Tab Tab Right\nreplaced \"$w\"\n"
         "cp broken.qvs demo.new && mv demo.new demo.qvs\n"
         "xdotool key ctrl+s\nsettle\n"
-        "xdotool key ctrl+z\nsettle\n"
+        "w=$(shown)\nxdotool key ctrl+z\nreplaced \"$w\"\n"
         "xdotool key ctrl+s\nsettle\nw=$(shown)\necho \"stepped_back=$w\"\n"
         "[ -z \"$w\" ] || import -window \"$w\" back.png\n",
         log, true);
