@@ -40,7 +40,7 @@ require.cache['vscode-languageclient/node'] = {
 };
 
 function document(language) {
-  return { languageId: language, uri: { toString: () => 'file:///work/hello.qvs' } };
+  return { languageId: language, uri: { toString: () => 'file:///home/user/hello.qvs' } };
 }
 
 (async () => {
@@ -61,14 +61,14 @@ function document(language) {
   window.activeTextEditor = { document: document('qvs') };
   await commands['qvlc.openPreview']();
   assert.deepStrictEqual(sent.pop(), { method: 'workspace/executeCommand',
-    params: { command: 'qvlc.preview', arguments: ['file:///work/hello.qvs'] } });
+    params: { command: 'qvlc.preview', arguments: ['file:///home/user/hello.qvs'] } });
 
   for (const listener of selectionListeners) {
     listener({ textEditor: { document: document('qvs') }, selections: [{ active: { line: 12, character: 4 } }] });
     listener({ textEditor: { document: document('plaintext') }, selections: [{ active: { line: 1, character: 0 } }] });
   }
   assert.deepStrictEqual(sent, [{ method: 'workspace/executeCommand',
-    params: { command: 'qvlc.previewSelect', arguments: ['file:///work/hello.qvs', { line: 12, character: 4 }] } }]);
+    params: { command: 'qvlc.previewSelect', arguments: ['file:///home/user/hello.qvs', { line: 12, character: 4 }] } }]);
   console.log('the extension offers the preview and tells the server where the cursor is');
 })().catch((error) => {
   console.error(error);
