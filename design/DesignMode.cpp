@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/Driver.h"
@@ -90,6 +91,8 @@ public:
         told_selection_ = controller_.Selected();
         platform::CurrentBackend()->ShowDesignLayer(*shown_, this);
     }
+    // A preview: the editor asked for it again.
+    void Raise() { platform::CurrentBackend()->ActivateForm(*shown_); }
     // A preview: the language server is gone.
     void End() { shown_->Close(); }
 
@@ -175,6 +178,7 @@ struct Inbox {
     std::map<std::string, long long> versions;  // the editor's versions of the texts
     std::map<std::string, long long>* runVersions = nullptr;  // the window's thread: those of the texts run
     std::optional<std::string> select;
+    bool raise = false;  // the window goes to the front
     bool ended = false;  // the server closed the preview's input
 };
 
@@ -187,17 +191,20 @@ void ReadServer(std::shared_ptr<Inbox> inbox, DesignWindow& window) {
         platform::CurrentBackend()->Post([inbox, &window] {
             std::optional<DesignDocument::Texts> texts;
             std::optional<std::string> select;
+            bool raise = false;
             bool ended = false;
             {
                 const std::lock_guard lock(inbox->mutex);
                 if (!inbox->open) return;
                 texts.swap(inbox->texts);
                 select.swap(inbox->select);
+                raise = std::exchange(inbox->raise, false);
                 ended = inbox->ended;
                 if (texts) *inbox->runVersions = inbox->versions;
             }
             if (texts) window.TakeTexts(std::move(*texts));
             if (select) window.SelectFromEditor(*select);
+            if (raise) window.Raise();
             if (ended) window.End();
         });
     };
@@ -209,6 +216,7 @@ void ReadServer(std::shared_ptr<Inbox> inbox, DesignWindow& window) {
         if (message.kind == PreviewMessage::Kind::kTexts)
             inbox->texts = std::move(message.texts), inbox->versions = std::move(message.versions);
         else if (message.kind == PreviewMessage::Kind::kSelect) inbox->select = std::move(message.object);
+        else if (message.kind == PreviewMessage::Kind::kRaise) inbox->raise = true;
         else continue;
         post();
     }

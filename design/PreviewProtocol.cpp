@@ -82,6 +82,7 @@ std::string WritePreviewMessage(const PreviewMessage& message) {
             json["versions"] = message.versions;
             break;
         case Kind::kSelect: json["select"] = message.object; break;
+        case Kind::kRaise: json["raise"] = true; break;
         case Kind::kEdits:
             json["edits"] = Json::array();
             for (const RangeEdit& e : message.edits)
@@ -112,6 +113,8 @@ PreviewMessage ReadPreviewMessage(std::string_view line) {
         } else if (json.contains("select")) {
             message.object = json["select"].get<std::string>();
             message.kind = Kind::kSelect;
+        } else if (json.contains("raise")) {
+            message.kind = Kind::kRaise;
         } else if (json.contains("edits")) {
             for (const Json& e : json["edits"])
                 message.edits.push_back({e.at("file").get<std::string>(), e.at("startLine").get<uint32_t>(),

@@ -5,6 +5,7 @@
 //                                                      the editor's texts of the open files (and their
 //                                                      versions), after each change
 //                      {"select": OBJECT}              the editor's cursor entered the object's block
+//                      {"raise": true}                 the preview was asked for again: to the front
 //   preview -> server  {"edits": [{"file", "startLine", "startColumn", "endLine", "endColumn", "text"}, ...],
 //                       "versions": {FILE: VERSION, ...}}  planned on the texts of those versions
 //                      {"selected": {"object", "file", "line"}}   the user selected an object with a block
@@ -38,7 +39,7 @@ struct RangeEdit {
 RangeEdit ToRangeEdit(const std::string& bytes, const TextEdit& edit);
 
 struct PreviewMessage {
-    enum class Kind { kTexts, kSelect, kEdits, kSelected, kFailed, kUnknown };
+    enum class Kind { kTexts, kSelect, kRaise, kEdits, kSelected, kFailed, kUnknown };
     Kind kind = Kind::kUnknown;
     std::map<std::string, std::string> texts;  // kTexts
     std::map<std::string, long long> versions; // kTexts: the editor's versions; kEdits: those planned on

@@ -85,7 +85,12 @@ Previews::~Previews() { End(); }
 void Previews::Open(const std::string& uri, const std::string& script, const Texts& texts, const Versions& versions) {
     Reap();
     const std::lock_guard lock(mutex_);
-    if (previews_.contains(uri)) return;
+    if (const auto open = previews_.find(uri); open != previews_.end()) {
+        PreviewMessage raise;
+        raise.kind = PreviewMessage::Kind::kRaise;
+        open->second->Queue(std::nullopt, design::WritePreviewMessage(raise));
+        return;
+    }
     // The program beside our own executable, named by the server alone: nothing the editor sends
     // chooses what is started, and no shell reads the script's path.
     std::vector<std::string> arguments{"--design", "--preview"};

@@ -30,8 +30,8 @@ public:
     Previews(const Previews&) = delete;
     Previews& operator=(const Previews&) = delete;
 
-    // Starts the preview of a script (a file key) for a document, with the editor's texts, unless
-    // one runs for it already. std::runtime_error when the program cannot be started.
+    // Starts the preview of a script (a file key) for a document, with the editor's texts; one that
+    // runs for it already is brought to the front. std::runtime_error when the program cannot be started.
     void Open(const std::string& uri, const std::string& script, const Texts& texts, const Versions& versions);
     // The editor's texts changed: every preview is sent them (only the newest of a burst).
     void Change(const Texts& texts, const Versions& versions);

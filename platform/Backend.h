@@ -67,6 +67,9 @@ public:
     // Calls `work` on the message loop's thread soon, in the order posted; any thread may post.
     // What is posted while no loop runs waits for the next one (or goes with the backend).
     virtual void Post(std::function<void()> work) = 0;
+    // Brings a shown form to the front, out of its icon, with the keyboard: the user asked for it
+    // again (a window manager may only mark it as asking for attention).
+    virtual void ActivateForm(TForm& form) = 0;
 };
 
 // The backend in use; the model works without one (texts measured by a fixed-width rule).

@@ -588,6 +588,8 @@ public:
     void ShowBanner(TForm& form, const std::string& text) override;
     void ShowDesignLayer(TForm& form, DesignLayerClient* client) override { ShowDesignOverlay(form, client); }
     void ShowFindings(TForm& form, const std::vector<std::string>& findings) override;
+    void ActivateForm(TForm& form) override;
+
     void Post(std::function<void()> work) override {
         // A queued call to a functor runs on the thread of its context object: the application's.
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
@@ -683,6 +685,15 @@ QWidget* PeerWidget(const TControl& control) {
 GraphicPeer* GraphicPeerOf(const TControl& control) {
     QtPeer* peer = PeerOf(control);
     return peer ? peer->AsGraphic() : nullptr;
+}
+
+void QtBackend::ActivateForm(TForm& form) {
+    QWidget* widget = PeerWidget(form);
+    if (!widget) return;
+    QWidget* window = widget->window();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
 }
 
 // Children of windowed controls: graphic ones (drawn on the parent) below, windowed ones above,

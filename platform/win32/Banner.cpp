@@ -225,6 +225,12 @@ LRESULT CALLBACK FindingsProc(HWND strip, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+void Replace(HWND form, const wchar_t* windowClass) {
+    if (HWND old = FindWindowExW(form, nullptr, windowClass, nullptr)) DestroyWindow(old);
+}
+
+}  // namespace
+
 void RegisterStripClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
@@ -234,12 +240,6 @@ void RegisterStripClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedu
     wc.lpszClassName = name;
     RegisterClassExW(&wc);
 }
-
-void Replace(HWND form, const wchar_t* windowClass) {
-    if (HWND old = FindWindowExW(form, nullptr, windowClass, nullptr)) DestroyWindow(old);
-}
-
-}  // namespace
 
 void RegisterStripClasses(HINSTANCE instance) {
     RegisterStripClass(instance, kBannerClass, BannerProc);

@@ -18,6 +18,9 @@
 
 namespace qvlc::platform::win32 {
 
+// Registers the window class of a window of ours over a form or beside it (a strip, the loop's
+// post window): an arrow pointer, the procedure's own painting.
+void RegisterStripClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure);
 // Registers the strips' window classes.
 void RegisterStripClasses(HINSTANCE instance);
 // Replaces the form window's banner by one with the text (none when the text is empty), drawn in

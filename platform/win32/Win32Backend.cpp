@@ -376,6 +376,15 @@ public:
     }
     void ShowFindings(TForm& form, const std::vector<std::string>& findings) override;
     void Post(std::function<void()> work) override { posted_.Post(std::move(work)); }
+    void ActivateForm(TForm& form) override {
+        HWND window = PeerWindow(form);
+        if (!window) return;
+        if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+        // Raised on the screen whether or not the system lets a program in the background take
+        // the foreground (it may flash the window's taskbar button instead).
+        BringWindowToTop(window);
+        SetForegroundWindow(window);
+    }
     // The watch timer's tick: the watcher compares the files' stamps itself.
     void CallFilesChanged();
 

@@ -4,8 +4,8 @@ workspace/applyEdit requests with the smallest range in the right file, in the c
 agreed to (UTF-16 or UTF-8), an added label as its four new lines in one edit, with the version of
 the text they were planned on for an editor that takes versioned edits; a selection in the window
 asks the editor to show the object's block (window/showDocument); the editor's unsaved change rebuilds the window (its title on the screen);
-"qvlc.previewSelect" selects the object whose block holds the editor's cursor; closing the window
-ends the preview. On $DISPLAY, else under a new xvfb-run; with QVLC_LSP_WINE, the Windows build's
+"qvlc.previewSelect" selects the object whose block holds the editor's cursor; asking again for an
+open preview brings its window to the top of the screen's stack; closing the window ends the preview. On $DISPLAY, else under a new xvfb-run; with QVLC_LSP_WINE, the Windows build's
 server (and its preview, cmpqvl12.exe) under Wine. QVLC_XWIN names qvlc-xwin (by default the one
 beside the server).
 
@@ -105,6 +105,14 @@ def wait_gone(name, timeout=20):
     return windows(name)
 
 
+def stacking():
+    """The top-level X windows from the bottom of the stack to its top (the root's children, as
+    the X server orders them)."""
+    out = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+    ids = [int(line.split()[0], 16) for line in out.splitlines() if line.strip().startswith("0x")]
+    return ids[::-1]  # xwininfo lists the top first
+
+
 def keys(window, *names):
     for name in names:
         subprocess.run(["xdotool", "key", "--window", window, name], check=True)
@@ -134,6 +142,7 @@ class PreviewTest(unittest.TestCase):
         # The preview ends with the server's end: its input closes.
         wait_gone("Preview Test")
         wait_gone("Renamed In The Editor")
+        wait_gone("Other Window")
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def start(self, encodings, apply_edit=True, versioned=False):
@@ -244,6 +253,30 @@ class PreviewTest(unittest.TestCase):
         time.sleep(0.5)
         self.assertNotIn("error", self.command("qvlc.preview", self.uri))
         wait_window("Preview Test")
+
+    def test_asking_again_brings_the_window_to_the_front(self):
+        self.start(["utf-16"])
+        other = os.path.join(self.folder, "other.qvs")
+        with open(other, "w") as f:
+            f.write("script other;\n$ITEMS {\n    create form [Main];\n}\n$OBJECTS {\n    Main {\n"
+                    "        property title=Other Window;\n    }\n}\n$SHOWFORM;\n")
+        with open(other) as f:
+            self.client.notify("textDocument/didOpen", {"textDocument": {"uri": uri_of(other), "languageId": "qvs",
+                                                                         "version": 1, "text": f.read()}})
+        self.command("qvlc.preview", self.uri)
+        first = wait_window("Preview Test")
+        self.command("qvlc.preview", uri_of(other))
+        second = wait_window("Other Window")
+        subprocess.run(["xdotool", "windowraise", second], check=True)
+        time.sleep(0.3)
+        self.assertGreater(stacking().index(int(second)), stacking().index(int(first)))
+        # The second request for the first document starts nothing new: its window comes to the front.
+        self.assertNotIn("error", self.command("qvlc.preview", self.uri))
+        deadline = time.monotonic() + 10
+        while stacking().index(int(first)) < stacking().index(int(second)) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertGreater(stacking().index(int(first)), stacking().index(int(second)))
+        self.assertEqual(windows("Preview Test"), [first])
 
     def test_refusals(self):
         self.start(["utf-16"], apply_edit=False)
