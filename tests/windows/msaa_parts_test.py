@@ -328,8 +328,15 @@ def design(dpi, memo):
         if not check(status is not None, f"design {dpi} DPI: the status strip is a status-bar child of the form"):
             return measures
         width, height = tree["frame"]["bounds"][2:]
-        check(status["bounds"] == [0, height - 20 * scale, width, 20 * scale] and status["name"].startswith("Nothing selected"),
+        # The strip stands at the real client area's bottom. At 192 DPI Wine's frame is not exactly
+        # twice its 96-DPI one, and the form's client size in script units (the frame's bounds) can
+        # be one unit short of the real area: the strip's bottom may lie that much lower.
+        left, top, strip_width, strip_height = status["bounds"]
+        check(left == 0 and strip_width == width and strip_height == 20 * scale and
+              0 <= top + strip_height - height <= (scale if scale > 1 else 0) and
+              status["name"].startswith("Nothing selected"),
               f"design {dpi} DPI: at the bottom, {20 * scale} pixels high, named by its text: {status}")
+        # The pictures below take that much more: what lies past the client area is the frame.
         x, y = tree["origin"]
         focus_window("Design me")
         probe.mark()
@@ -363,13 +370,15 @@ def design(dpi, memo):
             check(renamed is not None and not renamed["node"]["name"].startswith(name),
                   f"design: the status strip's new text is told: {renamed}")
         else:
-            shot = Shot(folder, x, y, width, height)
+            shot = Shot(folder, x, y, width, height + scale - 1)
             marks = shot.box(lambda p: p == MARK)
             measures["mark box"] = (marks[2] - marks[0] + 1, marks[3] - marks[1] + 1) if marks else (0, 0)
             measures["mark pixels"] = marks[4] if marks else 0
             # Left of the text: the icon panel stands over the strip's right end.
             measures["status rows"] = shot.rows(2, PAPER)
-            strip = Shot(folder, x, y + height - 20 * scale, width // 2, 20 * scale)
+            painted = [row for row in range(shot.h) if shot.at(2, row) == PAPER]
+            strip_top = painted[0] if painted else height - 20 * scale
+            strip = Shot(folder, x, y + strip_top, width // 2, 20 * scale)
             ink = strip.box(lambda p: sum(p) < 150)
             measures["status letters"] = ink[3] - ink[1] + 1 if ink else 0
             check(measures["status rows"] == 20 * scale,
