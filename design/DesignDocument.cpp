@@ -255,7 +255,9 @@ std::vector<std::string> DesignDocument::Save() {
     for (auto& [file, bytes] : texts_) {
         std::string& disk = disk_[file];
         if (bytes == disk) {
-            // Nothing of ours to write: a newer text on disk (fixed in an editor meanwhile) is read.
+            // Nothing of ours to write: a newer text on disk (fixed in an editor meanwhile) is read;
+            // a file gone from disk stays as it was read (the run that needs it tells).
+            if (!platform::FileExists(file)) continue;
             if (std::string now = platform::ReadWholeFile(file); now != disk) {
                 disk = bytes = std::move(now);
                 changedOnDisk.push_back(file);

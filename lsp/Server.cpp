@@ -551,9 +551,13 @@ std::shared_ptr<const Outline> Server::OutlineOf(const std::string& file, std::s
 Json Server::WorkspaceEdit(const design::PreviewMessage& message) {
     std::map<std::string, Json> byUri;                   // the edits of each document
     std::map<std::string, std::optional<long long>> versionOf;  // its version, when it is open
+    // Several edits of one file (an added label's lines) share its outline, read once.
+    std::map<std::string, std::pair<std::string, std::shared_ptr<const Outline>>> outlines;  // file -> uri, outline
     for (const design::RangeEdit& e : message.edits) {
-        std::string uri;
-        const std::shared_ptr<const Outline> outline = OutlineOf(e.file, &uri);
+        auto [known, added] = outlines.try_emplace(e.file);
+        if (added) known->second.second = OutlineOf(e.file, &known->second.first);
+        const std::string& uri = known->second.first;
+        const std::shared_ptr<const Outline>& outline = known->second.second;
         {
             const std::lock_guard lock(mutex_);
             const auto open = documents_.find(uri);

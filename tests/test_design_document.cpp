@@ -4,6 +4,7 @@
 // a file that changed on disk meanwhile.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -220,6 +221,22 @@ TEST(DesignDocument, SavingLeavesAFileChangedOnDiskAndReadsItAgain) {
     EXPECT_EQ(ReadTextFile(f.script), edited);
     EXPECT_FALSE(document.Modified());
     EXPECT_EQ(document.Session().hostForm->Caption(), "edited elsewhere");
+}
+
+// Saving reads again a file without edits that changed on disk, and one gone from disk is left
+// as it was read: the edited script is written all the same.
+TEST(DesignDocument, SavingReadsUneditedFilesAgainAndWritesThroughAGoneOne) {
+    DesignFolder f;
+    DesignDocument document(f.script);
+    document.Move("Greeting", 5, 0);
+    std::filesystem::remove(f.dir.Path() + "/parts.qvs");
+    EXPECT_TRUE(document.Save().empty());
+    EXPECT_EQ(ReadTextFile(f.script), WithLine(kScript, 19, "        property left=21;"));
+    f.dir.Write("demo.qvs", WithLine(kScript, 14, "        property title=Fixed elsewhere;"));
+    const auto reread = document.Save();
+    ASSERT_EQ(reread.size(), 1u);
+    EXPECT_NE(reread[0].find("demo.qvs"), std::string::npos);
+    EXPECT_EQ(document.Session().hostForm->Caption(), "fixed elsewhere");
 }
 
 TEST(DesignDocument, InsertAddsALabelLineAndItsBlock) {
