@@ -90,6 +90,11 @@ std::map<std::string, std::string> DriveDesign(const TempDir& dir, const std::st
         !windowManager ? "" : "openbox >/dev/null 2>&1 &\n"
                               "for i in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window "
                               "&& break; sleep 0.05; done\nsleep 1\n";
+    // Under a window manager the keys wait until it has given the window the keyboard (a loaded
+    // machine can take longer than a fixed pause).
+    const std::string focused =
+        !windowManager ? "" : "for i in $(seq 100); do [ \"$(xdotool getwindowfocus 2>/dev/null)\" = \"$w\" ] && break; "
+                              "sleep 0.1; done\n";
     const std::string driver =
         "set -u\ncd " + ShellQuote(dir.Path()) + "\n" + manager +
         "export XDG_RUNTIME_DIR=$PWD/runtime\nmkdir -p -m 700 \"$XDG_RUNTIME_DIR\"\n"
@@ -98,7 +103,7 @@ std::map<std::string, std::string> DriveDesign(const TempDir& dir, const std::st
         "sleep 0.1; xdotool mousemove $3 $4; sleep 0.1; xdotool mouseup 1; settle; }\n" +
         ShellQuote(BinDir() + "/cmpqvl12") + " --design demo.qvs 2>err.txt &\npid=$!\n"
         "w=$(timeout 20 xdotool search --sync --onlyvisible --name '^Design me$' 2>/dev/null | head -1)\n"
-        "echo \"window=$w\"\nsettle\nino_before=$(stat -c %i demo.qvs)\n" +
+        "echo \"window=$w\"\n" + focused + "settle\nino_before=$(stat -c %i demo.qvs)\n" +
         body +
         "echo \"inode_changed=$([ \"$(stat -c %i demo.qvs)\" != \"$ino_before\" ] && echo yes || echo no)\"\n"
         "w=$(xdotool search --onlyvisible --name '^Design me$' | head -1)\n" +
