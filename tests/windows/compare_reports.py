@@ -42,7 +42,13 @@ def scripts():
 
 def run(command, cwd):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    done = subprocess.run(command, cwd=cwd, capture_output=True, timeout=120, env=env)
+    for _ in range(2):
+        done = subprocess.run(command, cwd=cwd, capture_output=True, timeout=120, env=env)
+        # A wine call that ends with an error code and no output at all never started the program
+        # (it happens now and then on a loaded machine): once more, then.
+        if command[0] != wine or done.returncode == 0 or done.stdout or done.stderr:
+            break
+        print(f"wine ended with code {done.returncode} without any output; once more", file=sys.stderr)
     return done.returncode, done.stdout.decode("utf-8", "replace")
 
 
