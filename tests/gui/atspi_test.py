@@ -103,15 +103,20 @@ def application_of(process):
     return None
 
 
-def frame_of(process):
-    app = application_of(process)
-    if app is None:
+def child_where(node, test):
+    """The first child of the node that passes the test; None for none, or for no node."""
+    if node is None:
         return None
-    for i in range(app.childCount):
-        child = app.getChildAtIndex(i)
-        if child is not None and child.getRoleName() == "frame" and child.getState().contains(pyatspi.STATE_SHOWING):
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None and test(child):
             return child
     return None
+
+
+def frame_of(process):
+    return child_where(application_of(process),
+                       lambda c: c.getRoleName() == "frame" and c.getState().contains(pyatspi.STATE_SHOWING))
 
 
 def extents(node):
@@ -397,14 +402,7 @@ def designing(name, items, blocks):
 
 
 def status_strip(process):
-    frame = frame_of(process)
-    if frame is None:
-        return None
-    for i in range(frame.childCount):
-        child = frame.getChildAtIndex(i)
-        if child is not None and child.getRoleName() == "status bar":
-            return child
-    return None
+    return child_where(frame_of(process), lambda c: c.getRoleName() == "status bar")
 
 
 def block_line(lines, opening):
@@ -448,8 +446,8 @@ def design_selection():
         xdotool("key", "--window", window, "Tab")
         check(wait_for(lambda: "selected" in all_states(frame_of(process))), "Tab selects the next object, the form")
         check("selected" not in all_states(find(frame_of(process), "label", "hello there")), "the label is no longer selected")
-        check(wait_for(lambda: (status_strip(process).name or "").startswith(f"Main  {script}:{block_line(lines, '    Main {')}  0, 0  400 x 300")),
-              f"the strip follows the selection to the form: {status_strip(process).name!r}")
+        named = f"Main  {script}:{block_line(lines, '    Main {')}  0, 0  400 x 300"
+        check(wait_for(lambda: status_strip(process).name == named), f"the strip follows the selection to the form: {named!r}")
 
 
 def design_memo():
@@ -457,14 +455,15 @@ def design_memo():
     selects it marks it selected as a label is marked, and it loses the mark when the selection
     moves on; its text, role and name stay Qt's."""
     with designing("design-memo", "    create sysmemo [infomemo];\n",
-                   "    infomemo {\n        property color.i=16777215;\n    }\n") as (process, frame, window, script, lines):
+                   "    infomemo {\n        load __LINKEDCODE__;\n    }\n") as (process, frame, window, script, lines):
         memo = find(frame, "text", "infomemo")
         if not check(memo is not None and "selected" not in all_states(memo), "design mode: the memo, not selected"):
             return
         check({"editable", "multi line"} <= all_states(memo) and "selectable" not in all_states(memo),
               f"the memo keeps Qt's states, and is not selectable while not selected: {sorted(all_states(memo))}")
-        text = memo.queryText()
-        check(text.characterCount == len(text.getText(0, -1)), "the memo keeps Qt's text interface")
+        text = memo.queryText().getText(0, -1)
+        check("greeting" in text.lower() and memo.queryText().characterCount == len(text),
+              f"the memo keeps Qt's text interface: its lines are read ({text[:40]!r})")
         memo_named = f"infomemo  {script}:{block_line(lines, '    infomemo {')}  0, 0  384 x 261"
 
         def selected(role, name):
@@ -493,7 +492,7 @@ def design_memo():
               f"a reader hears both changes: {heard}")
         check(wait_for(lambda: status_strip(process).name == memo_named), "the strip follows the selection to the memo")
         memo = find(frame_of(process), "text", "infomemo")
-        check(memo.queryText().getText(0, -1) == text.getText(0, -1), "the selected memo's text is read as before")
+        check(memo.queryText().getText(0, -1) == text, "the selected memo's text is read as before")
 
 
 def xdotool(*args):
@@ -501,14 +500,8 @@ def xdotool(*args):
 
 
 def focused(process):
-    frame = frame_of(process)
-    if frame is None:
-        return None
-    for i in range(frame.childCount):
-        child = frame.getChildAtIndex(i)
-        if child is not None and child.getState().contains(pyatspi.STATE_FOCUSED):
-            return child.getRoleName()
-    return None
+    child = child_where(frame_of(process), lambda c: c.getState().contains(pyatspi.STATE_FOCUSED))
+    return child.getRoleName() if child is not None else None
 
 
 def pixels_of(node):
