@@ -225,8 +225,11 @@ private:
             }
             const AccessibleNode& was = *it->second;
             old.erase(it);
-            if (node.control->IsWindowed()) continue;  // a widget's interface tells of itself
             QAccessibleInterface* iface = InterfaceOf(node);
+            // Design mode's selection (the memo's too): AT-SPI hears it as the selected state's change.
+            if ((was.states ^ node.states) & kStateSelected)
+                Send(node.states & kStateSelected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove, iface);
+            if (node.control->IsWindowed()) continue;  // a widget's interface tells of the rest itself
             if (was.name != node.name) Send(QAccessible::NameChanged, iface);
             if (was.description != node.description) Send(QAccessible::DescriptionChanged, iface);
             if (std::tie(was.left, was.top, was.width, was.height) != std::tie(node.left, node.top, node.width, node.height))
@@ -237,9 +240,6 @@ private:
                 QAccessibleStateChangeEvent event(iface, changed);
                 QAccessible::updateAccessibility(&event);
             }
-            // Design mode's selection: AT-SPI hears it as the selected state's change.
-            if ((was.states ^ node.states) & kStateSelected)
-                Send(node.states & kStateSelected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove, iface);
         }
         for (const auto& [control, node] : old) {
             const auto id = labelIds_.find(control);
@@ -261,6 +261,16 @@ private:
     mutable std::unordered_map<const TControl*, QAccessible::Id> labelIds_;  // the labels' registered ids
     bool updatePending_ = false;
 };
+
+// Whether design mode has the object's control selected, as the tree of its form marks it.
+bool SelectedInDesign(const QObject* object) {
+    const TControl* control = ControlFor(object);
+    const TForm* form = control ? FormOf(*control) : nullptr;
+    QWidget* formWidget = form ? WidgetFor(*form) : nullptr;
+    const auto* iface = formWidget ? dynamic_cast<FormAccessible*>(QAccessible::queryAccessibleInterface(formWidget)) : nullptr;
+    const AccessibleNode* node = iface ? iface->NodeOf(control) : nullptr;
+    return node && (node->states & kStateSelected);
+}
 
 bool LabelAccessible::isValid() const { return form_.NodeOf(control_) != nullptr; }
 QWindow* LabelAccessible::window() const { return form_.window(); }
@@ -319,6 +329,48 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// The memo: Qt's own interface of its text edit (role, name, text, editable text, caret, its
+// focus action), with design mode's selection added to the states. Qt makes that interface only
+// through its factory, which registers it for the widget; this one is then registered for the
+// widget in its place and ends it.
+class MemoAccessible : public QAccessibleInterface {
+public:
+    explicit MemoAccessible(QAccessibleInterface* qt) : qt_(qt), qtId_(QAccessible::uniqueId(qt)) {}
+    ~MemoAccessible() override {
+        // At the end of the process Qt may have ended it first.
+        if (QAccessible::accessibleInterface(qtId_) == qt_) QAccessible::deleteAccessibleInterface(qtId_);
+    }
+    bool isValid() const override { return qt_->isValid(); }
+    QObject* object() const override { return qt_->object(); }
+    QWindow* window() const override { return qt_->window(); }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        return qt_->relations(match);
+    }
+    QAccessibleInterface* focusChild() const override { return qt_->focusChild(); }
+    QAccessibleInterface* childAt(int x, int y) const override { return qt_->childAt(x, y); }
+    QAccessibleInterface* parent() const override { return qt_->parent(); }
+    QAccessibleInterface* child(int index) const override { return qt_->child(index); }
+    int childCount() const override { return qt_->childCount(); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return qt_->indexOfChild(child); }
+    QString text(QAccessible::Text t) const override { return qt_->text(t); }
+    void setText(QAccessible::Text t, const QString& text) override { qt_->setText(t, text); }
+    QRect rect() const override { return qt_->rect(); }
+    QAccessible::Role role() const override { return qt_->role(); }
+    QAccessible::State state() const override {
+        QAccessible::State state = qt_->state();
+        if (SelectedInDesign(qt_->object())) state.selected = state.selectable = true;
+        return state;
+    }
+    QColor foregroundColor() const override { return qt_->foregroundColor(); }
+    QColor backgroundColor() const override { return qt_->backgroundColor(); }
+    void virtual_hook(int id, void* data) override { qt_->virtual_hook(id, data); }
+    void* interface_cast(QAccessible::InterfaceType type) override { return qt_->interface_cast(type); }
+
+private:
+    QAccessibleInterface* qt_;
+    QAccessible::Id qtId_;
+};
+
 QAccessible::Role QtRoleOf(AccessibleRole role) {
     switch (role) {
         case AccessibleRole::Frame: return QAccessible::Window;
@@ -364,6 +416,17 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+QAccessibleInterface* MakeInterface(const QString&, QObject* object);
+
+// Qt's own interface of the memo's text edit (named by its peer), asked of Qt's factories while
+// this one stands aside, wrapped.
+QAccessibleInterface* MakeMemoInterface(QWidget* widget) {
+    QAccessible::removeFactory(MakeInterface);
+    QAccessibleInterface* qt = QAccessible::queryAccessibleInterface(widget);
+    QAccessible::installFactory(MakeInterface);
+    return qt ? new MemoAccessible(qt) : nullptr;
+}
+
 QAccessibleInterface* MakeInterface(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget && dynamic_cast<DescribedWidget*>(widget)) return new PartAccessible(widget);
@@ -372,7 +435,8 @@ QAccessibleInterface* MakeInterface(const QString&, QObject* object) {
     if (dynamic_cast<const TForm*>(control)) return new FormAccessible(widget);
     if (const auto* windowed = dynamic_cast<const TWinControl*>(control); windowed && windowed->OnPress)
         return new ButtonAccessible(widget);
-    return nullptr;  // the memo is Qt's own text edit, named by its peer
+    if (dynamic_cast<const TMemo*>(control)) return MakeMemoInterface(widget);
+    return nullptr;
 }
 
 // Alt and a label's marked character move the focus to the control after the label; Escape

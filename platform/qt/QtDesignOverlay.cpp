@@ -1,7 +1,8 @@
 // The design layer on Qt: one transparent widget over the whole client area, above the memo and
 // every other child, that hands the pointer and the keys to the client and paints its picture:
-// the selection's outline and handles, a caption being typed, the status strip. The icon panel
-// is cut out of the layer, so the host menu opens as always.
+// the selection's outline and handles, a caption being typed. The status strip along its bottom
+// is a widget of its own, a part of the window that readers find among the form's children. The
+// icon panel is cut out of both, so the host menu opens as always.
 #include "platform/qt/QtDesignOverlay.h"
 
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPaintEvent>
 #include <QRegion>
 #include <QWidget>
 
@@ -25,9 +27,42 @@ constexpr int kStatusHeight = 20;
 
 QRect ToQRect(const DesignRect& r) { return {r.left, r.top, r.width, r.height}; }
 
+// The status strip: a status bar named by its text for readers (a name change is announced);
+// the pointer goes through it to the layer below.
+class DesignStatusStrip : public QWidget, public DescribedWidget {
+public:
+    explicit DesignStatusStrip(QWidget* form) : QWidget(form) {
+        setObjectName(QStringLiteral("designStatus"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    AccessibleNode Describe() const override { return DescribeDesignStatus(text_); }
+    void SetText(const std::string& text) {
+        if (text == text_) return;
+        const AccessibleNode before = Describe();
+        text_ = text;
+        update();
+        AccessiblePartChanged(this, before);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(255, 255, 225));
+        painter.setPen(QColor(60, 60, 60));
+        painter.drawLine(rect().topLeft(), rect().topRight());
+        painter.setPen(Qt::black);
+        painter.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, ToQString(text_));
+    }
+
+private:
+    std::string text_;
+};
+
 class DesignOverlay : public QWidget {
 public:
-    DesignOverlay(QWidget* form, TForm& model, DesignLayerClient* client) : QWidget(form), model_(model), client_(client) {
+    DesignOverlay(QWidget* form, TForm& model, DesignLayerClient* client)
+        : QWidget(form), model_(model), client_(client), strip_(new DesignStatusStrip(form)) {
         setObjectName(QStringLiteral("designLayer"));
         setAccessibleName(QStringLiteral("Design layer"));
         setAttribute(Qt::WA_NoSystemBackground);
@@ -36,9 +71,11 @@ public:
         form->installEventFilter(this);
         Fit();
     }
+    ~DesignOverlay() override { delete strip_.data(); }
     void SetClient(DesignLayerClient* client) { client_ = client; }
 
-    // Covers the client area, above every child, less the icon panel.
+    // Covers the client area, above every child, less the icon panel; the strip lies above it
+    // along the bottom.
     void Fit() {
         QWidget* form = parentWidget();
         setGeometry(form->rect());
@@ -50,6 +87,18 @@ public:
         raise();
         update();
         const DesignPicture picture = client_ ? client_->Picture() : DesignPicture{};
+        if (strip_) {
+            const QRect strip(0, height() - kStatusHeight, width(), kStatusHeight);
+            const QRegion shown = region.intersected(strip).translated(-strip.topLeft());
+            strip_->setGeometry(strip);
+            // An empty mask would be none: a strip the panel covers whole is hidden instead.
+            if (!shown.isEmpty()) strip_->setMask(shown);
+            const bool appears = strip_->isHidden() && !shown.isEmpty();
+            strip_->setVisible(!shown.isEmpty());
+            strip_->raise();
+            strip_->SetText(picture.status);
+            if (appears) AccessiblePartShown(strip_);
+        }
         const QString status = QString::fromStdString(picture.status);
         if (status != status_) {
             status_ = status;
@@ -131,12 +180,6 @@ protected:
             painter.drawText(box.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
                              ToQString(*picture.editing) + QChar('|'));
         }
-        const QRect strip(0, height() - kStatusHeight, width(), kStatusHeight);
-        painter.fillRect(strip, QColor(255, 255, 225));
-        painter.setPen(QColor(60, 60, 60));
-        painter.drawLine(strip.topLeft(), strip.topRight());
-        painter.setPen(Qt::black);
-        painter.drawText(strip.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, ToQString(picture.status));
     }
 
 private:
@@ -160,6 +203,7 @@ private:
 
     TForm& model_;
     DesignLayerClient* client_;
+    QPointer<DesignStatusStrip> strip_;
     QString status_;
     std::string selected_;
 };

@@ -103,15 +103,20 @@ def application_of(process):
     return None
 
 
-def frame_of(process):
-    app = application_of(process)
-    if app is None:
+def child_where(node, test):
+    """The first child of the node that passes the test; None for none, or for no node."""
+    if node is None:
         return None
-    for i in range(app.childCount):
-        child = app.getChildAtIndex(i)
-        if child is not None and child.getRoleName() == "frame" and child.getState().contains(pyatspi.STATE_SHOWING):
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None and test(child):
             return child
     return None
+
+
+def frame_of(process):
+    return child_where(application_of(process),
+                       lambda c: c.getRoleName() == "frame" and c.getState().contains(pyatspi.STATE_SHOWING))
 
 
 def extents(node):
@@ -375,33 +380,119 @@ def watch_strips():
         check(red(pixels_at(*place)) == 0, "and it is gone from the screen")
 
 
-def design_selection():
-    """Design mode: the object a click or Tab selects is marked selected in the frame, and a reader
-    hears the state change."""
-    folder = os.path.join(OUT, "design")
+@contextlib.contextmanager
+def designing(name, items, blocks):
+    """cmpqvl12 --design on a script of a 400 x 300 form Main with the label Greeting at (20, 20)
+    and the given further items and blocks; yields the process, its frame, its X window and the
+    script's path and lines."""
+    folder = os.path.join(OUT, name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     script = os.path.join(folder, "d.qvs")
+    text = ("script d;\n$ITEMS {\n    create form [Main];\n    create label [Greeting];\n%s}\n$OBJECTS {\n"
+            "    Main {\n        property title=Design me;\n        property width=400;\n        property height=300;\n"
+            "    }\n    Greeting {\n        property title=Hello there;\n        property left=20;\n"
+            "        property top=20;\n    }\n%s}\n") % (items, blocks)
     with open(script, "w") as f:
-        f.write("script d;\n$ITEMS {\n    create form [Main];\n    create label [Greeting];\n}\n$OBJECTS {\n"
-                "    Main {\n        property title=Design me;\n        property width=400;\n        property height=300;\n"
-                "    }\n    Greeting {\n        property title=Hello there;\n        property left=20;\n"
-                "        property top=20;\n    }\n}\n")
+        f.write(text)
     with running("--design", script) as process:
         frame = settled(process)
+        window = xdotool("search", "--onlyvisible", "--name", "^Design me$").split()[0]
+        yield process, frame, window, script, text.split("\n")
+
+
+def status_strip(process):
+    return child_where(frame_of(process), lambda c: c.getRoleName() == "status bar")
+
+
+def block_line(lines, opening):
+    return 1 + lines.index(opening)
+
+
+def design_selection():
+    """Design mode: the object a click or Tab selects is marked selected in the frame, and a reader
+    hears the state change; the status strip is a status bar among the frame's children, named by
+    its text, and a reader hears it change."""
+    with designing("design", "", "") as (process, frame, window, script, lines):
         label = find(frame, "label", "hello there")
         if not check(label is not None and "selected" not in all_states(label), "design mode: the label, not selected"):
             return
-        x, y = extents(frame)[:2]
+        strip = wait_for(lambda: status_strip(process))
+        if not check(strip is not None, "the status strip is a status bar among the frame's children"):
+            return
+        check(strip.parent is not None and strip.parent.getRoleName() == "frame", "the strip's parent is the frame")
+        check(strip.name == "Nothing selected: click an object or press Tab", f"it is named by its text: {strip.name!r}")
+        x, y, width, height = extents(frame)
+        place = extents(strip)
+        check(place == [x, y + height - 20, width, 20], f"it lies along the frame's bottom: {place}, frame {extents(frame)}")
+        pixels = pixels_at(place[0] + 2, place[1] + 3, 4, 4)
+        check(all(tuple(pixels[i:i + 3]) == (255, 255, 225) for i in range(0, len(pixels), 3)),
+              f"the strip's place shows the pale strip on the screen: {tuple(pixels[:3])}")
+        panel = extents(find(frame, "push button", "Script menu"))
+        corner = pixels_at(panel[0] + 10, place[1] + 5, 10, 10)
+        check(any(tuple(corner[i:i + 3]) != (255, 255, 225) for i in range(0, len(corner), 3)),
+              f"the icon panel at the strip's end is not covered by it (panel at {panel})")
+
         heard = events_during(lambda: xdotool("mousemove", str(x + 30), str(y + 25), "click", "1"),
-                              ("object:state-changed:selected",), seconds=2.0)
+                              ("object:state-changed:selected", "object:property-change:accessible-name"), seconds=2.0)
         label = wait_for(lambda: find(frame_of(process), "label", "hello there"))
         check(label is not None and "selected" in all_states(label), "a click selects the label: it is marked selected")
-        check(any(h[1] == "hello there" for h in heard), f"and a reader hears it: {heard}")
-        window = xdotool("search", "--onlyvisible", "--name", "^Design me$").split()[0]
+        check(any(h[1] == "hello there" and "selected" in h[4] for h in heard), f"and a reader hears it: {heard}")
+        named = f"Greeting  {script}:{block_line(lines, '    Greeting {')}  20, 20  59 x 13"
+        strip = wait_for(lambda: (lambda s: s if s is not None and s.name == named else None)(status_strip(process)))
+        check(strip is not None, f"the strip now names the label, its line and bounds: {named!r}")
+        check(any(h[0] == "status bar" and h[1] == named and "accessible-name" in h[4] for h in heard),
+              f"and a reader hears the strip's new name: {[(h[4], h[0], h[1][:30]) for h in heard]}")
         xdotool("key", "--window", window, "Tab")
         check(wait_for(lambda: "selected" in all_states(frame_of(process))), "Tab selects the next object, the form")
         check("selected" not in all_states(find(frame_of(process), "label", "hello there")), "the label is no longer selected")
+        named = f"Main  {script}:{block_line(lines, '    Main {')}  0, 0  400 x 300"
+        check(wait_for(lambda: status_strip(process).name == named), f"the strip follows the selection to the form: {named!r}")
+
+
+def design_memo():
+    """Design mode with the memo, which Qt's own text widget describes: a click or Tab that
+    selects it marks it selected as a label is marked, and it loses the mark when the selection
+    moves on; its text, role and name stay Qt's."""
+    with designing("design-memo", "    create sysmemo [infomemo];\n",
+                   "    infomemo {\n        load __LINKEDCODE__;\n    }\n") as (process, frame, window, script, lines):
+        memo = find(frame, "text", "infomemo")
+        if not check(memo is not None and "selected" not in all_states(memo), "design mode: the memo, not selected"):
+            return
+        check({"editable", "multi line"} <= all_states(memo) and "selectable" not in all_states(memo),
+              f"the memo keeps Qt's states, and is not selectable while not selected: {sorted(all_states(memo))}")
+        text = memo.queryText().getText(0, -1)
+        check("greeting" in text.lower() and memo.queryText().characterCount == len(text),
+              f"the memo keeps Qt's text interface: its lines are read ({text[:40]!r})")
+        memo_named = f"infomemo  {script}:{block_line(lines, '    infomemo {')}  0, 0  384 x 261"
+
+        def selected(role, name):
+            node = find(frame_of(process), role, name)
+            return node is not None and "selected" in all_states(node)
+
+        # The memo lies over the label: a click there selects the memo.
+        x, y = extents(frame)[:2]
+        heard = events_during(lambda: xdotool("mousemove", str(x + 30), str(y + 25), "click", "1"),
+                              ("object:state-changed:selected",), seconds=2.0)
+        check(wait_for(lambda: selected("text", "infomemo")), "a click on the memo marks it selected")
+        check(any(h[0] == "text" and h[1] == "infomemo" for h in heard), f"and a reader hears it: {heard}")
+        check(status_strip(process) is not None and status_strip(process).name == memo_named,
+              f"the strip names the memo: {status_strip(process).name if status_strip(process) else None!r}")
+        # Tab goes round the form, the memo and the label.
+        heard = events_during(lambda: xdotool("key", "--window", window, "Tab"), ("object:state-changed:selected",),
+                              seconds=2.0)
+        check(wait_for(lambda: selected("label", "hello there")), "Tab selects the label")
+        check(not selected("text", "infomemo"), "the memo is no longer selected")
+        check(any(h[0] == "text" and h[1] == "infomemo" for h in heard), f"and a reader hears it: {heard}")
+        heard = events_during(lambda: xdotool("key", "--window", window, "shift+Tab"),
+                              ("object:state-changed:selected",), seconds=2.0)
+        check(wait_for(lambda: selected("text", "infomemo")), "Shift+Tab from the label selects the memo")
+        check(not selected("label", "hello there"), "and the label loses the mark")
+        check(any(h[0] == "text" and h[1] == "infomemo" for h in heard) and any(h[1] == "hello there" for h in heard),
+              f"a reader hears both changes: {heard}")
+        check(wait_for(lambda: status_strip(process).name == memo_named), "the strip follows the selection to the memo")
+        memo = find(frame_of(process), "text", "infomemo")
+        check(memo.queryText().getText(0, -1) == text, "the selected memo's text is read as before")
 
 
 def xdotool(*args):
@@ -409,14 +500,8 @@ def xdotool(*args):
 
 
 def focused(process):
-    frame = frame_of(process)
-    if frame is None:
-        return None
-    for i in range(frame.childCount):
-        child = frame.getChildAtIndex(i)
-        if child is not None and child.getState().contains(pyatspi.STATE_FOCUSED):
-            return child.getRoleName()
-    return None
+    child = child_where(frame_of(process), lambda c: c.getState().contains(pyatspi.STATE_FOCUSED))
+    return child.getRoleName() if child is not None else None
 
 
 def pixels_of(node):
@@ -483,6 +568,7 @@ def main():
     reload_renames_label()
     watch_strips()
     design_selection()
+    design_memo()
     keyboard_only()
     print(f"{len(failures)} failures")
     return 1 if failures else 0
