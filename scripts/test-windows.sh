@@ -14,7 +14,7 @@ bash scripts/build-windows.sh -DQVLC_TESTS=ON -DQVLC_LINUX_BUILD="$(pwd)/build"
 cmake --build build-win -j "$jobs" --target qvlc_tests
 export WINEPREFIX=$(pwd)/build-win/wine-prefix WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"   # wineserver starts only in an existing folder; wine fills it below
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true   # one left running by an earlier run serves as well
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1   # creates the prefix on the first run
 (cd build-win && ctest -j "$jobs" -L wine --output-on-failure)
