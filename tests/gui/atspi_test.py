@@ -476,7 +476,7 @@ def design_memo():
                               ("object:state-changed:selected",), seconds=2.0)
         check(wait_for(lambda: selected("text", "infomemo")), "a click on the memo marks it selected")
         check(any(h[0] == "text" and h[1] == "infomemo" for h in heard), f"and a reader hears it: {heard}")
-        check(status_strip(process) is not None and status_strip(process).name == memo_named,
+        check(wait_for(lambda: status_strip(process).name == memo_named),
               f"the strip names the memo: {status_strip(process).name if status_strip(process) else None!r}")
         # Tab goes round the form, the memo and the label.
         heard = events_during(lambda: xdotool("key", "--window", window, "Tab"), ("object:state-changed:selected",),
