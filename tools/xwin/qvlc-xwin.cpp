@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,30 @@ int ExitCodeOf(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return 1;
+}
+
+// The display of $DISPLAY. A server that has run for minutes has been seen to refuse one
+// connection on a loaded machine and take the next: the connection is tried for up to 10 s, and
+// what happened is told on standard error.
+Display* OpenDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    for (int attempt = 1;; ++attempt) {
+        errno = 0;
+        if (Display* display = XOpenDisplay(nullptr)) {
+            if (attempt > 1) std::fprintf(stderr, "qvlc-xwin: display %s opened at attempt %d\n", name ? name : "(unset)", attempt);
+            return display;
+        }
+        const int error = errno;
+        if (attempt == 100 || !name) {
+            std::fprintf(stderr, "qvlc-xwin: cannot open display %s (%s)\n", name ? name : "(unset)",
+                         error ? std::strerror(error) : "refused");
+            return nullptr;
+        }
+        if (attempt == 1)
+            std::fprintf(stderr, "qvlc-xwin: display %s did not open (%s); trying again\n", name,
+                         error ? std::strerror(error) : "refused");
+        ::usleep(100 * 1000);
+    }
 }
 
 // Waits for a MapNotify of a direct child of the root window; returns its id or 0.
@@ -68,11 +93,8 @@ int Launch(int argc, char** argv) {
         else return Usage();
     }
     if (i >= argc) return Usage();
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "qvlc-xwin: cannot open display\n");
-        return 3;
-    }
+    Display* display = OpenDisplay();
+    if (!display) return 3;
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
     const auto start = std::chrono::steady_clock::now();
@@ -109,7 +131,7 @@ int Launch(int argc, char** argv) {
 }
 
 int Close(const char* id) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (!display) return 3;
     const Window window = std::strtoul(id, nullptr, 0);
     XEvent event{};
