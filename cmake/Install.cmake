@@ -73,7 +73,7 @@ if(QVLC_TESTS AND NOT QVLC_SANITIZE)
   if(QVLC_XVFB_RUN AND TARGET qvlc-xwin)
     enable_testing()
     add_test(NAME Install.PrefixAndPackage
-      COMMAND ${QVLC_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+      COMMAND ${QVLC_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -noreset"
               ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(Install.PrefixAndPackage PROPERTIES LABELS "gui;install" TIMEOUT 300)

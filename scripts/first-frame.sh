@@ -35,7 +35,7 @@ if [ -z "${DISPLAY:-}" ]; then
         bash "$root/scripts/deps.sh" time tk qml-qt6 qt6-declarative-dev-tools qml6-module-qtquick \
             qml6-module-qtquick-window qml6-module-qtqml-workerscript >/dev/null
     fi
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" $wine "$labels" "$build" "$winbuild"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" $wine "$labels" "$build" "$winbuild"
 fi
 bin=$build/bin
 [ -z "$wine" ] || winbuild=$(cd "$winbuild" && pwd)

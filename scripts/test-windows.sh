@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest zip
 # One X server for the whole Wine run: Wine's desktop process starts with the first wine call and
 # keeps the display it found then, so the GUI test's window must go to that same display.
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"; fi
 jobs=${JOBS:-$(nproc)}   # JOBS=N limits the parallel build and test jobs
 bash scripts/build-windows.sh -DQVLC_TESTS=ON -DQVLC_LINUX_BUILD="$(pwd)/build"
 cmake --build build-win -j "$jobs" --target qvlc_tests

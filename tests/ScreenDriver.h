@@ -71,7 +71,7 @@ protected:
         if (windowManager && !Have("openbox")) GTEST_SKIP() << "needs openbox";
         dir.Write("driver.sh", Prelude(dir.Path(), windowManager) + body);
         const auto r = RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 " + std::to_string(kScreenWidth) +
-                                      "x" + std::to_string(kScreenHeight) + "x24 -br' bash driver.sh",
+                                      "x" + std::to_string(kScreenHeight) + "x24 -br -noreset' bash driver.sh",
                                   dir.Path());
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         std::istringstream lines(r.out);

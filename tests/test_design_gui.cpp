@@ -111,7 +111,7 @@ std::map<std::string, std::string> DriveDesign(const TempDir& dir, const std::st
         "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
         "kill -0 $pid 2>/dev/null && { kill -9 $pid; echo exit=hung; } || { wait $pid; echo \"exit=$?\"; }\n";
     dir.Write("driver.sh", driver);
-    const auto r = RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24 -br' bash driver.sh",
+    const auto r = RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24 -br -noreset' bash driver.sh",
                               dir.Path());
     log = r.out + r.err + ReadTextFile(dir.Path() + "/err.txt");
     std::map<std::string, std::string> values;

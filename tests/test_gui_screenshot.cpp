@@ -52,7 +52,7 @@ std::string ShotScript(const std::string& dir) {
 // Runs a shell script on a fresh Xvfb screen of 1024 x 768, from the folder.
 CommandResult RunOnXvfb(const TempDir& dir, const std::string& script) {
     dir.Write("shot.sh", script);
-    return RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' bash " +
+    return RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24 -noreset' bash " +
                           ShellQuote(dir.Path() + "/shot.sh"),
                       dir.Path());
 }

@@ -45,7 +45,7 @@ std::map<std::string, std::string> DriveOnXvfb(const TempDir& dir, const std::st
         "END{print x, y}'; }\n"
         "ms() { echo $(( $(date +%s%N) / 1000000 )); }\n";
     dir.Write("driver.sh", prelude + body);
-    const auto r = RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24 -br' bash driver.sh",
+    const auto r = RunCommand("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24 -br -noreset' bash driver.sh",
                               dir.Path());
     log = r.out + r.err;
     std::map<std::string, std::string> values;

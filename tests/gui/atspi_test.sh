@@ -3,12 +3,6 @@
 # starts it, and Qt's bridge to it switched on.
 # Usage: dbus-run-session -- atspi_test.sh BIN_DIR SOURCE_DIR OUT_DIR   (under xvfb-run)
 set -euo pipefail
-# The X server answers before anything starts on it (on a loaded machine the first program once
-# found the display not yet accepting connections).
-for _ in $(seq 1 100); do
-    xprop -root >/dev/null 2>&1 && break
-    sleep 0.1
-done
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
 trap 'kill "$launcher" 2>/dev/null || true' EXIT

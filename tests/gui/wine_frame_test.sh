@@ -14,7 +14,7 @@
 # Usage: wine_frame_test.sh WIN_BIN_DIR HOST_BIN_DIR SOURCE_DIR OUT_DIR   (on $DISPLAY, else under a new xvfb-run)
 #   HOST_BIN_DIR, as the other Wine tests take it, is not used: the windows are found by their captions.
 set -euo pipefail
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"; fi
 winbin=$(cd "$1" && pwd) src=$(cd "$3" && pwd) out=$4
 mkdir -p "$out/res" && out=$(cd "$out" && pwd)
 . "$src/tests/gui/wine_prefix.sh"

@@ -8,7 +8,7 @@
 # of the broken text too, and the save that finds it fixed rebuilds the window with it.
 # Usage: wine_watch_test.sh WIN_BIN_DIR HOST_BIN_DIR OUT_DIR   (on $DISPLAY, else under a new xvfb-run)
 set -euo pipefail
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"; fi
 winbin=$(cd "$1" && pwd) hostbin=$(cd "$2" && pwd) out=$3
 rm -rf "$out" && mkdir -p "$out/w" "$out/d" && out=$(cd "$out" && pwd)
 . "$(dirname "$0")/wine_prefix.sh"

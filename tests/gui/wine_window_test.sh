@@ -12,7 +12,7 @@
 set -euo pipefail
 # Wine's desktop process keeps the display it was started with, so a shared prefix needs the X
 # server its wineserver was started under; without one, this test brings its own.
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"; fi
 winbin=$(cd "$1" && pwd) hostbin=$(cd "$2" && pwd) src=$(cd "$3" && pwd) out=$4
 mkdir -p "$out"
 out=$(cd "$out" && pwd)

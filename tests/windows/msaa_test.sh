@@ -3,7 +3,7 @@
 # one, else on its own Xvfb.
 # Usage: msaa_test.sh TEST.py WINE WIN_BIN_DIR SOURCE_DIR [OUT_DIR]
 set -euo pipefail
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"; fi
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 test=$1
 shift

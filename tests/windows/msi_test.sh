@@ -8,7 +8,7 @@
 #   WIN_BUILD_DIR is the cross build scripts/build-windows.sh made (its dist/ stage and files.wxs);
 #   HOST_BIN_DIR holds the Linux build's qvlc-xwin.
 set -euo pipefail
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"; fi
 src=$(cd "$1" && pwd) winbuild=$(cd "$2" && pwd) hostbin=$(cd "$3" && pwd) out=$4
 mkdir -p "$out" && out=$(cd "$out" && pwd)
 . "$src/tests/gui/wine_prefix.sh"

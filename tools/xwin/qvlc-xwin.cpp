@@ -34,9 +34,9 @@ int ExitCodeOf(int status) {
     return 1;
 }
 
-// The display of $DISPLAY. A server that has run for minutes has been seen to refuse one
-// connection on a loaded machine and take the next: the connection is tried for up to 10 s, and
-// what happened is told on standard error.
+// The display of $DISPLAY. An X server started without -noreset resets when its last client
+// leaves, and a connection made at that moment is dropped: the connection is tried for up to
+// 10 s, and what happened is told on standard error.
 Display* OpenDisplay() {
     const char* name = std::getenv("DISPLAY");
     for (int attempt = 1;; ++attempt) {
